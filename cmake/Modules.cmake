@@ -1,0 +1,22 @@
+# Helpers that keep each folder's CMakeLists.txt to a few lines.
+
+# runner_library(<target> SOURCES <files...> DEPS <targets...>)
+# A static library whose include root is the repository root, so headers are
+# included as "engine/core/GameObject.h".
+function(runner_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# runner_test(<target> SOURCES <files...> DEPS <targets...>)
+# A GoogleTest executable; every test becomes a ctest entry, labelled by target.
+function(runner_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${target}
+                       ENVIRONMENT "RUNNER_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content")
+endfunction()

@@ -1,0 +1,43 @@
+// Rotations as unit quaternions. +Y is up, +Z forward; a yaw of +90 degrees turns +Z into +X.
+// Euler angles are degrees applied in Z, X, Y order (roll, then pitch, then yaw).
+#pragma once
+
+#include <ostream>
+
+#include "engine/math/Vector.h"
+
+namespace engine {
+
+struct Quaternion {
+    float x = 0, y = 0, z = 0, w = 1;
+
+    constexpr Quaternion() = default;
+    constexpr Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+    static constexpr Quaternion identity() { return {0, 0, 0, 1}; }
+    static Quaternion Euler(float xDeg, float yDeg, float zDeg);
+    static Quaternion Euler(Vector3 deg) { return Euler(deg.x, deg.y, deg.z); }
+    static Quaternion AngleAxis(float angleDeg, Vector3 axis);
+    // Rotation whose forward is `forward` and whose up is as close to `up` as possible.
+    static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::up());
+    static Quaternion FromToRotation(Vector3 from, Vector3 to);
+    static Quaternion Inverse(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
+    static Quaternion Slerp(Quaternion a, Quaternion b, float t);
+    static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+    // Angle in degrees between two rotations.
+    static float Angle(Quaternion a, Quaternion b);
+
+    // Euler angles in degrees, each in [0, 360).
+    Vector3 eulerAngles() const;
+    Quaternion normalized() const;
+
+    Quaternion operator*(Quaternion o) const;
+    Vector3 operator*(Vector3 v) const;
+    bool operator==(const Quaternion& o) const { return Dot(*this, o) > 1.0f - 1e-6f; }
+};
+
+inline std::ostream& operator<<(std::ostream& os, Quaternion q) {
+    return os << '(' << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ')';
+}
+
+}  // namespace engine
