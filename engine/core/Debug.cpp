@@ -1,0 +1,174 @@
+// The engine log. One mutex guards subscribers, the pending queue and the file.
+#include "engine/core/Debug.h"
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine {
+namespace {
+
+struct Sub {
+    Debug::Token token;
+    Debug::Handler handler;
+};
+
+struct Pending {
+    std::string message, trace;
+    LogType type;
+};
+
+struct LogState {
+    std::recursive_mutex mutex;
+    std::vector<Sub> main, threaded;
+    std::deque<Pending> pending;
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::ofstream file;
+    bool echo = true;
+    Debug::Token lastToken = 0;
+    int dispatching = 0;
+};
+
+LogState& State() {
+    static LogState* s = new LogState();  // outlives static destructors that still log
+    return *s;
+}
+
+std::string ShortFile(const char* path) {
+    std::string_view p(path);
+    // Keep the path from the source root on, so traces read "engine/core/Scene.cpp:42".
+    for (std::string_view root : {"/engine/", "/tolvi/", "/game/", "/services/", "/devtools/",
+                                  "/app/", "/tests/", "/bench/", "/fuzz/"}) {
+        auto pos = p.rfind(root);
+        if (pos != std::string_view::npos) return std::string(p.substr(pos + 1));
+    }
+    auto slash = p.rfind('/');
+    return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
+}
+
+void Deliver(std::vector<Sub> subs, const std::string& m, const std::string& t, LogType type) {
+    for (auto& s : subs) {
+        if (!s.handler) continue;
+        try {
+            s.handler(m, t, type);
+        } catch (...) {
+            // A faulty subscriber must not take the log down with it.
+        }
+    }
+}
+
+}  // namespace
+
+const char* LogTypeName(LogType t) {
+    switch (t) {
+        case LogType::Error: return "Error";
+        case LogType::Assert: return "Assert";
+        case LogType::Warning: return "Warning";
+        case LogType::Log: return "Log";
+        case LogType::Exception: return "Exception";
+    }
+    return "Log";
+}
+
+std::string Debug::TraceFor(const Loc& loc) {
+    return std::string(loc.function_name()) + " (at " + ShortFile(loc.file_name()) + ":" +
+           std::to_string(loc.line()) + ")\n";
+}
+
+void Debug::Write(LogType type, std::string_view message, Loc loc) {
+    auto& s = State();
+    std::string msg(message);
+    std::string trace = TraceFor(loc);
+    std::vector<Sub> threaded, mainSubs;
+    bool onMain;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.echo) std::cerr << '[' << LogTypeName(type) << "] " << msg << '\n';
+        if (s.file.is_open()) {
+            s.file << '[' << LogTypeName(type) << "] " << msg << '\n' << trace;
+            s.file.flush();
+        }
+        threaded = s.threaded;
+        onMain = std::this_thread::get_id() == s.mainThread;
+        if (onMain) {
+            mainSubs = s.main;
+        } else {
+            s.pending.push_back({msg, trace, type});
+        }
+    }
+    Deliver(std::move(threaded), msg, trace, type);
+    if (onMain) Deliver(std::move(mainSubs), msg, trace, type);
+}
+
+void Debug::Log(std::string_view m, Loc loc) { Write(LogType::Log, m, loc); }
+void Debug::LogWarning(std::string_view m, Loc loc) { Write(LogType::Warning, m, loc); }
+void Debug::LogError(std::string_view m, Loc loc) { Write(LogType::Error, m, loc); }
+void Debug::LogAssertion(std::string_view m, Loc loc) { Write(LogType::Assert, m, loc); }
+void Debug::LogException(std::string_view m, Loc loc) { Write(LogType::Exception, m, loc); }
+void Debug::LogException(const std::exception& e, Loc loc) {
+    Write(LogType::Exception, std::string("Exception: ") + e.what(), loc);
+}
+
+Debug::Token Debug::SubscribeMessage(Handler h) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.main.push_back({++s.lastToken, std::move(h)});
+    return s.lastToken;
+}
+
+void Debug::UnsubscribeMessage(Token t) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    std::erase_if(s.main, [t](const Sub& x) { return x.token == t; });
+}
+
+Debug::Token Debug::SubscribeMessageThreaded(Handler h) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.threaded.push_back({++s.lastToken, std::move(h)});
+    return s.lastToken;
+}
+
+void Debug::UnsubscribeMessageThreaded(Token t) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    std::erase_if(s.threaded, [t](const Sub& x) { return x.token == t; });
+}
+
+void Debug::SetMainThread() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.mainThread = std::this_thread::get_id();
+}
+
+void Debug::DispatchPending() {
+    auto& s = State();
+    std::deque<Pending> batch;
+    std::vector<Sub> subs;
+    {
+        std::lock_guard lock(s.mutex);
+        if (std::this_thread::get_id() != s.mainThread) return;
+        batch.swap(s.pending);
+        subs = s.main;
+    }
+    for (auto& p : batch) Deliver(subs, p.message, p.trace, p.type);
+}
+
+void Debug::SetLogFile(const std::string& path) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.file.is_open()) s.file.close();
+    if (!path.empty()) s.file.open(path, std::ios::app);
+}
+
+void Debug::SetEchoToStderr(bool on) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.echo = on;
+}
+
+}  // namespace engine
