@@ -1,0 +1,126 @@
+// Derives button, touch and key edges from consecutive InputFrames.
+#include "engine/input/Input.h"
+
+#include <algorithm>
+#include <array>
+
+namespace engine {
+namespace {
+
+constexpr std::size_t kKeys = static_cast<std::size_t>(KeyCode::Count);
+
+struct State {
+    bool held = false, down = false, up = false;
+    Vector2 pointer;
+    std::vector<Touch> touches;
+    std::vector<Touch> scratch;
+    std::array<bool, kKeys> keyHeld{}, keyDown{}, keyUp{};
+    std::string text;
+    bool anyDown = false;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+constexpr const char* kNames[kKeys] = {
+    "None", "Space", "Return", "Escape", "Backspace", "Tab", "Delete",
+    "LeftArrow", "RightArrow", "UpArrow", "DownArrow",
+    "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8",
+    "Alpha9", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P",
+    "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "BackQuote", "Minus", "Equals", "Plus", "Period", "Comma", "Slash",
+    "LeftShift", "RightShift", "LeftControl", "RightControl"};
+
+std::size_t Idx(KeyCode k) { return static_cast<std::size_t>(k); }
+
+}  // namespace
+
+const char* KeyName(KeyCode k) { return Idx(k) < kKeys ? kNames[Idx(k)] : "None"; }
+
+KeyCode KeyFromName(const std::string& name) {
+    for (std::size_t i = 1; i < kKeys; ++i)
+        if (name == kNames[i]) return static_cast<KeyCode>(i);
+    return KeyCode::None;
+}
+
+void Input::BeginFrame(const InputFrame& f) {
+    State& s = S();
+    // Touches: new fingers begin, known ones move or stay, missing ones end this frame.
+    s.scratch.clear();
+    for (const auto& finger : f.fingers) {
+        Touch t;
+        t.fingerId = finger.id;
+        t.position = finger.position;
+        auto prev = std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& p) {
+            return p.fingerId == finger.id && p.phase != TouchPhase::Ended &&
+                   p.phase != TouchPhase::Canceled;
+        });
+        if (prev == s.touches.end()) {
+            t.phase = TouchPhase::Began;
+        } else {
+            t.deltaPosition = finger.position - prev->position;
+            t.phase = t.deltaPosition == Vector2{} ? TouchPhase::Stationary : TouchPhase::Moved;
+        }
+        s.scratch.push_back(t);
+    }
+    for (const auto& p : s.touches) {
+        if (p.phase == TouchPhase::Ended || p.phase == TouchPhase::Canceled) continue;
+        bool still = std::any_of(f.fingers.begin(), f.fingers.end(),
+                                 [&](const InputFrame::Finger& x) { return x.id == p.fingerId; });
+        if (!still) {
+            Touch t = p;
+            t.phase = TouchPhase::Ended;
+            t.deltaPosition = {};
+            s.scratch.push_back(t);
+        }
+    }
+    s.touches.swap(s.scratch);
+
+    // The first touch drives the primary pointer, as on a phone.
+    bool held = f.primaryHeld || !f.fingers.empty();
+    s.down = held && !s.held;
+    s.up = !held && s.held;
+    s.held = held;
+    s.pointer = !f.fingers.empty() ? f.fingers.front().position : f.pointer;
+
+    std::array<bool, kKeys> nowHeld{};
+    for (KeyCode k : f.keysHeld) nowHeld[Idx(k)] = true;
+    s.keyDown.fill(false);
+    for (KeyCode k : f.keysDown) s.keyDown[Idx(k)] = true;
+    s.anyDown = false;
+    for (std::size_t i = 1; i < kKeys; ++i) {
+        if (nowHeld[i] && !s.keyHeld[i]) s.keyDown[i] = true;
+        s.keyUp[i] = s.keyHeld[i] && !nowHeld[i] && !s.keyDown[i];
+        s.anyDown = s.anyDown || s.keyDown[i];
+    }
+    s.keyHeld = nowHeld;
+    s.text = f.text;
+}
+
+void Input::Reset() {
+    State& s = S();
+    s = State{};
+}
+
+bool Input::GetMouseButtonDown(int b) { return b == 0 && S().down; }
+bool Input::GetMouseButton(int b) { return b == 0 && S().held; }
+bool Input::GetMouseButtonUp(int b) { return b == 0 && S().up; }
+Vector3 Input::mousePosition() { return Vector3(S().pointer); }
+int Input::touchCount() { return static_cast<int>(S().touches.size()); }
+Touch Input::GetTouch(int i) {
+    auto& t = S().touches;
+    return i >= 0 && i < static_cast<int>(t.size()) ? t[i] : Touch{};
+}
+const std::vector<Touch>& Input::touches() { return S().touches; }
+bool Input::GetKeyDown(KeyCode k) { return Idx(k) < kKeys && S().keyDown[Idx(k)]; }
+bool Input::GetKey(KeyCode k) {
+    return Idx(k) < kKeys && (S().keyHeld[Idx(k)] || S().keyDown[Idx(k)]);
+}
+bool Input::GetKeyUp(KeyCode k) { return Idx(k) < kKeys && S().keyUp[Idx(k)]; }
+bool Input::anyKeyDown() { return S().anyDown || S().down; }
+const std::string& Input::inputString() { return S().text; }
+
+}  // namespace engine

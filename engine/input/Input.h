@@ -1,0 +1,104 @@
+// Input state for one frame (pointer, primary button, touches, keys, typed text) and the
+// screen. Back ends and scripts hand in an InputFrame; the engine derives edges from it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/math/Vector.h"
+
+namespace engine {
+
+enum class KeyCode {
+    None, Space, Return, Escape, Backspace, Tab, Delete,
+    LeftArrow, RightArrow, UpArrow, DownArrow,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    BackQuote, Minus, Equals, Plus, Period, Comma, Slash,
+    LeftShift, RightShift, LeftControl, RightControl,
+    Count
+};
+
+// The key's name as scripts and key bindings write it ("Space", "A", "Alpha1", "F1").
+const char* KeyName(KeyCode k);
+KeyCode KeyFromName(const std::string& name);  // KeyCode::None when unknown
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position;
+    Vector2 deltaPosition;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+// What a back end or script says about one frame. Positions are in screen pixels with the
+// origin at the bottom left, as the UI and the game expect.
+struct InputFrame {
+    struct Finger {
+        int id;
+        Vector2 position;
+    };
+    Vector2 pointer;
+    bool primaryHeld = false;
+    std::vector<Finger> fingers;     // fingers on the screen this frame
+    std::vector<KeyCode> keysDown;   // keys pressed during this frame
+    std::vector<KeyCode> keysHeld;   // keys held at the end of this frame
+    std::string text;                // characters typed during this frame
+
+    void Clear() {
+        primaryHeld = false;
+        fingers.clear();
+        keysDown.clear();
+        keysHeld.clear();
+        text.clear();
+    }
+};
+
+class Input {
+public:
+    // Primary pointer: mouse button 0, or the first touch.
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonUp(int button);
+    static Vector3 mousePosition();
+
+    static int touchCount();
+    static Touch GetTouch(int index);
+    static const std::vector<Touch>& touches();
+
+    static bool GetKeyDown(KeyCode k);
+    static bool GetKey(KeyCode k);
+    static bool GetKeyUp(KeyCode k);
+    static bool anyKeyDown();
+    static const std::string& inputString();
+
+    // Engine side: make `frame` the current frame's input.
+    static void BeginFrame(const InputFrame& frame);
+    static void Reset();
+};
+
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+
+class Screen {
+public:
+    static int width() { return width_; }
+    static int height() { return height_; }
+    static float dpi() { return dpi_; }
+    static ScreenOrientation orientation() {
+        return height_ >= width_ ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
+    }
+    static void SetSize(int w, int h) {
+        width_ = w;
+        height_ = h;
+    }
+    static void SetDpi(float d) { dpi_ = d; }
+
+private:
+    static inline int width_ = 1080;
+    static inline int height_ = 1920;
+    static inline float dpi_ = 160;
+};
+
+}  // namespace engine

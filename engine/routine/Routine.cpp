@@ -1,0 +1,208 @@
+// The routine scheduler: starts, resumes and stops coroutines owned by behaviours.
+#include "engine/routine/Routine.h"
+
+namespace engine {
+namespace {
+thread_local RoutineScheduler* tCurrent = nullptr;
+
+struct CurrentScope {
+    RoutineScheduler* saved;
+    explicit CurrentScope(RoutineScheduler* s) : saved(tCurrent) { tCurrent = s; }
+    ~CurrentScope() { tCurrent = saved; }
+};
+
+RoutineScheduler& Require() {
+    if (!tCurrent) std::terminate();  // a wait awaited outside any running routine
+    return *tCurrent;
+}
+}  // namespace
+
+namespace detail {
+RoutineScheduler* CurrentScheduler() { return tCurrent; }
+
+template <RoutineWait::Kind K>
+void TimedWait<K>::await_suspend(Routine::Handle h) const {
+    auto& s = Require();
+    auto& w = h.promise().wait;
+    w.kind = K;
+    w.until = (K == RoutineWait::Kind::GameTime ? s.gameTime() : s.realTime()) + seconds;
+    w.minFrame = s.frame() + 1;
+    w.predicate = nullptr;
+}
+template struct TimedWait<RoutineWait::Kind::GameTime>;
+template struct TimedWait<RoutineWait::Kind::RealTime>;
+}  // namespace detail
+
+void NextFrame::await_suspend(Routine::Handle h) const {
+    auto& w = h.promise().wait;
+    w.kind = RoutineWait::Kind::Frame;
+    w.minFrame = Require().frame() + 1;
+    w.predicate = nullptr;
+}
+
+void WaitUntil::await_suspend(Routine::Handle h) {
+    auto& w = h.promise().wait;
+    w.kind = RoutineWait::Kind::Predicate;
+    w.minFrame = Require().frame() + 1;
+    w.predicate = std::move(predicate);
+}
+
+bool Routine::ChildAwaiter::await_suspend(Handle parent) {
+    auto& s = Require();
+    std::uint64_t id = s.StartChild(child->Release(), parent);
+    if (id == 0) return false;  // finished at once: carry on without suspending
+    auto& w = parent.promise().wait;
+    w.kind = RoutineWait::Kind::Child;
+    w.child = id;
+    w.minFrame = 0;
+    w.predicate = nullptr;
+    return true;
+}
+
+RoutineScheduler::RoutineScheduler() = default;
+
+RoutineScheduler::~RoutineScheduler() {
+    for (auto& e : entries_)
+        if (!e.dead && e.handle) e.handle.destroy();
+}
+
+void RoutineScheduler::SetClock(double gameTime, double realTime, std::uint64_t frame) {
+    gameTime_ = gameTime;
+    realTime_ = realTime;
+    frame_ = frame;
+}
+
+RoutineHandle RoutineScheduler::Start(Routine routine, std::uint64_t owner) {
+    if (!routine) return {};
+    std::uint64_t id = nextId_++;
+    entries_.push_back({id, owner, routine.Release()});
+    Resume(entries_.size() - 1);
+    return IsRunning({id}) ? RoutineHandle{id} : RoutineHandle{};
+}
+
+std::uint64_t RoutineScheduler::StartChild(Routine::Handle child, Routine::Handle) {
+    if (!child) return 0;
+    const Entry* parent = Find(running_);
+    std::uint64_t id = nextId_++;
+    entries_.push_back({id, parent ? parent->owner : 0, child, running_});
+    std::uint64_t saved = running_;
+    Resume(entries_.size() - 1);
+    running_ = saved;
+    return IsRunning({id}) ? id : 0;
+}
+
+void RoutineScheduler::Resume(std::size_t index) {
+    CurrentScope scope(this);
+    std::uint64_t id = entries_[index].id;
+    Routine::Handle h = entries_[index].handle;
+    std::uint64_t saved = running_;
+    running_ = id;
+    h.resume();
+    running_ = saved;
+    Entry* e = Find(id);  // the vector may have grown while it ran
+    if (!e) return;
+    if (e->dead) {
+        // Stopped from inside its own body: destroy now that it is suspended.
+        e->handle.destroy();
+        e->handle = {};
+        return;
+    }
+    if (h.done()) {
+        std::exception_ptr err = h.promise().error;
+        Kill(*e);
+        if (err && onError_) onError_(err);
+    }
+}
+
+bool RoutineScheduler::Ready(const Entry& e) const {
+    const RoutineWait& w = e.handle.promise().wait;
+    if (frame_ < w.minFrame) return false;
+    switch (w.kind) {
+        case RoutineWait::Kind::None:
+        case RoutineWait::Kind::Frame: return true;
+        case RoutineWait::Kind::GameTime: return gameTime_ + 1e-9 >= w.until;
+        case RoutineWait::Kind::RealTime: return realTime_ + 1e-9 >= w.until;
+        case RoutineWait::Kind::Predicate: return !w.predicate || w.predicate();
+        case RoutineWait::Kind::Child: return !IsRunning({w.child});
+    }
+    return true;
+}
+
+void RoutineScheduler::Tick() {
+    CurrentScope scope(this);
+    ++tickDepth_;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].dead || entries_[i].id == running_) continue;
+        bool ready;
+        try {
+            ready = Ready(entries_[i]);
+        } catch (...) {
+            // A throwing predicate ends its routine, like an exception in the body.
+            auto err = std::current_exception();
+            Kill(entries_[i]);
+            if (onError_) onError_(err);
+            continue;
+        }
+        if (ready) Resume(i);
+    }
+    if (--tickDepth_ == 0 && needCompact_) Compact();
+}
+
+RoutineScheduler::Entry* RoutineScheduler::Find(std::uint64_t id) {
+    for (auto& e : entries_)
+        if (e.id == id) return &e;
+    return nullptr;
+}
+
+const RoutineScheduler::Entry* RoutineScheduler::Find(std::uint64_t id) const {
+    for (auto& e : entries_)
+        if (e.id == id) return &e;
+    return nullptr;
+}
+
+void RoutineScheduler::Kill(Entry& e) {
+    if (e.dead) return;
+    e.dead = true;
+    needCompact_ = true;
+    std::uint64_t id = e.id;
+    if (id != running_ && e.handle) {
+        e.handle.destroy();
+        e.handle = {};
+    }
+    // Nested routines end with the routine that waits on them.
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (!entries_[i].dead && entries_[i].parent == id) Kill(entries_[i]);
+    if (tickDepth_ == 0 && running_ == 0) Compact();
+}
+
+void RoutineScheduler::Compact() {
+    std::erase_if(entries_, [](const Entry& e) { return e.dead && !e.handle; });
+    needCompact_ = false;
+}
+
+void RoutineScheduler::Stop(RoutineHandle h) {
+    if (Entry* e = Find(h.id)) Kill(*e);
+}
+
+void RoutineScheduler::StopOwner(std::uint64_t owner) {
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (!entries_[i].dead && entries_[i].owner == owner) Kill(entries_[i]);
+}
+
+void RoutineScheduler::StopAll() {
+    for (std::size_t i = 0; i < entries_.size(); ++i) Kill(entries_[i]);
+}
+
+bool RoutineScheduler::IsRunning(RoutineHandle h) const {
+    const Entry* e = Find(h.id);
+    return e && !e->dead;
+}
+
+std::size_t RoutineScheduler::Count() const {
+    std::size_t n = 0;
+    for (auto& e : entries_)
+        if (!e.dead) ++n;
+    return n;
+}
+
+}  // namespace engine
