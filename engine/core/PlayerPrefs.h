@@ -1,0 +1,31 @@
+// Stored settings: integers, floats and texts under keys, kept in one JSON file in the
+// persistent data directory and written atomically (temporary file, flush, rename).
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+class PlayerPrefs {
+public:
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    static void SetString(const std::string& key, const std::string& value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+
+    // Writes the file now (also done at the end of any frame that changed a value, and on
+    // pause and quit).
+    static void Save();
+    static void SaveIfDirty();
+
+    // Forgets what is in memory; the next access reads the file again (a restart).
+    static void Reload();
+    static std::string FilePath();
+};
+
+}  // namespace engine

@@ -1,0 +1,205 @@
+// Hierarchy bookkeeping and lazily recomputed world poses.
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+Transform::Transform(const Transform& o)
+    : Component(o),
+      localPosition_(o.localPosition_),
+      localRotation_(o.localRotation_),
+      localScale_(o.localScale_) {}
+
+void Transform::MarkDirty() {
+    ++version_;
+    if (dirty_ && children_.empty()) return;
+    dirty_ = true;
+    for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::Recompute() const {
+    if (!dirty_) return;
+    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        world_ = parent_->localToWorldMatrix() * local;
+        worldRotation_ = (parent_->rotation() * localRotation_).normalized();
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+    }
+    worldPosition_ = {world_.m[3][0], world_.m[3][1], world_.m[3][2]};
+    dirty_ = false;
+}
+
+void Transform::SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    MarkDirty();
+}
+void Transform::SetLocalRotation(Quaternion q) {
+    localRotation_ = q.normalized();
+    MarkDirty();
+}
+void Transform::SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    MarkDirty();
+}
+void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
+    localPosition_ = p;
+    localRotation_ = q.normalized();
+    MarkDirty();
+}
+
+const Matrix4x4& Transform::localToWorldMatrix() const {
+    Recompute();
+    return world_;
+}
+
+Vector3 Transform::position() const {
+    Recompute();
+    return worldPosition_;
+}
+
+Quaternion Transform::rotation() const {
+    Recompute();
+    return worldRotation_;
+}
+
+void Transform::SetPosition(Vector3 p) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
+
+void Transform::SetRotation(Quaternion q) {
+    SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
+}
+
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+    if (parent_) {
+        SetLocalPositionAndRotation(parent_->InverseTransformPoint(p),
+                                    Quaternion::Inverse(parent_->rotation()) * q);
+    } else {
+        SetLocalPositionAndRotation(p, q);
+    }
+}
+
+Vector3 Transform::lossyScale() const {
+    Vector3 s = localScale_;
+    for (Transform* p = parent_; p; p = p->parent_) s = Vector3::Scale(s, p->localScale_);
+    return s;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 p) const {
+    return localToWorldMatrix().inverse().MultiplyPoint3x4(p);
+}
+
+void Transform::Translate(Vector3 d, Space space) {
+    if (space == Space::Self) d = TransformDirection(d);
+    SetPosition(position() + d);
+}
+
+void Transform::Rotate(Vector3 eulerDeg, Space space) {
+    Quaternion r = Quaternion::Euler(eulerDeg);
+    if (space == Space::Self) {
+        SetLocalRotation(localRotation_ * r);
+    } else {
+        SetRotation(r * rotation());
+    }
+}
+
+void Transform::Rotate(Vector3 axis, float angleDeg, Space space) {
+    if (space == Space::Self) {
+        SetLocalRotation(localRotation_ * Quaternion::AngleAxis(angleDeg, axis));
+    } else {
+        SetRotation(Quaternion::AngleAxis(angleDeg, axis) * rotation());
+    }
+}
+
+void Transform::LookAt(Vector3 target, Vector3 worldUp) {
+    Vector3 d = target - position();
+    if (d.sqrMagnitude() > 1e-12f) SetRotation(Quaternion::LookRotation(d, worldUp));
+}
+
+void Transform::DetachFromParent() {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* p, bool worldPositionStays) {
+    if (p == parent_) return;
+    if (p && (p == this || p->IsChildOf(this))) return;  // would make a cycle
+    Vector3 wp;
+    Quaternion wr;
+    Vector3 ws;
+    if (worldPositionStays) {
+        wp = position();
+        wr = rotation();
+        ws = lossyScale();
+    }
+    bool wasActive = gameObject_ ? gameObject().activeInHierarchy() : true;
+    DetachFromParent();
+    parent_ = p;
+    if (p) p->children_.push_back(this);
+    if (worldPositionStays) {
+        Vector3 ps = p ? p->lossyScale() : Vector3::one();
+        auto safe = [](float a, float b) { return b != 0.0f ? a / b : a; };
+        localPosition_ = p ? p->InverseTransformPoint(wp) : wp;
+        localRotation_ = p ? (Quaternion::Inverse(p->rotation()) * wr).normalized() : wr;
+        localScale_ = {safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)};
+    }
+    MarkDirty();
+    if (gameObject_) gameObject().OnParentChanged(wasActive);
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+Transform* Transform::GetChild(int i) const {
+    return i >= 0 && i < childCount() ? children_[static_cast<std::size_t>(i)] : nullptr;
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return gameObject_ ? gameObject().RootIndex() : 0;
+    auto& sib = parent_->children_;
+    return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::SetSiblingIndex(int i) {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    i = std::clamp(i, 0, static_cast<int>(sib.size()));
+    sib.insert(sib.begin() + i, this);
+}
+
+bool Transform::IsChildOf(const Transform* t) const {
+    for (const Transform* p = this; p; p = p->parent_)
+        if (p == t) return true;
+    return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty() && cur) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_) {
+            if (c->gameObject().name == part) {
+                next = c;
+                break;
+            }
+        }
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(cur);
+}
+
+}  // namespace engine

@@ -1,0 +1,220 @@
+// The running engine: owns the scene's objects, calls the life-cycle hooks in frame order,
+// runs routines and the facilities' systems, destroys at frame end and loads scenes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/routine/Routine.h"
+
+namespace engine {
+
+// A facility that takes part in the frame (physics, tweens, animators...). Created on
+// first use through World::GetSystem<T>() and called in creation order.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void FixedStep() {}          // each physics step, after every FixedUpdate
+    virtual void Update() {}             // after every Update, before routines resume
+    virtual void AfterRoutines() {}      // after routines resume (tweens advance here)
+    virtual void LateUpdate() {}         // after every LateUpdate
+    virtual void OnSceneUnloaded() {}    // the old scene's objects are gone
+};
+
+struct Scene {
+    int buildIndex = -1;
+    std::string name;
+    bool IsValid() const { return buildIndex >= 0; }
+};
+
+enum class LoadSceneMode { Single };
+
+class World {
+public:
+    explicit World(std::uint64_t seed = 0);  // 0 seeds the shared random source from the clock
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();
+    static World* CurrentOrNull();
+
+    // --- objects ---
+    GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
+    // An inert prototype for Instantiate: never awake, never found by queries.
+    GameObject* CreateTemplate(std::string name, Transform* parent = nullptr);
+    // Deep copy of a hierarchy; references inside it are re-pointed to the copy. The copy's
+    // local pose is the original's, under `parent`. Awake and OnEnable run before it returns.
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+    GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                            Transform* parent = nullptr);
+    void Destroy(Object* o);
+    void DontDestroyOnLoad(GameObject* go);
+
+    // Live scene objects in creation order (templates excluded).
+    template <class F>
+    void ForEachObject(F&& f) const {
+        for (std::size_t i = 0; i < objects_.size(); ++i)
+            if (objects_[i]) f(*objects_[i]);
+    }
+    std::vector<GameObject*> RootObjects() const;
+    std::size_t ObjectCount() const;
+
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto& o : objects_) {
+            if (!o || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (T* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_) {
+            if (!o || (!includeInactive && !o->activeInHierarchy())) continue;
+            for (auto& c : o->components())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+        return out;
+    }
+
+    // While a batch is open, new components wait: Awake and OnEnable run for all of them
+    // when the outermost batch closes, after their fields and references are set.
+    void BeginBatch();
+    void EndBatch();
+
+    // --- frames ---
+    void SetInput(const InputFrame& frame) { input_ = frame; }
+    InputFrame& input() { return input_; }
+    // One frame of `realDelta` seconds, in the engine's frame order.
+    void Frame(double realDelta);
+    std::uint64_t frameCount() const { return frame_; }
+    double gameTime() const { return time_; }
+    double realTime() const { return realTime_; }
+    int physicsStepsLastFrame() const { return stepsLastFrame_; }
+    // Called between LateUpdate and the end-of-frame work (the window back end draws).
+    std::function<void()> onDraw;
+
+    // --- scenes ---
+    using SceneBuilder = std::function<void(World&, int buildIndex, Scene& scene)>;
+    void SetSceneBuilder(SceneBuilder b) { builder_ = std::move(b); }
+    void LoadSceneNow(int buildIndex);  // throws what the builder throws
+    void RequestSceneLoad(int buildIndex) { pendingScene_ = buildIndex; }
+    const Scene& activeScene() const { return scene_; }
+    Event<Scene, LoadSceneMode>& sceneLoaded() { return sceneLoaded_; }
+    Event<Scene>& sceneUnloaded() { return sceneUnloaded_; }
+
+    // --- systems ---
+    template <class T>
+    T& GetSystem() {
+        auto it = systemIndex_.find(typeid(T));
+        if (it != systemIndex_.end()) return static_cast<T&>(*systems_[it->second]);
+        systems_.push_back(std::make_unique<T>(*this));
+        systemIndex_[typeid(T)] = systems_.size() - 1;
+        return static_cast<T&>(*systems_.back());
+    }
+    template <class T>
+    T* FindSystem() const {
+        auto it = systemIndex_.find(typeid(T));
+        return it == systemIndex_.end() ? nullptr : static_cast<T*>(systems_[it->second].get());
+    }
+
+    RoutineScheduler& routines() { return routines_; }
+
+    // --- notifications sent to behaviours ---
+    void SendApplicationPause(bool paused);
+    void SendApplicationFocus(bool focused);
+    void SendApplicationQuit();
+    void SendTriggerEnter(GameObject& self, Collider& other);
+    void SendTriggerExit(GameObject& self, Collider& other);
+    void SendValidate(Component& c);
+
+    // Runs f, logging an exception that escapes it as an Exception message.
+    template <class F>
+    static void Guard(F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            LogEscaped(&e);
+        } catch (...) {
+            LogEscaped(nullptr);
+        }
+    }
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+    enum ListKind { kFixed = 0, kUpdate = 1, kLate = 2 };
+
+    GameObject* NewObject(std::string name, Transform* parent, bool isTemplate);
+    Component* Attach(GameObject& go, std::unique_ptr<Component> c, const ComponentTraits& t);
+    void Wake(Component& c);
+    void Sleep(Component& c);
+    void SetActiveInHierarchy(GameObject& go, bool parentActive);
+    void OnBehaviourEnabledChanged(Behaviour& b);
+    void QueueStart(Behaviour& b);
+    void RunStartQueue();
+    void RunList(ListKind k, void (Behaviour::*fn)());
+    void Register(Behaviour& b);
+    void Unregister(Behaviour& b);
+    void CompactLists();
+    GameObject* CloneTree(const GameObject& src, Transform* parent, class CloneScope& scope);
+    void ProcessDestroyQueue();
+    void DestroyObjectNow(GameObject& go);
+    void DestroyComponentNow(Component& c);
+    void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
+    void FreeObjects(const std::vector<GameObject*>& subtree);
+    void EndOfFrame();
+    template <class F>
+    void ForEachBehaviour(std::uint32_t hook, F&& f);
+    static void LogEscaped(const std::exception* e);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<GameObject>> templates_;
+    std::size_t liveObjects_ = 0;
+    bool objectsDirty_ = false;
+    std::vector<Behaviour*> lists_[3];
+    bool listDirty_[3] = {false, false, false};
+    std::vector<ObjectId> startQueue_;
+    std::vector<ObjectId> destroyQueue_;
+    std::vector<ObjectId> batch_;
+    int batchDepth_ = 0;
+
+    std::vector<std::unique_ptr<WorldSystem>> systems_;
+    std::unordered_map<std::type_index, std::size_t> systemIndex_;
+    RoutineScheduler routines_;
+    InputFrame input_;
+
+    double time_ = 0, realTime_ = 0, fixedTime_ = 0;
+    std::uint64_t frame_ = 0;
+    int stepsLastFrame_ = 0;
+
+    SceneBuilder builder_;
+    Scene scene_;
+    int pendingScene_ = -1;
+    Event<Scene, LoadSceneMode> sceneLoaded_;
+    Event<Scene> sceneUnloaded_;
+    World* previous_ = nullptr;
+};
+
+// Opens a batch for its lifetime (content loading, copies).
+class WorldBatch {
+public:
+    explicit WorldBatch(World& w) : w_(w) { w_.BeginBatch(); }
+    ~WorldBatch() { w_.EndBatch(); }
+    WorldBatch(const WorldBatch&) = delete;
+    WorldBatch& operator=(const WorldBatch&) = delete;
+
+private:
+    World& w_;
+};
+
+}  // namespace engine
