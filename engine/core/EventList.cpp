@@ -6,9 +6,9 @@
 namespace engine {
 
 void EventList::Invoke() const {
-    // Copy: a callback may rebind this list.
-    std::vector<Entry> snapshot = entries_;
-    for (const Entry& e : snapshot) {
+    if (!entries_) return;
+    std::shared_ptr<const std::vector<Entry>> hold = entries_;
+    for (const Entry& e : *hold) {
         Object* target = nullptr;
         if (e.bound) {
             target = e.target.object();

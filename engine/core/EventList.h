@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,22 +21,48 @@ public:
         std::string description;            // "Player/PlayerEnergy.StartFinalDepletion"
     };
 
+    EventList() = default;
+    // A copy owns its entries (and so re-points its targets when a hierarchy is copied).
+    EventList(const EventList& o)
+        : entries_(o.entries_ ? std::make_shared<std::vector<Entry>>(*o.entries_) : nullptr) {}
+    EventList& operator=(const EventList& o) {
+        if (this != &o)
+            entries_ = o.entries_ ? std::make_shared<std::vector<Entry>>(*o.entries_) : nullptr;
+        return *this;
+    }
+    EventList(EventList&&) noexcept = default;
+    EventList& operator=(EventList&&) noexcept = default;
+
     void AddListener(std::function<void()> f) {
-        entries_.push_back({RefBase{}, false, [f = std::move(f)](Object*) { f(); }, "code"});
+        Mutable().push_back({RefBase{}, false, [f = std::move(f)](Object*) { f(); }, "code"});
     }
     void AddBound(const Object* target, std::function<void(Object*)> call, std::string desc) {
-        entries_.push_back({RefBase(target), true, std::move(call), std::move(desc)});
+        Mutable().push_back({RefBase(target), true, std::move(call), std::move(desc)});
     }
-    void RemoveAllListeners() { entries_.clear(); }
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    const std::vector<Entry>& entries() const { return entries_; }
+    void RemoveAllListeners() { entries_.reset(); }
+    std::size_t size() const { return entries_ ? entries_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const std::vector<Entry>& entries() const {
+        static const std::vector<Entry> none;
+        return entries_ ? *entries_ : none;
+    }
 
-    // Each entry runs even if an earlier one threw (the exception is logged).
+    // Each entry runs even if an earlier one threw (the exception is logged). Changes made
+    // by a callback take effect from the next invocation.
     void Invoke() const;
 
 private:
-    std::vector<Entry> entries_;
+    // Copy on write, so an invocation in progress keeps the entries it started with
+    // without copying them on every call.
+    std::vector<Entry>& Mutable() {
+        if (!entries_) {
+            entries_ = std::make_shared<std::vector<Entry>>();
+        } else if (entries_.use_count() > 1) {
+            entries_ = std::make_shared<std::vector<Entry>>(*entries_);
+        }
+        return *entries_;
+    }
+    std::shared_ptr<std::vector<Entry>> entries_;
 };
 
 }  // namespace engine
