@@ -1,0 +1,25 @@
+// The outer loop shared by every back end.
+#include "engine/platform/Platform.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+std::uint64_t RunFrames(World& world, Platform& platform, std::uint64_t frames,
+                        const InputScript& script) {
+    std::uint64_t run = 0;
+    while ((frames == 0 || run < frames) && !Application::QuitRequested()) {
+        InputFrame& in = world.input();
+        in.Clear();
+        if (!platform.PollInput(in)) break;
+        if (script) script(world.frameCount() + 1, in);
+        world.Frame(platform.FrameDelta());
+        platform.Present(world);
+        platform.Pace();
+        ++run;
+    }
+    return run;
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+// What a back end gives the engine: input for each frame, the length of each frame,
+// drawing, and device services (vibration). Headless and window back ends implement it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+
+namespace engine {
+
+class World;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // Fills this frame's input; false once the platform wants to stop (window closed).
+    virtual bool PollInput(InputFrame& frame) = 0;
+    // Seconds since the previous frame (the virtual clock's fixed step when headless).
+    virtual double FrameDelta() = 0;
+    // Draws the world (nothing when headless).
+    virtual void Present(World&) {}
+    // Waits as the target frame rate asks (nothing when headless).
+    virtual void Pace() {}
+    virtual bool IsHeadless() const = 0;
+};
+
+// Input for a scripted run: called before each frame with the frame's number (1-based)
+// and the frame's input to fill.
+using InputScript = std::function<void(std::uint64_t frame, InputFrame& input)>;
+
+// Runs `frames` frames of the world on the platform (0: until the platform or the game
+// quits). Returns the number of frames run.
+std::uint64_t RunFrames(World& world, Platform& platform, std::uint64_t frames,
+                        const InputScript& script = nullptr);
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+// What the type registry knows of a class: its names, how to make one, its authored
+// fields, its callable operations and its static fields, each with the debug marks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/EventList.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+
+enum Mark : std::uint32_t {
+    kNoMark = 0,
+    kConsoleFunction = 1u << 0,  // callable from the console and the reflection panels
+    kConsoleField = 1u << 1,     // shown and editable in the reflection panels
+    kDebugField = 1u << 2,       // shown read-only in the reflection panels
+};
+
+// A value that does not fit a field (wrong JSON type, unknown name, dangling reference).
+struct FieldError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Turns references written in content into live objects; the content loader provides it.
+class ResolveContext {
+public:
+    virtual ~ResolveContext() = default;
+    // `ref` as written in content; `wanted` the referenced C++ type. Throws FieldError.
+    virtual Object* Resolve(const Json& ref, const std::type_info& wanted) = 0;
+    // Adds the bindings written in content to `list`. Throws FieldError.
+    virtual void Bind(const Json& bindings, EventList& list) = 0;
+};
+
+enum class TypeKind { Component, Asset, Struct };
+
+struct FieldInfo {
+    std::string name;
+    std::string typeName;  // "int", "float", "Vector3", "Ref<GameObject>", "list<StateData>"
+    std::uint32_t marks = 0;
+    std::function<Json(const void* self)> get;
+    std::function<void(void* self, const Json& value, ResolveContext* ctx)> set;  // FieldError
+};
+
+enum class ArgKind { None, Bool, Int, Float, String, Object };
+
+struct MethodInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::string argTypeName;
+    std::string returnTypeName;  // "void" when nothing comes back
+    std::uint32_t marks = 0;
+    // Converts the argument (FieldError when it does not fit) and calls; the result as JSON.
+    std::function<Json(void* self, const Json& arg, ResolveContext* ctx)> invoke;
+};
+
+struct StaticFieldInfo {
+    std::string name;
+    std::string typeName;
+    std::uint32_t marks = 0;
+    std::function<Json()> get;
+    std::function<void(const Json&)> set;  // empty for read-only statics
+};
+
+struct TypeInfo {
+    std::string name;      // "GameManager"
+    std::string fullName;  // "game.GameManager"
+    std::type_index type = typeid(void);
+    TypeKind kind = TypeKind::Struct;
+    ComponentTraits traits;                             // components only
+    std::function<std::unique_ptr<Object>()> create;    // components and assets
+    std::function<void*(Object*)> fromObject;           // Object* to this type's pointer
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+    std::vector<StaticFieldInfo> statics;
+
+    const FieldInfo* Field(std::string_view n) const {
+        for (auto& f : fields)
+            if (f.name == n) return &f;
+        return nullptr;
+    }
+    // The first operation of that name (an overload taking an argument comes after).
+    const MethodInfo* Method(std::string_view n) const {
+        for (auto& m : methods)
+            if (m.name == n) return &m;
+        return nullptr;
+    }
+    const MethodInfo* Method(std::string_view n, bool withArgument) const {
+        for (auto& m : methods)
+            if (m.name == n && (m.arg != ArgKind::None) == withArgument) return &m;
+        return nullptr;
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,266 @@
+// The type registry: one entry per registered class, made by the class's own
+// `template <class T> static void Reflect(engine::TypeBuilder<T>& t)`, which lists its
+// authored fields, operations and static fields (and calls its base class's Reflect).
+//
+//   template <class T> static void Reflect(engine::TypeBuilder<T>& t) {
+//       Base::Reflect(t);
+//       t.Field("speed", &T::speed).Method("Jump", &T::Jump, engine::kConsoleFunction);
+//   }
+//   engine::TypeRegistry::Register<Player>("game.Player");
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/ScriptableObject.h"
+#include "engine/reflect/Codec.h"
+#include "engine/reflect/TypeInfo.h"
+
+namespace engine {
+
+class TypeRegistry {
+public:
+    // Registers T under its full name (namespaces with dots); the short name is the last
+    // part. Registering again returns the existing entry.
+    template <class T>
+    static const TypeInfo& Register(std::string fullName);
+
+    // By full name ("game.GameManager", also "game::GameManager") or unique short name.
+    static const TypeInfo* Find(std::string_view name);
+    static const TypeInfo* Of(std::type_index t);
+    static const TypeInfo* Of(const Object& o) { return Of(typeid(o)); }
+    template <class T>
+    static const TypeInfo* Of() {
+        return Of(typeid(T));
+    }
+    static std::vector<const TypeInfo*> All();
+
+    static TypeInfo& Add(TypeInfo info);  // used by Register
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    // An authored field; M C::* may name a member of a base class of T.
+    template <class M, class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& Field(std::string name, M C::*member, std::uint32_t marks = kNoMark) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = Codec<M>::Name();
+        f.marks = marks;
+        f.get = [member](const void* self) {
+            return Codec<M>::To(static_cast<const T*>(self)->*member);
+        };
+        f.set = [member](void* self, const Json& j, ResolveContext* ctx) {
+            Codec<M>::From(j, static_cast<T*>(self)->*member, ctx);
+        };
+        Replace(info_.fields, std::move(f));
+        return *this;
+    }
+
+    // A property: read through a getter, written through a setter (which may be null).
+    template <class V, class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& Property(std::string name, V (C::*getter)() const, void (C::*setter)(V),
+                          std::uint32_t marks = kNoMark) {
+        using M = std::remove_cvref_t<V>;
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = Codec<M>::Name();
+        f.marks = marks;
+        f.get = [getter](const void* self) {
+            return Codec<M>::To((static_cast<const T*>(self)->*getter)());
+        };
+        if (setter) {
+            f.set = [setter](void* self, const Json& j, ResolveContext* ctx) {
+                M v{};
+                Codec<M>::From(j, v, ctx);
+                (static_cast<T*>(self)->*setter)(v);
+            };
+        }
+        Replace(info_.fields, std::move(f));
+        return *this;
+    }
+
+    // An operation with no argument or one argument (bool, number, text or object).
+    template <class R, class C, class... A>
+        requires(std::is_base_of_v<C, T> && sizeof...(A) <= 1)
+    TypeBuilder& Method(std::string name, R (C::*fn)(A...), std::uint32_t marks = kNoMark) {
+        MethodInfo m;
+        m.name = std::move(name);
+        m.marks = marks;
+        if constexpr (std::is_void_v<R>) {
+            m.returnTypeName = "void";
+        } else {
+            m.returnTypeName = Codec<std::remove_cvref_t<R>>::Name();
+        }
+        if constexpr (sizeof...(A) == 1) {
+            using Arg = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
+            m.arg = KindOf<Arg>();
+            m.argTypeName = ArgName<Arg>();
+            m.invoke = [fn](void* self, const Json& j, ResolveContext* ctx) -> Json {
+                Arg a{};
+                ReadArg(j, a, ctx);
+                return Call<R>([&] { return (static_cast<T*>(self)->*fn)(a); });
+            };
+        } else {
+            m.invoke = [fn](void* self, const Json&, ResolveContext*) -> Json {
+                return Call<R>([&] { return (static_cast<T*>(self)->*fn)(); });
+            };
+        }
+        info_.methods.push_back(std::move(m));
+        return *this;
+    }
+
+    template <class V>
+    TypeBuilder& StaticField(std::string name, V* ptr, std::uint32_t marks = kNoMark) {
+        using M = std::remove_cv_t<V>;
+        StaticFieldInfo s;
+        s.name = std::move(name);
+        s.typeName = Codec<M>::Name();
+        s.marks = marks;
+        s.get = [ptr] { return Codec<M>::To(*ptr); };
+        if constexpr (!std::is_const_v<V>) {
+            s.set = [ptr](const Json& j) { Codec<M>::From(j, *ptr, nullptr); };
+        }
+        info_.statics.push_back(std::move(s));
+        return *this;
+    }
+
+    // A static value read through a function (a singleton, a computed setting).
+    template <class F>
+    TypeBuilder& StaticGetter(std::string name, F getter, std::uint32_t marks = kNoMark) {
+        using M = std::remove_cvref_t<decltype(getter())>;
+        StaticFieldInfo s;
+        s.name = std::move(name);
+        s.typeName = Codec<M>::Name();
+        s.marks = marks;
+        s.get = [getter] { return Codec<M>::To(getter()); };
+        info_.statics.push_back(std::move(s));
+        return *this;
+    }
+
+    TypeInfo& info() { return info_; }
+
+private:
+    static void Replace(std::vector<FieldInfo>& fields, FieldInfo f) {
+        for (auto& x : fields) {
+            if (x.name == f.name) {
+                x = std::move(f);
+                return;
+            }
+        }
+        fields.push_back(std::move(f));
+    }
+    template <class R, class F>
+    static Json Call(F&& f) {
+        if constexpr (std::is_void_v<R>) {
+            f();
+            return nullptr;
+        } else {
+            return Codec<std::remove_cvref_t<R>>::To(f());
+        }
+    }
+    template <class Arg>
+    static constexpr ArgKind KindOf() {
+        if constexpr (std::is_same_v<Arg, bool>) return ArgKind::Bool;
+        else if constexpr (std::is_integral_v<Arg> || std::is_enum_v<Arg>) return ArgKind::Int;
+        else if constexpr (std::is_floating_point_v<Arg>) return ArgKind::Float;
+        else if constexpr (std::is_same_v<Arg, std::string>) return ArgKind::String;
+        else return ArgKind::Object;
+    }
+    template <class Arg>
+    static std::string ArgName() {
+        if constexpr (std::is_pointer_v<Arg>) return "Object";
+        else return Codec<Arg>::Name();
+    }
+    template <class Arg>
+    static void ReadArg(const Json& j, Arg& a, ResolveContext* ctx) {
+        if constexpr (std::is_pointer_v<Arg>) {
+            using P = std::remove_cv_t<std::remove_pointer_t<Arg>>;
+            Ref<P> r;
+            Codec<Ref<P>>::From(j, r, ctx);
+            a = r.get();
+        } else {
+            Codec<Arg>::From(j, a, ctx);
+        }
+    }
+
+    TypeInfo& info_;
+};
+
+namespace detail {
+std::string ShortName(const std::string& fullName);
+}
+
+template <class T>
+const TypeInfo& TypeRegistry::Register(std::string fullName) {
+    if (const TypeInfo* existing = Of(typeid(T))) return *existing;
+    TypeInfo info;
+    info.fullName = std::move(fullName);
+    info.name = detail::ShortName(info.fullName);
+    info.type = typeid(T);
+    if constexpr (std::is_base_of_v<Component, T>) {
+        info.kind = TypeKind::Component;
+        info.traits = TraitsOf<T>();
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+            info.create = [] { return std::unique_ptr<Object>(new T()); };
+    } else if constexpr (std::is_base_of_v<ScriptableObject, T>) {
+        info.kind = TypeKind::Asset;
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+            info.create = [] { return std::unique_ptr<Object>(new T()); };
+    } else {
+        info.kind = TypeKind::Struct;
+    }
+    if constexpr (std::is_base_of_v<Object, T>) {
+        info.fromObject = [](Object* o) -> void* { return dynamic_cast<T*>(o); };
+    }
+    TypeInfo& added = Add(std::move(info));
+    if constexpr (requires(TypeBuilder<T>& b) { T::Reflect(b); }) {
+        TypeBuilder<T> b(added);
+        T::Reflect(b);
+    }
+    return added;
+}
+
+template <class T>
+std::string RecordName() {
+    const TypeInfo* t = TypeRegistry::Of<T>();
+    return t ? t->name : std::string("record");
+}
+
+template <class T>
+Json RecordToJson(const T& v) {
+    const TypeInfo* t = TypeRegistry::Of<T>();
+    Json j = Json::object();
+    if (!t) return j;
+    for (auto& f : t->fields) j[f.name] = f.get(&v);
+    return j;
+}
+
+template <class T>
+void RecordFromJson(const Json& j, T& v, ResolveContext* ctx) {
+    const TypeInfo* t = TypeRegistry::Of<T>();
+    if (!t) throw FieldError("the record type is not registered");
+    if (!j.is_object()) detail::Mismatch("an object of fields", j);
+    for (auto& [key, value] : j.items()) {
+        const FieldInfo* f = t->Field(key);
+        if (!f) throw FieldError("unknown field \"" + key + "\" of " + t->name);
+        try {
+            f->set(&v, value, ctx);
+        } catch (const FieldError& e) {
+            throw FieldError(key + ": " + e.what());
+        }
+    }
+}
+
+}  // namespace engine
