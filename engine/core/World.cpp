@@ -248,8 +248,9 @@ void World::EndBatch() {
         if (Component* c = Lookup<Component>(id)) Wake(*c);
 }
 
-GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScope& scope) {
-    GameObject* go = NewObject(src.name, nullptr, false);
+GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScope& scope,
+                             bool asTemplate) {
+    GameObject* go = NewObject(src.name, nullptr, asTemplate);
     go->tag = src.tag;
     go->layer = src.layer;
     go->activeSelf_ = src.activeSelf_;
@@ -277,10 +278,10 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScop
         c->gameObject_ = go;
         c->traits_ = sc.traits_;
         go->components_.emplace_back(c);
-        batch_.push_back(c->GetInstanceID());
+        if (!asTemplate) batch_.push_back(c->GetInstanceID());
         scope.Map(sc.GetInstanceID(), c->GetInstanceID());
     }
-    for (Transform* child : st.children_) CloneTree(child->gameObject(), &t, scope);
+    for (Transform* child : st.children_) CloneTree(child->gameObject(), &t, scope, asTemplate);
     return go;
 }
 
@@ -290,7 +291,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
         WorldBatch batch(*this);
         {
             CloneScope scope;
-            root = CloneTree(original, parent, scope);
+            root = CloneTree(original, parent, scope, false);
             scope.Remap();
         }
         // Active flags of the copy follow its new place in the hierarchy.
@@ -313,6 +314,17 @@ GameObject* World::Instantiate(const GameObject& original, Vector3 position, Qua
         root->transform().SetPositionAndRotation(position, rotation);
     }
     return root;
+}
+
+GameObject* World::CopyAsTemplate(const GameObject& original, Transform* parent) {
+    CloneScope scope;
+    GameObject* root = CloneTree(original, parent, scope, true);
+    scope.Remap();
+    return root;
+}
+
+void World::DestroyImmediate(GameObject* go) {
+    if (go) DestroyObjectNow(*go);
 }
 
 void World::Destroy(Object* o) {
@@ -373,6 +385,10 @@ void World::DestroyObjectNow(GameObject& root) {
 void World::FreeObjects(const std::vector<GameObject*>& subtree) {
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* go = *it;
+        if (go->template_) {
+            std::erase_if(templates_, [go](const std::unique_ptr<GameObject>& t) { return t.get() == go; });
+            continue;
+        }
         for (auto& o : objects_) {
             if (o.get() == go) {
                 o.reset();

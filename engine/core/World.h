@@ -55,7 +55,11 @@ public:
     GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
     GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
                             Transform* parent = nullptr);
+    // An inert copy of a hierarchy (a template made of other templates).
+    GameObject* CopyAsTemplate(const GameObject& original, Transform* parent = nullptr);
     void Destroy(Object* o);
+    // Now, not at frame end: for undoing a failed content load (templates too).
+    void DestroyImmediate(GameObject* go);
     void DontDestroyOnLoad(GameObject* go);
 
     // Live scene objects in creation order (templates excluded).
@@ -166,7 +170,8 @@ private:
     void Register(Behaviour& b);
     void Unregister(Behaviour& b);
     void CompactLists();
-    GameObject* CloneTree(const GameObject& src, Transform* parent, class CloneScope& scope);
+    GameObject* CloneTree(const GameObject& src, Transform* parent, class CloneScope& scope,
+                          bool asTemplate);
     void ProcessDestroyQueue();
     void DestroyObjectNow(GameObject& go);
     void DestroyComponentNow(Component& c);
