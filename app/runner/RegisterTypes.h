@@ -1,0 +1,18 @@
+// Registers every module's component, asset and record types for content loading, and
+// picks the platform back end.
+#pragma once
+
+#include <memory>
+
+#include "app/runner/Options.h"
+#include "engine/platform/Platform.h"
+
+namespace app {
+
+void RegisterAllTypes();  // defined in the generated RegisterTypes.cpp
+// A window when one can be opened and --headless was not given, else headless.
+std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts);
+// Work after the last frame (the screenshot of a window run).
+void AfterRun(engine::Platform& platform, const RunnerOptions& opts);
+
+}  // namespace app

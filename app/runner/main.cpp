@@ -1,0 +1,77 @@
+// The game executable: loads the content, then runs frames in a window or headless.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "app/runner/Options.h"
+#include "app/runner/RegisterTypes.h"
+#include "engine/content/Content.h"
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/Settings.h"
+#include "engine/core/World.h"
+#include "engine/platform/ScriptedInput.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto opts = app::ParseRunnerOptions(args, error);
+    if (!opts) {
+        std::cerr << "runner: " << error << "\n" << app::RunnerUsage();
+        return 2;
+    }
+    if (opts->help) {
+        std::cout << app::RunnerUsage();
+        return 0;
+    }
+
+    if (!opts->dataDir.empty()) engine::Application::SetPersistentDataPath(opts->dataDir);
+    engine::Debug::SetLogFile(engine::Application::persistentDataPath() + "/runner.log");
+    if (!opts->contentDir.empty()) engine::Settings::SetContentRoot(opts->contentDir);
+
+    std::unique_ptr<engine::Platform> platform = app::MakePlatform(*opts);
+    bool headless = platform->IsHeadless();
+    if (headless && !opts->headless)
+        std::cerr << "runner: no display or window back end; running headless with the bot\n";
+
+    engine::World world(opts->seed.value_or(0));
+    try {
+        app::RegisterAllTypes();
+        engine::InstallContent(world, engine::Settings::ContentRoot(), opts->scene);
+        world.LoadSceneNow(0);
+    } catch (const std::exception& e) {
+        std::cerr << "runner: cannot start: " << e.what() << "\n";
+        return 1;
+    }
+
+    engine::InputScript script;
+    try {
+        if (!opts->inputScript.empty()) {
+            script = engine::InputScriptFromFile(opts->inputScript);
+        } else if (headless && opts->bot) {
+            script = engine::BotScript(engine::Screen::width(), engine::Screen::height());
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "runner: " << e.what() << "\n";
+        return 2;
+    }
+
+    std::uint64_t frames = opts->frames.value_or(headless ? 900 : 0);
+    std::uint64_t ran = 0;
+    try {
+        ran = engine::RunFrames(world, *platform, frames, script);
+    } catch (const std::exception& e) {
+        // A scene reload that fails on broken content ends the run.
+        std::cerr << "runner: stopped: " << e.what() << "\n";
+        return 1;
+    }
+    world.SendApplicationQuit();
+    app::AfterRun(*platform, *opts);
+
+    std::printf("frames=%llu time=%.2f objects=%zu\n", static_cast<unsigned long long>(ran),
+                world.gameTime(), world.ObjectCount());
+    return 0;
+}

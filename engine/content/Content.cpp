@@ -1,0 +1,558 @@
+// The content loader: two passes over a file (build objects, then set fields), so
+// references may point forward; a ResolveContext turns paths into live objects.
+#include "engine/content/Content.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/core/Settings.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ContentError(file, "$", "cannot open the file");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+Json Parse(const std::string& text, const std::string& file) {
+    try {
+        return Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        throw ContentError(file, "$", std::string("not valid JSON: ") + e.what());
+    }
+}
+
+const std::set<std::string> kObjectKeys = {"name",   "tag",      "layer",      "active",
+                                           "position", "rotation", "scale",    "components",
+                                           "children", "template"};
+const std::set<std::string> kInstanceKeys = {"template", "name",     "tag",  "layer",
+                                             "active",   "position", "rotation", "scale"};
+const std::set<std::string> kComponentKeys = {"type", "enabled", "fields"};
+const std::set<std::string> kAssetKeys = {"name", "type", "fields"};
+const std::set<std::string> kBindingKeys = {"target", "component", "method", "arg"};
+const std::set<std::string> kSceneKeys = {"name", "assets", "objects"};
+
+// A reference fixed at load time, handed to an operation when the event list runs.
+class FixedResolve final : public ResolveContext {
+public:
+    explicit FixedResolve(const RefBase& r) : ref_(r) {}
+    Object* Resolve(const Json&, const std::type_info&) override { return ref_.object(); }
+    void Bind(const Json&, EventList&) override {}
+
+private:
+    const RefBase& ref_;
+};
+
+class Loader final : public ResolveContext {
+public:
+    Loader(World& w, ContentStore& store, std::string file, bool templateMode)
+        : world_(w), store_(store), file_(std::move(file)), templateMode_(templateMode) {}
+
+    ~Loader() override {
+        if (!committed_) Rollback();
+    }
+
+    void Commit() { committed_ = true; }
+
+    [[noreturn]] void Fail(const std::string& path, const std::string& problem) const {
+        throw ContentError(file_, path, problem);
+    }
+
+    void CheckKeys(const Json& spec, const std::set<std::string>& allowed, const std::string& path,
+                   const char* what) const {
+        for (auto& [k, v] : spec.items())
+            if (!allowed.count(k)) Fail(path + "." + k, std::string("unknown key of ") + what);
+    }
+
+    template <class V>
+    V Value(const Json& spec, const char* key, const std::string& path, V def) const {
+        auto it = spec.find(key);
+        if (it == spec.end()) return def;
+        V v{};
+        try {
+            Codec<V>::From(*it, v, nullptr);
+        } catch (const FieldError& e) {
+            Fail(path + "." + key, e.what());
+        }
+        return v;
+    }
+
+    void ApplyPose(GameObject& go, const Json& spec, const std::string& path) {
+        Transform& t = go.transform();
+        if (spec.contains("position"))
+            t.SetLocalPosition(Value<Vector3>(spec, "position", path, {}));
+        if (spec.contains("rotation"))
+            t.SetLocalRotation(Value<Quaternion>(spec, "rotation", path, {}));
+        if (spec.contains("scale")) t.SetLocalScale(Value<Vector3>(spec, "scale", path, {}));
+    }
+
+    void ApplyIdentity(GameObject& go, const Json& spec, const std::string& path) {
+        if (spec.contains("name")) go.name = Value<std::string>(spec, "name", path, "");
+        if (spec.contains("tag")) go.tag = Value<std::string>(spec, "tag", path, "Untagged");
+        if (spec.contains("layer")) go.layer = Value<int>(spec, "layer", path, 0);
+    }
+
+    GameObject* BuildObject(const Json& spec, Transform* parent, const std::string& path) {
+        if (!spec.is_object()) Fail(path, "expected an object description");
+        GameObject* go;
+        if (spec.contains("template")) {
+            CheckKeys(spec, kInstanceKeys, path, "a template instance");
+            std::string name = Value<std::string>(spec, "template", path, "");
+            GameObject* proto = store_.Template(name);
+            if (!proto) Fail(path + ".template", "no template named \"" + name + "\"");
+            go = templateMode_ ? world_.CopyAsTemplate(*proto, parent)
+                               : world_.Instantiate(*proto, parent);
+            Track(go, parent);
+            ApplyIdentity(*go, spec, path);
+            if (spec.contains("active")) go->SetActive(Value<bool>(spec, "active", path, true));
+            ApplyPose(*go, spec, path);
+            return go;
+        }
+        CheckKeys(spec, kObjectKeys, path, "an object");
+        std::string name = Value<std::string>(spec, "name", path, "GameObject");
+        go = templateMode_ ? world_.CreateTemplate(name, parent)
+                           : world_.CreateGameObject(name, parent);
+        Track(go, parent);
+        ApplyIdentity(*go, spec, path);
+        go->SetActive(Value<bool>(spec, "active", path, true));
+        ApplyPose(*go, spec, path);
+
+        if (auto it = spec.find("components"); it != spec.end()) {
+            if (!it->is_array()) Fail(path + ".components", "expected a list of components");
+            for (std::size_t i = 0; i < it->size(); ++i)
+                BuildComponent(*go, (*it)[i], path + ".components[" + std::to_string(i) + "]");
+        }
+        if (auto it = spec.find("children"); it != spec.end()) {
+            if (!it->is_array()) Fail(path + ".children", "expected a list of objects");
+            for (std::size_t i = 0; i < it->size(); ++i)
+                BuildObject((*it)[i], &go->transform(),
+                            path + ".children[" + std::to_string(i) + "]");
+        }
+        return go;
+    }
+
+    void BuildComponent(GameObject& go, const Json& spec, const std::string& path) {
+        if (!spec.is_object()) Fail(path, "expected a component description");
+        CheckKeys(spec, kComponentKeys, path, "a component");
+        if (!spec.contains("type")) Fail(path, "a component needs a \"type\"");
+        std::string typeName = Value<std::string>(spec, "type", path, "");
+        const TypeInfo* info = TypeRegistry::Find(typeName);
+        if (!info) Fail(path + ".type", "unknown type \"" + typeName + "\"");
+        if (info->kind != TypeKind::Component)
+            Fail(path + ".type", "\"" + typeName + "\" is not a component type");
+        if (!info->create) Fail(path + ".type", "\"" + typeName + "\" cannot be created");
+        std::unique_ptr<Object> made = info->create();
+        auto* raw = static_cast<Component*>(made.release());
+        Component* c = go.AddComponent(std::unique_ptr<Component>(raw), info->traits);
+        if (spec.contains("enabled")) {
+            bool on = Value<bool>(spec, "enabled", path, true);
+            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+                b->SetEnabled(on);
+            } else if (!on) {
+                Fail(path + ".enabled", "\"" + typeName + "\" has no enabled flag");
+            }
+        }
+        if (auto it = spec.find("fields"); it != spec.end())
+            pending_.push_back({RefBase(c), info, &*it, path + ".fields"});
+    }
+
+    void BuildAsset(const Json& spec, const std::string& path) {
+        if (!spec.is_object()) Fail(path, "expected an asset description");
+        CheckKeys(spec, kAssetKeys, path, "an asset");
+        if (!spec.contains("name")) Fail(path, "an asset needs a \"name\"");
+        if (!spec.contains("type")) Fail(path, "an asset needs a \"type\"");
+        std::string name = Value<std::string>(spec, "name", path, "");
+        std::string typeName = Value<std::string>(spec, "type", path, "");
+        const TypeInfo* info = TypeRegistry::Find(typeName);
+        if (!info) Fail(path + ".type", "unknown type \"" + typeName + "\"");
+        if (info->kind != TypeKind::Asset)
+            Fail(path + ".type", "\"" + typeName + "\" is not an asset type");
+        if (ScriptableObject* existing = store_.Asset(name)) {
+            // A scene loaded again keeps its assets as they are, like any loaded asset.
+            if (TypeRegistry::Of(*existing) != info)
+                Fail(path + ".name", "an asset named \"" + name + "\" of another type exists");
+            return;
+        }
+        if (!info->create) Fail(path + ".type", "\"" + typeName + "\" cannot be created");
+        std::unique_ptr<Object> made = info->create();
+        auto* asset = static_cast<ScriptableObject*>(made.release());
+        asset->name = name;
+        store_.AddAsset(std::unique_ptr<ScriptableObject>(asset));
+        newAssets_.push_back(name);
+        if (auto it = spec.find("fields"); it != spec.end())
+            pending_.push_back({RefBase(asset), info, &*it, path + ".fields"});
+    }
+
+    void SetFields() {
+        for (auto& p : pending_) {
+            if (!p.fields->is_object()) Fail(p.path, "expected an object of field values");
+            Object* target = p.target.object();
+            if (!target) continue;
+            void* self = p.type->fromObject(target);
+            for (auto& [key, value] : p.fields->items()) {
+                std::string path = p.path + "." + key;
+                const FieldInfo* f = p.type->Field(key);
+                if (!f) Fail(path, "unknown field \"" + key + "\" of " + p.type->name);
+                if (!f->set) Fail(path, "field \"" + key + "\" cannot be set");
+                try {
+                    f->set(self, value, this);
+                } catch (const FieldError& e) {
+                    Fail(path, e.what());
+                } catch (const Json::exception& e) {
+                    Fail(path, e.what());
+                }
+            }
+        }
+    }
+
+    // ---- ResolveContext
+
+    GameObject* FindPath(const std::string& raw) const {
+        std::string p = raw;
+        if (templateMode_) {
+            if (p == "." || p.empty()) return root_;
+            if (p.rfind("./", 0) == 0) p = p.substr(2);
+            Transform* t = root_ ? root_->transform().Find(p) : nullptr;
+            return t ? &t->gameObject() : nullptr;
+        }
+        auto slash = p.find('/');
+        std::string first = p.substr(0, slash);
+        std::string rest = slash == std::string::npos ? "" : p.substr(slash + 1);
+        auto descend = [&](GameObject* r) -> GameObject* {
+            if (rest.empty()) return r;
+            Transform* t = r->transform().Find(rest);
+            return t ? &t->gameObject() : nullptr;
+        };
+        for (auto& r : roots_)
+            if (GameObject* g = r.get(); g && g->name == first)
+                if (GameObject* found = descend(g)) return found;
+        for (GameObject* g : world_.RootObjects())
+            if (g->name == first)
+                if (GameObject* found = descend(g)) return found;
+        return nullptr;
+    }
+
+    Object* PickComponent(GameObject* go, const std::type_info& wanted, const Json& ref) {
+        if (auto it = ref.is_object() ? ref.find("component") : ref.end();
+            ref.is_object() && it != ref.end()) {
+            if (!it->is_string()) throw FieldError("\"component\" must be a type name");
+            const TypeInfo* info = TypeRegistry::Find(it->get<std::string>());
+            if (!info || !info->fromObject)
+                throw FieldError("unknown component type \"" + it->get<std::string>() + "\"");
+            for (auto& c : go->components())
+                if (info->fromObject(c.get())) return c.get();
+            throw FieldError("\"" + go->name + "\" has no " + info->name);
+        }
+        if (wanted == typeid(GameObject) || wanted == typeid(Object)) return go;
+        if (wanted == typeid(Transform)) return &go->transform();
+        const TypeInfo* info = TypeRegistry::Of(wanted);
+        if (!info || !info->fromObject)
+            throw FieldError("the field's type is not registered: name the component with "
+                             "\"component\"");
+        for (auto& c : go->components())
+            if (info->fromObject(c.get())) return c.get();
+        throw FieldError("\"" + go->name + "\" has no " + info->name);
+    }
+
+    Object* Resolve(const Json& ref, const std::type_info& wanted) override {
+        GameObject* go = nullptr;
+        if (ref.is_string()) {
+            go = FindPath(ref.get<std::string>());
+            if (!go) throw FieldError("no object at \"" + ref.get<std::string>() + "\"");
+        } else if (ref.is_object()) {
+            for (auto& [k, v] : ref.items())
+                if (k != "path" && k != "template" && k != "asset" && k != "component")
+                    throw FieldError("unknown key \"" + k + "\" of a reference");
+            if (auto it = ref.find("asset"); it != ref.end()) {
+                if (!it->is_string()) throw FieldError("\"asset\" must be a name");
+                ScriptableObject* a = store_.Asset(it->get<std::string>());
+                if (!a) throw FieldError("no asset named \"" + it->get<std::string>() + "\"");
+                return a;
+            }
+            if (auto it = ref.find("template"); it != ref.end()) {
+                if (!it->is_string()) throw FieldError("\"template\" must be a name");
+                go = store_.Template(it->get<std::string>());
+                if (!go) throw FieldError("no template named \"" + it->get<std::string>() + "\"");
+            } else if (auto pit = ref.find("path"); pit != ref.end()) {
+                if (!pit->is_string()) throw FieldError("\"path\" must be a text");
+                go = FindPath(pit->get<std::string>());
+                if (!go) throw FieldError("no object at \"" + pit->get<std::string>() + "\"");
+            } else {
+                throw FieldError("a reference needs \"path\", \"template\" or \"asset\"");
+            }
+        } else {
+            Mismatch("a reference", ref);
+        }
+        return PickComponent(go, wanted, ref);
+    }
+
+    static void Mismatch(const char* what, const Json& j) { detail::Mismatch(what, j); }
+
+    void Bind(const Json& bindings, EventList& list) override {
+        if (!bindings.is_array()) Mismatch("a list of bindings", bindings);
+        for (std::size_t i = 0; i < bindings.size(); ++i) {
+            try {
+                BindOne(bindings[i], list);
+            } catch (const FieldError& e) {
+                throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+            }
+        }
+    }
+
+    void BindOne(const Json& b, EventList& list) {
+        if (!b.is_object()) Mismatch("a binding object", b);
+        for (auto& [k, v] : b.items())
+            if (!kBindingKeys.count(k)) throw FieldError("unknown key \"" + k + "\" of a binding");
+        if (!b.contains("method") || !b["method"].is_string())
+            throw FieldError("a binding needs a \"method\" name");
+        if (!b.contains("target")) throw FieldError("a binding needs a \"target\"");
+        const std::string method = b["method"].get<std::string>();
+        const bool hasArg = b.contains("arg");
+        const Json& target = b["target"];
+
+        Object* obj = nullptr;
+        const TypeInfo* info = nullptr;
+        const MethodInfo* m = nullptr;
+        if (b.contains("component")) {
+            if (!b["component"].is_string()) throw FieldError("\"component\" must be a type name");
+            std::string tn = b["component"].get<std::string>();
+            info = TypeRegistry::Find(tn);
+            if (!info || !info->fromObject) throw FieldError("unknown component type \"" + tn + "\"");
+            Json ref = target.is_string() ? Json{{"path", target}} : target;
+            ref["component"] = tn;
+            obj = Resolve(ref, typeid(Object));
+            m = info->Method(method, hasArg);
+        } else if (target.is_object() && target.contains("asset")) {
+            obj = Resolve(target, typeid(Object));
+            info = TypeRegistry::Of(*obj);
+            if (!info) throw FieldError("the asset's type is not registered");
+            m = info->Method(method, hasArg);
+        } else {
+            auto* go = static_cast<GameObject*>(Resolve(target, typeid(GameObject)));
+            info = TypeRegistry::Of<GameObject>();
+            if (info && (m = info->Method(method, hasArg))) {
+                obj = go;
+            } else {
+                for (auto& c : go->components()) {
+                    const TypeInfo* ci = TypeRegistry::Of(*c);
+                    if (ci && (m = ci->Method(method, hasArg))) {
+                        obj = c.get();
+                        info = ci;
+                        break;
+                    }
+                }
+            }
+            if (!m)
+                throw FieldError("no component of \"" + go->name + "\" has an operation \"" +
+                                 method + "\"" + (hasArg ? " taking an argument" : ""));
+        }
+        if (!m)
+            throw FieldError(info->name + " has no operation \"" + method + "\"" +
+                             (hasArg ? " taking an argument" : " without an argument"));
+
+        Json arg = hasArg ? b["arg"] : Json();
+        Ref<Object> argRef;
+        switch (m->arg) {
+            case ArgKind::None: break;
+            case ArgKind::Bool:
+                if (!arg.is_boolean()) Mismatch("a boolean argument", arg);
+                break;
+            case ArgKind::Int:
+                if (!arg.is_number_integer() && !arg.is_string())
+                    Mismatch("a whole-number argument", arg);
+                break;
+            case ArgKind::Float:
+                if (!arg.is_number()) Mismatch("a number argument", arg);
+                break;
+            case ArgKind::String:
+                if (!arg.is_string()) Mismatch("a text argument", arg);
+                break;
+            case ArgKind::Object:
+                argRef = Resolve(arg, typeid(Object));
+                break;
+        }
+        auto invoke = m->invoke;
+        auto fromObject = info->fromObject;
+        std::string desc = std::string(obj->Name()) + "/" + info->name + "." + method;
+        list.AddBound(
+            obj,
+            [invoke, fromObject, arg, argRef](Object* t) {
+                void* self = fromObject(t);
+                if (!self) return;
+                FixedResolve ctx(argRef);
+                invoke(self, arg, &ctx);
+            },
+            desc);
+    }
+
+    // ---- bookkeeping
+
+    void Track(GameObject* go, Transform* parent) {
+        if (!parent) roots_.push_back(Ref<GameObject>(go));
+    }
+
+    void Rollback() {
+        for (auto& r : roots_)
+            if (GameObject* g = r.get()) world_.DestroyImmediate(g);
+        for (auto& n : newAssets_) store_.RemoveAsset(n);
+    }
+
+    void SetRoot(GameObject* r) { root_ = r; }
+    const std::vector<Ref<GameObject>>& roots() const { return roots_; }
+
+    struct Pending {
+        RefBase target;
+        const TypeInfo* type;
+        const Json* fields;
+        std::string path;
+    };
+
+    World& world_;
+    ContentStore& store_;
+    std::string file_;
+    bool templateMode_;
+    bool committed_ = false;
+    GameObject* root_ = nullptr;
+    std::vector<Ref<GameObject>> roots_;
+    std::vector<std::string> newAssets_;
+    std::vector<Pending> pending_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- store
+
+void ContentStore::SetRoot(const std::string& root) { root_ = root; }
+
+GameObject* ContentStore::Template(const std::string& name) {
+    auto it = templates_.find(name);
+    if (it != templates_.end() && it->second) return it->second.get();
+    std::string file = root_ + "/templates/" + name + ".json";
+    if (root_.empty() || !fs::exists(file)) return nullptr;
+    for (auto& l : loading_)
+        if (l == name) throw ContentError(file, "$", "the template contains itself");
+    loading_.push_back(name);
+    GameObject* t;
+    try {
+        t = ContentLoader::LoadTemplate(world_, file);
+    } catch (...) {
+        loading_.pop_back();
+        throw;
+    }
+    loading_.pop_back();
+    templates_[name] = Ref<GameObject>(t);
+    return t;
+}
+
+void ContentStore::LoadAllTemplates() {
+    for (const auto& n : TemplateNames()) Template(n);
+}
+
+std::vector<std::string> ContentStore::TemplateNames() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(root_ + "/templates", ec))
+        if (e.path().extension() == ".json") out.push_back(e.path().stem().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+ScriptableObject* ContentStore::Asset(const std::string& name) const {
+    auto it = assets_.find(name);
+    return it == assets_.end() ? nullptr : it->second.get();
+}
+
+ScriptableObject* ContentStore::AddAsset(std::unique_ptr<ScriptableObject> a) {
+    auto* raw = a.get();
+    assets_[a->name] = std::move(a);
+    return raw;
+}
+
+// ---------------------------------------------------------------- loader
+
+void ContentLoader::LoadScene(World& world, const std::string& file, Scene* scene) {
+    LoadSceneText(world, ReadText(file), file, scene);
+}
+
+void ContentLoader::LoadSceneText(World& world, const std::string& text, const std::string& file,
+                                  Scene* scene) {
+    RegisterContentTypes();
+    Json doc = Parse(text, file);
+    auto& store = world.GetSystem<ContentStore>();
+    WorldBatch batch(world);
+    Loader l(world, store, file, false);
+    if (!doc.is_object()) l.Fail("$", "a scene file holds one JSON object");
+    l.CheckKeys(doc, kSceneKeys, "$", "a scene");
+    if (auto it = doc.find("assets"); it != doc.end()) {
+        if (!it->is_array()) l.Fail("$.assets", "expected a list of assets");
+        for (std::size_t i = 0; i < it->size(); ++i)
+            l.BuildAsset((*it)[i], "$.assets[" + std::to_string(i) + "]");
+    }
+    if (auto it = doc.find("objects"); it != doc.end()) {
+        if (!it->is_array()) l.Fail("$.objects", "expected a list of objects");
+        for (std::size_t i = 0; i < it->size(); ++i)
+            l.BuildObject((*it)[i], nullptr, "$.objects[" + std::to_string(i) + "]");
+    }
+    l.SetFields();
+    if (scene && doc.contains("name")) scene->name = l.Value<std::string>(doc, "name", "$", "");
+    l.Commit();
+}
+
+GameObject* ContentLoader::LoadTemplate(World& world, const std::string& file) {
+    RegisterContentTypes();
+    Json doc = Parse(ReadText(file), file);
+    auto& store = world.GetSystem<ContentStore>();
+    Loader l(world, store, file, true);
+    GameObject* root = l.BuildObject(doc, nullptr, "$");
+    l.SetRoot(root);
+    l.SetFields();
+    l.Commit();
+    return root;
+}
+
+void InstallContent(World& world, const std::string& root, const std::string& sceneOverride) {
+    RegisterContentTypes();
+    auto& store = world.GetSystem<ContentStore>();
+    store.SetRoot(root);
+    std::vector<std::string> scenes;
+    if (!sceneOverride.empty()) {
+        scenes.push_back(sceneOverride);
+    } else {
+        const std::string settingsFile = root + "/settings.json";
+        const Json& s = Settings::Get();
+        auto it = s.find("scenes");
+        if (it == s.end() || !it->is_array() || it->empty())
+            throw ContentError(settingsFile, "$.scenes", "expected a list of scene files");
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            if (!(*it)[i].is_string())
+                throw ContentError(settingsFile, "$.scenes[" + std::to_string(i) + "]",
+                                   "expected a scene file name");
+            scenes.push_back(root + "/" + (*it)[i].get<std::string>());
+        }
+    }
+    store.LoadAllTemplates();
+    world.SetSceneBuilder([scenes](World& w, int index, Scene& scene) {
+        if (index < 0 || static_cast<std::size_t>(index) >= scenes.size())
+            throw ContentError("settings.json", "$.scenes",
+                               "no scene with build index " + std::to_string(index));
+        ContentLoader::LoadScene(w, scenes[static_cast<std::size_t>(index)], &scene);
+    });
+}
+
+void RegisterContentTypes() {
+    if (TypeRegistry::Of<GameObject>()) return;
+    auto& info = const_cast<TypeInfo&>(TypeRegistry::Register<GameObject>("engine.GameObject"));
+    TypeBuilder<GameObject> b(info);
+    b.Method("SetActive", &GameObject::SetActive);
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// Loading what an editor would author: scenes, templates and assets from JSON files.
+// Every problem is a ContentError naming the file, the JSON path and what is wrong, and a
+// load that fails leaves nothing half-built behind.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/ScriptableObject.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+struct ContentError : std::runtime_error {
+    ContentError(const std::string& file, const std::string& jsonPath, const std::string& problem)
+        : std::runtime_error(file + ": " + jsonPath + ": " + problem),
+          file(file),
+          jsonPath(jsonPath),
+          problem(problem) {}
+    std::string file, jsonPath, problem;
+};
+
+// Templates and assets of one world; they outlive scene loads.
+class ContentStore final : public WorldSystem {
+public:
+    explicit ContentStore(World& w) : world_(w) {}
+
+    // The content folder and its scene list (settings.json "scenes"); templates are every
+    // file in <root>/templates, loaded on first use and checked by LoadAllTemplates.
+    void SetRoot(const std::string& root);
+    const std::string& root() const { return root_; }
+
+    GameObject* Template(const std::string& name);  // loads it if needed; throws ContentError
+    void LoadAllTemplates();
+    std::vector<std::string> TemplateNames() const;
+
+    ScriptableObject* Asset(const std::string& name) const;
+    ScriptableObject* AddAsset(std::unique_ptr<ScriptableObject> a);
+    void RemoveAsset(const std::string& name) { assets_.erase(name); }
+    template <class T>
+    T* FindAsset(const std::string& name) const {
+        return dynamic_cast<T*>(Asset(name));
+    }
+
+private:
+    World& world_;
+    std::string root_;
+    std::unordered_map<std::string, Ref<GameObject>> templates_;
+    std::vector<std::string> loading_;  // templates being loaded, to catch cycles
+    std::unordered_map<std::string, std::unique_ptr<ScriptableObject>> assets_;
+};
+
+class ContentLoader {
+public:
+    // Builds the scene file's assets and objects into the world (inside one batch, so Awake
+    // runs after every field is set). Throws ContentError; on error nothing of it stays.
+    static void LoadScene(World& world, const std::string& file, Scene* scene = nullptr);
+    // The same from text already in memory (tests); `file` names it in errors.
+    static void LoadSceneText(World& world, const std::string& text, const std::string& file,
+                              Scene* scene = nullptr);
+    // A template file: one object description, built as an inert prototype.
+    static GameObject* LoadTemplate(World& world, const std::string& file);
+};
+
+// Makes `world` load its scenes from the content folder: scene i is settings "scenes"[i]
+// (or `sceneOverride` as scene 0 when given). Registers the engine's own content types.
+void InstallContent(World& world, const std::string& root, const std::string& sceneOverride = "");
+
+// GameObject's operations callable from event lists ("SetActive").
+void RegisterContentTypes();
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+// Input scripts for headless runs: from a JSON description, or a simple bot that plays
+// like a person would (tap to start, then drag from side to side, tap now and then).
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "engine/platform/Platform.h"
+
+namespace engine {
+
+// A JSON list of events, each at a frame (1-based):
+//   {"frame": 30, "tap": [540, 960]}                  press on this frame, release on the next
+//   {"frame": 40, "hold": [540, 960], "frames": 20}   hold the pointer still for n frames
+//   {"frame": 60, "drag": [[200, 900], [880, 900]], "frames": 30}
+//   {"frame": 90, "touches": [[100, 900], [300, 900]], "frames": 10}
+//   {"frame": 95, "key": "Space"}                     a key press on this frame
+//   {"frame": 99, "text": "ls"}                       typed characters
+// Throws std::invalid_argument naming the event that is wrong.
+InputScript InputScriptFromJson(const nlohmann::json& events);
+InputScript InputScriptFromFile(const std::string& path);
+
+// The bot for unattended runs: `screenW` x `screenH` pixels.
+InputScript BotScript(int screenW, int screenH);
+
+}  // namespace engine
