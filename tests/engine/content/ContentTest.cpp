@@ -1,0 +1,214 @@
+// Loading scenes, templates and assets from JSON, and the errors broken content gets.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/content/Content.h"
+#include "engine/core/ScriptableObject.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "tests/support/EngineTest.h"
+
+namespace engine {
+namespace {
+
+class Profile : public ScriptableObject {
+public:
+    float speed = 1;
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("speed", &T::speed);
+    }
+};
+
+struct Step {
+    std::string label;
+    int weight = 0;
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("label", &T::label).Field("weight", &T::weight);
+    }
+};
+
+class Probe : public Behaviour {
+public:
+    int count = 0;
+    float scale = 1;
+    std::string text;
+    Vector3 offset;
+    Color tint;
+    Ref<GameObject> target;
+    Ref<Probe> peer;
+    Ref<Profile> profile;
+    Ref<GameObject> prefab;
+    std::vector<Step> steps;
+    EventList onPoke;
+    bool awokeWithTarget = false;
+    int hits = 0;
+    float lastAmount = 0;
+
+    void Awake() override { awokeWithTarget = static_cast<bool>(target); }
+    void Poke() { onPoke.Invoke(); }
+    void Hit() { ++hits; }
+    void Add(float a) { lastAmount += a; }
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("count", &T::count)
+            .Field("scale", &T::scale)
+            .Field("text", &T::text)
+            .Field("offset", &T::offset)
+            .Field("tint", &T::tint)
+            .Field("target", &T::target)
+            .Field("peer", &T::peer)
+            .Field("profile", &T::profile)
+            .Field("prefab", &T::prefab)
+            .Field("steps", &T::steps)
+            .Field("onPoke", &T::onPoke)
+            .Method("Hit", &T::Hit)
+            .Method("Add", &T::Add);
+    }
+};
+
+class ContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TypeRegistry::Register<Profile>("tests.Profile");
+        TypeRegistry::Register<Step>("tests.Step");
+        TypeRegistry::Register<Probe>("tests.Probe");
+        root = dir.path();
+        std::filesystem::create_directories(root + "/templates");
+        tw.world().GetSystem<ContentStore>().SetRoot(root);
+    }
+    void Write(const std::string& rel, const std::string& text) {
+        std::ofstream(root + "/" + rel) << text;
+    }
+    void Load(const std::string& text) { ContentLoader::LoadSceneText(tw.world(), text, "scene.json"); }
+
+    testing::TempDir dir;
+    std::string root;
+    testing::TestWorld tw;
+};
+
+TEST_F(ContentTest, BuildsObjectsFieldsReferencesAndBindings) {
+    Write("templates/Coin.json", R"({"name": "Coin", "components": [
+        {"type": "tests.Probe", "fields": {"target": ".", "count": 7}}]})");
+    Load(R"({
+      "assets": [{"name": "Fast", "type": "tests.Profile", "fields": {"speed": 9.5}}],
+      "objects": [
+        {"name": "A", "tag": "Player", "position": [1, 2, 3], "components": [
+          {"type": "tests.Probe", "fields": {
+            "count": 3, "scale": 0.5, "text": "hi", "offset": [1, 0, 0], "tint": "#FF000080",
+            "target": "B/Child", "peer": "B", "profile": {"asset": "Fast"},
+            "prefab": {"template": "Coin"},
+            "steps": [{"label": "one", "weight": 1}, {"label": "two", "weight": 2}],
+            "onPoke": [{"target": "B", "method": "Hit"},
+                       {"target": "B", "component": "tests.Probe", "method": "Add", "arg": 2.5},
+                       {"target": "B/Child", "method": "SetActive", "arg": false}]}}]},
+        {"name": "B", "components": [{"type": "tests.Probe"}],
+         "children": [{"name": "Child"}]},
+        {"template": "Coin", "name": "Coin 1", "position": [0, 0, 5]}
+      ]})");
+    auto* a = GameObject::Find("A");
+    auto* b = GameObject::Find("B");
+    ASSERT_TRUE(a && b);
+    auto* p = a->GetComponent<Probe>();
+    EXPECT_EQ(a->tag, "Player");
+    EXPECT_EQ(a->transform().position(), Vector3(1, 2, 3));
+    EXPECT_EQ(p->count, 3);
+    EXPECT_EQ(p->text, "hi");
+    EXPECT_FLOAT_EQ(p->tint.a, 128 / 255.0f);
+    EXPECT_TRUE(p->awokeWithTarget) << "fields are set before Awake";
+    EXPECT_EQ(p->target.get(), &b->transform().GetChild(0)->gameObject());
+    EXPECT_EQ(p->peer.get(), b->GetComponent<Probe>());
+    EXPECT_FLOAT_EQ(p->profile->speed, 9.5f);
+    ASSERT_TRUE(p->prefab);
+    EXPECT_TRUE(p->prefab->isTemplate());
+    ASSERT_EQ(p->steps.size(), 2u);
+    EXPECT_EQ(p->steps[1].label, "two");
+
+    p->Poke();
+    EXPECT_EQ(b->GetComponent<Probe>()->hits, 1);
+    EXPECT_FLOAT_EQ(b->GetComponent<Probe>()->lastAmount, 2.5f);
+    EXPECT_FALSE(b->transform().GetChild(0)->gameObject().activeSelf());
+
+    auto* coin = GameObject::Find("Coin 1");
+    ASSERT_TRUE(coin);
+    auto* cp = coin->GetComponent<Probe>();
+    EXPECT_EQ(cp->count, 7);
+    EXPECT_EQ(cp->target.get(), coin) << "a template's self reference points at the copy";
+}
+
+TEST_F(ContentTest, BrokenInputsNameFileJsonPathAndProblem) {
+    Write("templates/Loop.json", R"({"name": "Loop", "children": [{"template": "Loop"}]})");
+    struct Case {
+        const char* text;
+        const char* path;
+        const char* problem;
+    } cases[] = {
+        {"{", "$", "not valid JSON"},
+        {"[]", "$", "one JSON object"},
+        {R"({"objets": []})", "$.objets", "unknown key"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "tests.Nope"}]}]})",
+         "$.objects[0].components[0].type", "unknown type \"tests.Nope\""},
+        {R"({"objects": [{"components": [{"type": "tests.Profile"}]}]})",
+         "$.objects[0].components[0].type", "is not a component type"},
+        {R"({"objects": [{"components": [{"type": "tests.Probe", "fields": {"nope": 1}}]}]})",
+         "$.objects[0].components[0].fields.nope", "unknown field \"nope\""},
+        {R"({"objects": [{"components": [{"type": "tests.Probe", "fields": {"count": "x"}}]}]})",
+         "$.objects[0].components[0].fields.count", "expected a whole number"},
+        {R"({"objects": [{"components": [{"type": "tests.Probe", "fields": {"target": "Nowhere"}}]}]})",
+         "$.objects[0].components[0].fields.target", "no object at \"Nowhere\""},
+        {R"({"objects": [{"name": "X", "components": [{"type": "tests.Probe", "fields": {"peer": "Y"}}]}, {"name": "Y"}]})",
+         "$.objects[0].components[0].fields.peer", "\"Y\" has no Probe"},
+        {R"({"objects": [{"components": [{"type": "tests.Probe", "fields": {"onPoke": [{"target": "A", "method": "Nope"}]}}]}, {"name": "A"}]})",
+         "$.objects[0].components[0].fields.onPoke", "[0]: no component of \"A\" has an operation \"Nope\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "tests.Probe", "fields": {"onPoke": [{"target": "A", "method": "Add", "arg": "x"}]}}]}]})",
+         "$.objects[0].components[0].fields.onPoke", "expected a number argument"},
+        {R"({"objects": [{"components": [{"type": "tests.Probe", "fields": {"profile": {"asset": "Missing"}}}]}]})",
+         "$.objects[0].components[0].fields.profile", "no asset named \"Missing\""},
+        {R"({"objects": [{"template": "Absent"}]})", "$.objects[0].template", "no template named"},
+        {R"({"objects": [{"template": "Loop"}]})", "$", "contains itself"},
+        {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "$.objects[0].position",
+         "expected [x, y, z]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::size_t before = tw.world().ObjectCount();
+        try {
+            Load(c.text);
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.jsonPath, c.path);
+            EXPECT_NE(e.problem.find(c.problem), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(".json"), std::string::npos);
+        }
+        EXPECT_EQ(tw.world().ObjectCount(), before) << "a failed load leaves nothing behind";
+    }
+}
+
+TEST_F(ContentTest, MissingSceneFileIsAnError) {
+    EXPECT_THROW(ContentLoader::LoadScene(tw.world(), root + "/scenes/none.json"), ContentError);
+}
+
+TEST_F(ContentTest, SceneReloadKeepsAssetsAndRebuildsObjects) {
+    Write("scene.json", R"({"assets": [{"name": "P", "type": "tests.Profile"}],
+                            "objects": [{"name": "A"}]})");
+    std::string file = root + "/scene.json";
+    tw.world().SetSceneBuilder([file](World& w, int, Scene& s) { ContentLoader::LoadScene(w, file, &s); });
+    tw.world().LoadSceneNow(0);
+    auto* store = &tw.world().GetSystem<ContentStore>();
+    auto* asset = store->FindAsset<Profile>("P");
+    ASSERT_TRUE(asset);
+    asset->speed = 4;
+    Ref<GameObject> first = GameObject::Find("A");
+    tw.world().RequestSceneLoad(0);
+    tw.Step();
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(GameObject::Find("A"));
+    EXPECT_EQ(store->FindAsset<Profile>("P"), asset);
+    EXPECT_FLOAT_EQ(asset->speed, 4);
+}
+
+}  // namespace
+}  // namespace engine
