@@ -147,14 +147,13 @@ void Debug::SetMainThread() {
 
 void Debug::DispatchPending() {
     auto& s = State();
+    // Called every frame: the common case, nothing pending, must not allocate.
+    std::unique_lock lock(s.mutex);
+    if (s.pending.empty() || std::this_thread::get_id() != s.mainThread) return;
     std::deque<Pending> batch;
-    std::vector<Sub> subs;
-    {
-        std::lock_guard lock(s.mutex);
-        if (std::this_thread::get_id() != s.mainThread) return;
-        batch.swap(s.pending);
-        subs = s.main;
-    }
+    batch.swap(s.pending);
+    std::vector<Sub> subs = s.main;
+    lock.unlock();
     for (auto& p : batch) Deliver(subs, p.message, p.trace, p.type);
 }
 
