@@ -1,0 +1,6 @@
+// Registers the services module's types with the type registry.
+#pragma once
+
+namespace services {
+void RegisterServicesTypes();
+}

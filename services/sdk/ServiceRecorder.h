@@ -1,0 +1,26 @@
+// The desktop back ends' shared record: every service call becomes one JSON line in
+// analytics.jsonl in the persistent data directory, so a person can read what was sent.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace services::sdk {
+
+// Insertion-ordered, so arguments read in the order they were passed.
+using RecordJson = nlohmann::ordered_json;
+
+class ServiceRecorder {
+  public:
+    static constexpr const char* kFileName = "analytics.jsonl";
+
+    // <persistent data directory>/analytics.jsonl
+    static std::string FilePath();
+
+    // Appends {"service", "operation", "arguments", "time"} and flushes at once, so the
+    // record survives a crash right after the call. A write failure goes to the log.
+    static void Record(std::string_view service, std::string_view operation, RecordJson arguments);
+};
+
+}  // namespace services::sdk

@@ -1,0 +1,22 @@
+// The outside services the game talks to, gathered so one component can own them; the
+// platform decides which back ends fill it.
+#pragma once
+
+#include <memory>
+
+#include "services/sdk/Analytics.h"
+#include "services/sdk/ReviewService.h"
+
+namespace services::sdk {
+
+struct ServiceSet {
+    std::shared_ptr<DesignAnalytics> designAnalytics;
+    std::shared_ptr<ProgressionAnalytics> progressionAnalytics;
+    std::shared_ptr<PublisherAnalytics> publisherAnalytics;
+    std::shared_ptr<ReviewService> review;
+};
+
+// The back ends of desktop and headless runs: they record every call in analytics.jsonl.
+ServiceSet CreateDesktopServices();
+
+}  // namespace services::sdk
