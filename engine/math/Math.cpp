@@ -53,11 +53,14 @@ Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
 Vector3 Quaternion::eulerAngles() const {
     // Inverse of the Z-X-Y composition above, from the rotation matrix.
     glm::mat3 r = glm::mat3_cast(ToGlm(normalized()));
-    // r[col][row]; the matrix of Ry*Rx*Rz has m12 = -sin(x).
+    // r[col][row]; the matrix of Ry*Rx*Rz has m12 = -sin(x), and m02, m22 carry cos(x).
     float m12 = r[2][1];
-    float x = std::asin(Mathf::Clamp(-m12, -1.0f, 1.0f));
+    float cosX = std::sqrt(r[2][0] * r[2][0] + r[2][2] * r[2][2]);
+    float x = std::atan2(-m12, cosX);
     float y, z;
-    if (std::fabs(m12) < 0.99999f) {
+    // Fold only when cos(x) is down at float noise; any earlier and the fold itself is off
+    // by about cos(x) radians.
+    if (cosX > 3e-4f) {
         y = std::atan2(r[2][0], r[2][2]);
         z = std::atan2(r[0][1], r[1][1]);
     } else {
@@ -100,8 +103,11 @@ Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
 }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {
-    float d = std::fabs(Dot(a.normalized(), b.normalized()));
-    return d >= 1.0f ? 0.0f : 2.0f * std::acos(d) * Mathf::Rad2Deg;
+    // From the relative rotation with atan2: acos of a dot product near 1 loses most of its
+    // digits in single precision, so equal rotations read as several hundredths of a degree.
+    Quaternion r = Inverse(a.normalized()) * b.normalized();
+    float s = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    return 2.0f * std::atan2(s, std::fabs(r.w)) * Mathf::Rad2Deg;
 }
 
 Quaternion Quaternion::normalized() const {
@@ -183,7 +189,9 @@ float Grad(int hash, float x, float y) {
 }  // namespace
 
 float Mathf::PerlinNoise(float x, float y) {
-    int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
+    // Only the cell modulo 256 matters; reducing first keeps far coordinates within int.
+    int xi = static_cast<int>(std::fmod(std::floor(x), 256.0f));
+    int yi = static_cast<int>(std::fmod(std::floor(y), 256.0f));
     float xf = x - std::floor(x), yf = y - std::floor(y);
     float u = Fade(xf), v = Fade(yf);
     int aa = P(P(xi) + yi), ab = P(P(xi) + yi + 1);
