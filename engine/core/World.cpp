@@ -260,10 +260,6 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScop
     t.localPosition_ = st.localPosition_;
     t.localRotation_ = st.localRotation_;
     t.localScale_ = st.localScale_;
-    if (parent) {
-        t.parent_ = parent;
-        parent->children_.push_back(&t);
-    }
     t.MarkDirty();
     scope.Map(src.GetInstanceID(), go->GetInstanceID());
     scope.Map(st.GetInstanceID(), t.GetInstanceID());
@@ -282,6 +278,12 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScop
         scope.Map(sc.GetInstanceID(), c->GetInstanceID());
     }
     for (Transform* child : st.children_) CloneTree(child->gameObject(), &t, scope, asTemplate);
+    // Attached only now: `parent` may lie inside `src`, whose child list must not grow
+    // while it is being copied.
+    if (parent) {
+        t.parent_ = parent;
+        parent->children_.push_back(&t);
+    }
     return go;
 }
 
