@@ -1,0 +1,16 @@
+// The cached look-ups of CachedReferences.
+#include "tolvi/tools/CachedReferences.h"
+
+namespace com::Tolvi::Tools {
+
+engine::Transform* CachedReferences::MyTransform() {
+    if (!_MyTransform) _MyTransform = &transform();
+    return _MyTransform.get();
+}
+
+engine::GameObject* CachedReferences::MyGameObject() {
+    if (!_MyGameObject) _MyGameObject = &gameObject();
+    return _MyGameObject.get();
+}
+
+}  // namespace com::Tolvi::Tools

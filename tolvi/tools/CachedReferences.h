@@ -1,0 +1,31 @@
+// CachedReferences: the base of most components. It keeps references to its own transform and
+// scene object, looked up on first use and again whenever the stored one has gone.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace com::Tolvi::Tools {
+
+class CachedReferences : public engine::Behaviour {
+  public:
+    engine::Transform* MyTransform();
+    engine::GameObject* MyGameObject();
+
+    // Empty at creation; authored content may preset them.
+    engine::Ref<engine::Transform> _MyTransform;
+    engine::Ref<engine::GameObject> _MyGameObject;
+
+    template <class T>
+    static void Reflect(engine::TypeBuilder<T>& t) {
+        t.Field("_MyTransform", &T::_MyTransform).Field("_MyGameObject", &T::_MyGameObject);
+    }
+
+    CachedReferences() = default;
+    CachedReferences(const CachedReferences&) = default;
+    CachedReferences& operator=(const CachedReferences&) = default;
+};
+
+}  // namespace com::Tolvi::Tools
