@@ -1,0 +1,98 @@
+// Cameras, lights, render settings and the render system's frame work.
+#include "engine/render/Camera.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/render/VirtualCamera.h"
+
+namespace engine {
+
+float Camera::aspect() const {
+    return Screen::height() > 0 ? float(Screen::width()) / float(Screen::height()) : 1.0f;
+}
+
+Matrix4x4 Camera::projectionMatrix() const {
+    return Matrix4x4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+}
+
+Matrix4x4 Camera::worldToCameraMatrix() const {
+    // Our +Z forward becomes the view's -Z.
+    Matrix4x4 flip = Matrix4x4::TRS(Vector3::zero(), Quaternion::identity(), {1, 1, -1});
+    Matrix4x4 pose = Matrix4x4::TRS(transform().position(), transform().rotation(), Vector3::one());
+    return flip * pose.inverse();
+}
+
+Camera* Camera::main() {
+    World* w = World::CurrentOrNull();
+    RenderSystem* rs = w ? w->FindSystem<RenderSystem>() : nullptr;
+    if (!rs || rs->cameras().empty()) return nullptr;
+    for (Camera* c : rs->cameras())
+        if (c->CompareTag("MainCamera")) return c;
+    return rs->cameras().front();
+}
+
+void Camera::OnEnable() {
+    gameObject().world().GetSystem<RenderSystem>().Add(this);
+}
+void Camera::OnDisable() {
+    gameObject().world().GetSystem<RenderSystem>().Remove(this);
+}
+
+void Light::OnEnable() {
+    gameObject().world().GetSystem<RenderSystem>().Add(this);
+}
+void Light::OnDisable() {
+    gameObject().world().GetSystem<RenderSystem>().Remove(this);
+}
+
+void RenderSettings::Reset() {
+    fog = false;
+    fogColor = {0.5f, 0.5f, 0.5f, 1.0f};
+    fogMode = FogMode::ExponentialSquared;
+    fogDensity = 0.01f;
+    fogStartDistance = 0.0f;
+    fogEndDistance = 300.0f;
+    ambientLight = {0.2f, 0.2f, 0.2f, 1.0f};
+}
+
+void SceneRenderSettings::Awake() {
+    // Make sure the system exists so the values are reset when this scene unloads.
+    gameObject().world().GetSystem<RenderSystem>();
+    RenderSettings::fog = fog;
+    RenderSettings::fogColor = fogColor;
+    RenderSettings::fogMode = fogMode;
+    RenderSettings::fogDensity = fogDensity;
+    RenderSettings::fogStartDistance = fogStartDistance;
+    RenderSettings::fogEndDistance = fogEndDistance;
+    RenderSettings::ambientLight = ambientLight;
+}
+
+void RenderSystem::Add(VirtualCamera* v) {
+    // Re-enabling counts as a new activation, which wins ties of priority.
+    v->activation_ = ++activations_;
+    AddTo(vcams_, v);
+}
+
+VirtualCamera* RenderSystem::LiveVirtualCamera() const {
+    VirtualCamera* best = nullptr;
+    for (VirtualCamera* v : vcams_) {
+        if (!best || v->priority > best->priority ||
+            (v->priority == best->priority && v->activation() > best->activation()))
+            best = v;
+    }
+    return best;
+}
+
+void RenderSystem::LateUpdate() {
+    if (brains_.empty()) return;
+    const float dt = Time::deltaTime;
+    for (VirtualCamera* v : vcams_) {
+        if (CameraNoise* n = v->noise(); n && n->isActiveAndEnabled()) n->Advance(dt);
+        v->UpdateState();
+    }
+    VirtualCamera* live = LiveVirtualCamera();
+    for (CameraBrain* b : brains_) b->Process(live, dt);
+}
+
+}  // namespace engine

@@ -1,0 +1,157 @@
+// The camera brain following the live virtual camera, blends, noise, and render settings.
+#include <gtest/gtest.h>
+
+#include "engine/render/Camera.h"
+#include "engine/render/VirtualCamera.h"
+#include "tests/support/EngineTest.h"
+
+namespace engine {
+namespace {
+
+class BrainTest : public ::testing::Test {
+  protected:
+    VirtualCamera* MakeVcam(const char* name, int priority, Vector3 pos) {
+        auto* go = tw.world().CreateGameObject(name);
+        go->transform().SetPosition(pos);
+        auto* v = go->AddComponent<VirtualCamera>();
+        v->priority = priority;
+        return v;
+    }
+    Vector3 CameraPos() { return cam->transform().position(); }
+
+    testing::TestWorld tw{1, 50};
+    Camera* cam = nullptr;
+    CameraBrain* brain = nullptr;
+    void SetUp() override {
+        auto* go = tw.world().CreateGameObject("Main Camera");
+        go->tag = "MainCamera";
+        cam = go->AddComponent<Camera>();
+        brain = go->AddComponent<CameraBrain>();
+    }
+};
+
+TEST_F(BrainTest, HighestPriorityDrivesTheCameraWithCuts) {
+    auto* game = MakeVcam("Game", 10, {0, 5, -10});
+    auto* end = MakeVcam("End", 5, {3, 2, 1});
+    end->fieldOfView = 40;
+    tw.Step();
+    EXPECT_EQ(brain->activeVirtualCamera(), game);
+    EXPECT_EQ(CameraPos(), (Vector3{0, 5, -10}));
+
+    end->priority = 100;  // raised from game code
+    tw.Step();
+    EXPECT_EQ(brain->activeVirtualCamera(), end);
+    EXPECT_EQ(CameraPos(), (Vector3{3, 2, 1}));
+    EXPECT_EQ(cam->fieldOfView, 40.0f);
+
+    // Switched off, it drops out; destroyed, likewise.
+    end->gameObject().SetActive(false);
+    tw.Step();
+    EXPECT_EQ(brain->activeVirtualCamera(), game);
+    Object::Destroy(&game->gameObject());
+    tw.Step();
+    EXPECT_EQ(brain->activeVirtualCamera(), nullptr);
+    EXPECT_EQ(CameraPos(), (Vector3{0, 5, -10})) << "no live camera leaves the camera where it is";
+    EXPECT_EQ(Camera::main(), cam);
+}
+
+TEST_F(BrainTest, EqualPrioritiesGoToTheOneEnabledLast) {
+    auto* a = MakeVcam("A", 10, {1, 0, 0});
+    auto* b = MakeVcam("B", 10, {2, 0, 0});
+    tw.Step();
+    EXPECT_EQ(brain->activeVirtualCamera(), b);
+    a->SetEnabled(false);
+    a->SetEnabled(true);
+    tw.Step();
+    EXPECT_EQ(brain->activeVirtualCamera(), a);
+}
+
+TEST_F(BrainTest, BlendMovesOverTheBlendTime) {
+    brain->blendTime = 1.0f;
+    brain->blendStyle = CameraBlendStyle::Linear;
+    auto* a = MakeVcam("A", 10, {0, 0, 0});
+    tw.Step();
+    EXPECT_EQ(CameraPos(), Vector3::zero()) << "the first camera cuts in";
+    auto* b = MakeVcam("B", 20, {10, 0, 0});
+    b->fieldOfView = 30;
+    a->fieldOfView = 60;
+    tw.RunFor(0.5);
+    EXPECT_TRUE(brain->isBlending());
+    EXPECT_NEAR(CameraPos().x, 5.0f, 0.21f);
+    EXPECT_NEAR(cam->fieldOfView, 45.0f, 0.7f);
+    tw.RunFor(0.6);
+    EXPECT_FALSE(brain->isBlending());
+    EXPECT_EQ(CameraPos(), (Vector3{10, 0, 0}));
+}
+
+TEST_F(BrainTest, NoiseShakesByAmplitudeGain) {
+    auto* v = MakeVcam("Game", 10, {0, 0, 0});
+    auto* noise = v->gameObject().AddComponent<CameraNoise>();
+    EXPECT_EQ(v->noise(), noise);
+    NoiseProfile profile;
+    profile.position.push_back({{3, 3, 0}, {1, 1, 0}});
+    profile.orientation.push_back({{2, 2, 2}, {5, 5, 5}});
+
+    // Without a profile there is nothing to shake with.
+    tw.Step(5);
+    EXPECT_EQ(CameraPos(), Vector3::zero());
+
+    noise->profile = &profile;
+    noise->amplitudeGain = 0;
+    tw.Step(5);
+    EXPECT_EQ(CameraPos(), Vector3::zero());
+
+    noise->amplitudeGain = 1;
+    float maxOffset = 0;
+    for (int i = 0; i < 40; ++i) {
+        tw.Step();
+        maxOffset = std::max(maxOffset, CameraPos().magnitude());
+        EXPECT_LE(std::fabs(CameraPos().x), 1.0f + 1e-4f);
+        EXPECT_EQ(CameraPos().z, 0.0f);
+    }
+    EXPECT_GT(maxOffset, 0.05f);
+    // The same noise time gives twice the offset at twice the gain.
+    Vector3 one = noise->PositionOffset();
+    noise->amplitudeGain = 2;
+    EXPECT_NEAR((noise->PositionOffset() - one * 2.0f).magnitude(), 0.0f, 1e-5f);
+    // The frequency gain speeds the noise time up.
+    float t0 = noise->noiseTime();
+    noise->frequencyGain = 3;
+    tw.Step();
+    EXPECT_NEAR(noise->noiseTime() - t0, 3 * 0.02f, 1e-5f);
+}
+
+TEST(CameraTest, DepthFlagsCombine) {
+    testing::TestWorld tw;
+    auto* cam = tw.world().CreateGameObject("C")->AddComponent<Camera>();
+    cam->depthTextureMode = DepthTextureMode::MotionVectors;
+    cam->depthTextureMode |= DepthTextureMode::Depth;
+    EXPECT_EQ(static_cast<int>(cam->depthTextureMode), 5);
+    EXPECT_TRUE(HasFlag(cam->depthTextureMode, DepthTextureMode::Depth));
+    EXPECT_FALSE(HasFlag(cam->depthTextureMode, DepthTextureMode::DepthNormals));
+    // Looking down +Z, a point ahead lies on the view's -Z axis.
+    Vector3 ahead = cam->worldToCameraMatrix().MultiplyPoint3x4({0, 0, 5});
+    EXPECT_NEAR(ahead.z, -5.0f, 1e-5f);
+}
+
+TEST(RenderSettingsTest, SceneValuesApplyAndResetOnUnload) {
+    testing::TestWorld tw;
+    tw.world().SetSceneBuilder([](World& w, int, Scene& s) {
+        s.name = "Main";
+        WorldBatch batch(w);  // fields first, then Awake, as content loading does
+        auto* rs = w.CreateGameObject("Render")->AddComponent<SceneRenderSettings>();
+        rs->fog = true;
+        rs->fogColor = Color::blue();
+    });
+    tw.world().LoadSceneNow(0);
+    EXPECT_EQ(RenderSettings::fogColor, Color::blue());
+    EXPECT_TRUE(RenderSettings::fog);
+    RenderSettings::fogColor = Color::black();  // tinted at the end of a level
+    tw.world().SetSceneBuilder([](World&, int, Scene& s) { s.name = "Empty"; });
+    tw.world().LoadSceneNow(0);
+    EXPECT_FALSE(RenderSettings::fog);
+    EXPECT_EQ(RenderSettings::fogColor, (Color{0.5f, 0.5f, 0.5f, 1.0f}));
+}
+
+}  // namespace
+}  // namespace engine

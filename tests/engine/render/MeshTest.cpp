@@ -1,0 +1,108 @@
+// Mesh data and the primitive builders: sizes, bounds, outward faces, unit normals.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/render/Mesh.h"
+
+namespace engine {
+namespace {
+
+struct PrimitiveCase {
+    const char* name;
+    PrimitiveType type;
+    Vector3 size;
+    Vector3 expectedBounds;
+};
+
+class PrimitiveTest : public ::testing::TestWithParam<PrimitiveCase> {};
+
+TEST_P(PrimitiveTest, BoundsFacesAndNormals) {
+    const PrimitiveCase& c = GetParam();
+    auto m = Mesh::Primitive(c.type, c.size);
+    ASSERT_GT(m->vertexCount(), 0);
+    ASSERT_EQ(m->normals().size(), m->vertices().size());
+    ASSERT_EQ(m->uv().size(), m->vertices().size());
+    ASSERT_EQ(m->triangles().size() % 3, 0u);
+
+    const Bounds& b = m->bounds();
+    EXPECT_NEAR(b.center.magnitude(), 0.0f, 1e-4f);
+    for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(b.size()[a], c.expectedBounds[a], 1e-3f) << "axis " << a;
+
+    for (const Vector3& n : m->normals()) EXPECT_NEAR(n.magnitude(), 1.0f, 1e-4f);
+    const auto& v = m->vertices();
+    const auto& t = m->triangles();
+    for (std::size_t i = 0; i < t.size(); i += 3) {
+        ASSERT_LT(t[i], v.size());
+        ASSERT_LT(t[i + 1], v.size());
+        ASSERT_LT(t[i + 2], v.size());
+        Vector3 a = v[t[i]], bb = v[t[i + 1]], cc = v[t[i + 2]];
+        Vector3 face = Vector3::Cross(bb - a, cc - a);
+        ASSERT_GT(face.sqrMagnitude(), 0.0f) << "degenerate face " << i / 3;
+        // Every shape is convex around the origin (the plane faces up), so a face whose
+        // winding points outward also points away from the centre.
+        Vector3 centroid = (a + bb + cc) / 3.0f;
+        Vector3 out = c.type == PrimitiveType::Plane ? Vector3::up() : centroid;
+        EXPECT_GT(Vector3::Dot(face, out), 0.0f) << "face " << i / 3 << " winds inward";
+        Vector3 normals = m->normals()[t[i]] + m->normals()[t[i + 1]] + m->normals()[t[i + 2]];
+        EXPECT_GT(Vector3::Dot(face, normals), 0.0f)
+            << "face " << i / 3 << " disagrees with its normals";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PrimitiveTest,
+    ::testing::Values(PrimitiveCase{"Box", PrimitiveType::Box, {2, 1, 3}, {2, 1, 3}},
+                      PrimitiveCase{"Sphere", PrimitiveType::Sphere, {1, 1, 1}, {1, 1, 1}},
+                      PrimitiveCase{"Cylinder", PrimitiveType::Cylinder, {1, 2, 1}, {1, 2, 1}},
+                      PrimitiveCase{"Capsule", PrimitiveType::Capsule, {1, 2, 1}, {1, 2, 1}},
+                      PrimitiveCase{
+                          "ShortCapsule", PrimitiveType::Capsule, {1, 0.5f, 1}, {1, 1, 1}},
+                      PrimitiveCase{"Plane", PrimitiveType::Plane, {10, 1, 4}, {10, 0, 4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MeshTest, AuthoredPrimitiveIsBuiltOnFirstUseAndSetDataWins) {
+    Mesh asset;
+    asset.primitive = PrimitiveType::Box;
+    asset.size = {4, 4, 4};
+    EXPECT_EQ(asset.vertexCount(), 24);
+    EXPECT_EQ(asset.bounds().size(), (Vector3{4, 4, 4}));
+
+    Mesh own;
+    own.primitive = PrimitiveType::Sphere;
+    own.SetVertices({{0, 0, 0}, {1, 2, 3}, {-1, 0, 5}});
+    EXPECT_EQ(own.vertexCount(), 3);
+    EXPECT_EQ(own.bounds().min(), (Vector3{-1, 0, 0}));
+    EXPECT_EQ(own.bounds().max(), (Vector3{1, 2, 5}));
+}
+
+TEST(MeshTest, TrianglesAreChecked) {
+    Mesh m;
+    m.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    EXPECT_THROW(m.SetTriangles({0, 1}), std::invalid_argument);
+    EXPECT_THROW(m.SetTriangles({0, 1, 3}), std::invalid_argument);
+    m.SetTriangles({0, 2, 1});
+    m.RecalculateNormals();
+    // Cross((0,1,0), (1,0,0)) points down -Z.
+    EXPECT_NEAR(Vector3::Dot(m.normals()[0], Vector3::back()), 1.0f, 1e-5f);
+    // Fewer vertices than the indices need: the faces go rather than point past the end.
+    m.SetVertices({{0, 0, 0}, {1, 0, 0}});
+    EXPECT_TRUE(m.triangles().empty());
+    EXPECT_TRUE(m.normals().empty());
+}
+
+TEST(BoundsTest, TransformedHoldsTheMovedCorners) {
+    Bounds b({0, 0, 0}, {2, 2, 2});
+    Matrix4x4 m = Matrix4x4::TRS({10, 0, 0}, Quaternion::Euler(0, 45, 0), {1, 1, 1});
+    Bounds t = b.Transformed(m);
+    EXPECT_NEAR(t.center.x, 10.0f, 1e-5f);
+    EXPECT_NEAR(t.extents.x, std::sqrt(2.0f), 1e-4f);
+    EXPECT_NEAR(t.extents.y, 1.0f, 1e-5f);
+    EXPECT_TRUE(t.Contains({10 + 1.4f, 0, 0}));
+    EXPECT_TRUE(t.Intersects(Bounds({12, 0, 0}, {2, 2, 2})));
+    EXPECT_FALSE(t.Intersects(Bounds({14, 0, 0}, {2, 2, 2})));
+}
+
+}  // namespace
+}  // namespace engine
