@@ -1,0 +1,116 @@
+// The tween system: pooled tween records attached to scene objects, advanced once per
+// frame on game time after routines resume. Game code starts tweens through Tween.h.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector.h"
+#include "engine/tween/Ease.h"
+
+namespace engine {
+
+// Every tweened value fits in four floats: float, Vector2, Vector3 and Color.
+using TweenValue = Vector4;
+
+enum class TweenLoop : std::uint8_t {
+    Once,      // start to end, then complete
+    Clamp,     // start to end, then again from the start value
+    PingPong,  // start to end and back
+};
+
+struct TweenId {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;  // 0 never names a tween
+};
+
+class TweenSystem final : public WorldSystem {
+  public:
+    enum class Kind : std::uint8_t {
+        Value,          // only the update callback sees the value
+        Position,       // world position
+        LocalPosition,  // local position
+        LocalAxis,      // one axis of the local position
+        LocalScale,     // local scale
+        ScaleAxis,      // one axis of the local scale
+        RotateAround,   // an angle about a local axis, from the rotation at the start
+        Property,       // a value read and written through a component's accessors
+    };
+
+    struct Record {
+        enum class State : std::uint8_t { Free, Live, Dead };
+        std::uint32_t generation = 1;
+        State state = State::Free;
+        Kind kind = Kind::Value;
+        Ease ease = Ease::linear;
+        TweenLoop loop = TweenLoop::Once;
+        std::uint8_t axis = 0;
+        bool begun = false;        // the start value has been taken
+        bool fromCurrent = false;  // the start value is read when the tween begins
+        int loops = 1;             // cycles (clamp) or round trips (ping-pong); <= 0 forever
+        ObjectId target;           // the scene object the tween is attached to
+        ObjectId owner;            // the component of a property tween
+        std::uint64_t createdFrame = 0;
+        double delay = 0;
+        double elapsed = 0;
+        float duration = 0;
+        TweenValue from, to;
+        Vector3 rotationAxis;
+        Quaternion startRotation;
+        std::function<void(const TweenValue&)> onUpdate;
+        std::function<void()> onComplete;
+        std::function<TweenValue()> read;
+        std::function<void(const TweenValue&)> write;
+    };
+
+    explicit TweenSystem(World& world);
+    ~TweenSystem() override;
+    TweenSystem(const TweenSystem&) = delete;
+    TweenSystem& operator=(const TweenSystem&) = delete;
+
+    void AfterRoutines() override;
+    void OnSceneUnloaded() override;
+
+    // Moves every tween on by dt seconds of game time; the frame calls this once.
+    void Advance(float dt);
+
+    // A new live record attached to `target`; the caller fills in what it animates.
+    TweenId Start(const GameObject& target, Kind kind, float duration);
+    // The live record of `id`, or null once it has completed or been cancelled.
+    Record* Find(TweenId id);
+    const Record* Find(TweenId id) const;
+
+    // Stops without completion callbacks.
+    void Cancel(TweenId id);
+    void Cancel(const GameObject& target);
+    bool IsTweening(const GameObject& target) const;
+
+    std::size_t ActiveCount() const { return live_; }
+    // Records allocated so far (live or waiting for reuse).
+    std::size_t PoolSize() const { return capacity_; }
+
+  private:
+    static constexpr std::uint32_t kChunk = 64;  // records never move once allocated
+    Record& At(std::uint32_t i) { return chunks_[i / kChunk][i % kChunk]; }
+    const Record& At(std::uint32_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    void Step(std::uint32_t index, double dt, std::uint64_t frame);
+    void Kill(Record& r);
+    void Recycle(Record& r, std::uint32_t index);
+    void Compact();
+
+    World& world_;
+    std::vector<std::unique_ptr<Record[]>> chunks_;
+    std::uint32_t capacity_ = 0;
+    std::vector<std::uint32_t> free_;
+    std::vector<std::uint32_t>
+        active_;  // started records in start order, dead ones until compacted
+    std::size_t live_ = 0;
+    std::size_t dead_ = 0;
+    bool advancing_ = false;
+};
+
+}  // namespace engine

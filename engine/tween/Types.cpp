@@ -1,0 +1,13 @@
+// Tween registrations: the easing enumeration under its content names.
+#include "engine/tween/Types.h"
+
+#include "engine/reflect/Codec.h"
+#include "engine/tween/Ease.h"
+
+namespace engine {
+
+void RegisterTweenTypes() {
+    EnumRegistry::Register<Ease>(EaseNames());
+}
+
+}  // namespace engine

@@ -1,0 +1,372 @@
+// Tweens on game time: values and their callbacks, loops, delays, cancelling, transform
+// and component-field tweens, and the lifetime of the objects they are attached to.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "engine/tween/Tween.h"
+#include "tests/support/EngineTest.h"
+
+namespace engine {
+namespace {
+
+constexpr float kFrame = 1.0f / 30.0f;
+
+// Runs a piece of code from inside the frame, in its Update.
+class InFrame : public Behaviour {
+  public:
+    std::function<void()> action;
+    void Update() override {
+        if (auto f = std::exchange(action, nullptr)) f();
+    }
+};
+
+class Fader : public Behaviour {
+  public:
+    float alpha = 1.0f;
+    Vector2 anchored() const { return anchored_; }
+    void SetAnchored(Vector2 p) { anchored_ = p; }
+
+  private:
+    Vector2 anchored_;
+};
+
+class TweenTest : public ::testing::Test {
+  protected:
+    testing::TestWorld tw{1, 30};
+    GameObject* go = tw.world().CreateGameObject("Tweened");
+    std::vector<float> seen;
+    int completed = 0;
+
+    TweenHandle<float> Watch(TweenHandle<float> h) {
+        return h.SetOnUpdate([this](float v) { seen.push_back(v); }).SetOnComplete([this] {
+            ++completed;
+        });
+    }
+};
+
+TEST_F(TweenTest, ValueRunsOnGameTimeAndLandsExactlyOnItsEnd) {
+    Watch(Tween::Value(go, 2.0f, 4.0f, 0.5f));
+    tw.Step(14);
+    EXPECT_EQ(completed, 0);
+    ASSERT_EQ(seen.size(), 14u);
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_NEAR(seen[i], 2.0f + 2.0f * (i + 1) * kFrame / 0.5f, 1e-4f);
+    tw.Step();
+    EXPECT_EQ(completed, 1);
+    ASSERT_EQ(seen.size(), 15u);
+    EXPECT_EQ(seen.back(), 4.0f);
+    tw.Step(5);
+    EXPECT_EQ(seen.size(), 15u);
+    EXPECT_EQ(tw.world().GetSystem<TweenSystem>().ActiveCount(), 0u);
+}
+
+TEST_F(TweenTest, CompletionRunsAfterTheLastUpdate) {
+    std::vector<std::string> order;
+    Tween::Value(go, 0.0f, 1.0f, 0.1f)
+        .SetOnUpdate([&](float v) { order.push_back(v == 1.0f ? "end" : "update"); })
+        .SetOnComplete([&] { order.push_back("complete"); });
+    tw.Step(5);
+    EXPECT_EQ(order, (std::vector<std::string>{"update", "update", "end", "complete"}));
+}
+
+TEST_F(TweenTest, TweenStartedInsideAFrameShowsItsStartValueThatFrame) {
+    auto* starter = go->AddComponent<InFrame>();
+    starter->action = [&] { Watch(Tween::Value(go, 1.0f, 0.0f, 0.5f)); };
+    tw.Step();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], 1.0f);
+    tw.Step(15);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(seen.size(), 16u);
+}
+
+TEST_F(TweenTest, PingPongOnceGoesThereAndBackAndEndsWhereItStarted) {
+    Watch(Tween::Value(go, 0.0f, 1.0f, 0.2f).SetLoopPingPong(1));
+    tw.Step(6);
+    EXPECT_NEAR(seen.back(), 1.0f, 1e-4f);  // the peak at one leg
+    tw.Step(5);
+    EXPECT_EQ(completed, 0);
+    EXPECT_GT(seen.back(), 0.0f);
+    tw.Step();
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(seen.back(), 0.0f);
+
+    // The same on a transform: the pick-up's pop returns to scale 1.
+    go->transform().SetLocalScale(Vector3::one());
+    Tween::Scale(go, {1.2f, 1.2f, 1.2f}, 0.1f).SetLoopPingPong(1);
+    tw.Step(3);
+    EXPECT_NEAR(go->transform().localScale().x, 1.2f, 1e-4f);
+    tw.Step(3);
+    EXPECT_EQ(go->transform().localScale(), Vector3::one());
+    EXPECT_FALSE(Tween::IsTweening(go));
+}
+
+TEST_F(TweenTest, PingPongCountsRoundTripsAndForeverNeverCompletes) {
+    Watch(Tween::Value(go, 0.0f, 1.0f, 0.1f).SetLoopPingPong(3));
+    auto forever = Tween::Value(go, 0.0f, 1.0f, 0.1f).SetLoopPingPong();
+    tw.Step(17);
+    EXPECT_EQ(completed, 0);
+    tw.Step();  // 3 round trips of 0.2 seconds
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(seen.back(), 0.0f);
+    tw.RunFor(10);
+    EXPECT_TRUE(forever.IsActive());
+}
+
+TEST_F(TweenTest, ClampLoopRestartsFromTheStartValue) {
+    Watch(Tween::Value(go, 0.0f, 1.0f, 0.2f).SetLoopClamp(2));
+    tw.Step(5);
+    EXPECT_NEAR(seen.back(), 5 * kFrame / 0.2f, 1e-4f);
+    tw.Step(2);  // past the first cycle: back near the start
+    EXPECT_NEAR(seen.back(), 1 * kFrame / 0.2f, 1e-3f);
+    tw.Step(4);
+    EXPECT_EQ(completed, 0);
+    tw.Step();
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(seen.back(), 1.0f);
+}
+
+TEST_F(TweenTest, RotateAroundSpinsFromItsStartRotationForever) {
+    go->transform().SetLocalRotation(Quaternion::Euler(0, 30, 0));
+    auto spin = Tween::RotateAround(go, Vector3::up(), 360.0f, 2.0f).SetLoopClamp();
+    tw.RunFor(0.5);
+    EXPECT_NEAR(go->transform().localEulerAngles().y, 120.0f, 0.05f);
+    tw.RunFor(2.0);  // one full turn later the spin has restarted: same angle again
+    EXPECT_NEAR(go->transform().localEulerAngles().y, 120.0f, 0.05f);
+    EXPECT_TRUE(spin.IsActive());
+
+    // A single half turn ends exactly on 180 degrees from the start.
+    auto* other = tw.world().CreateGameObject("Turner");
+    Tween::RotateAround(other, Vector3::up(), 180.0f, 0.25f).SetEase(Ease::easeInOutQuad);
+    tw.RunFor(0.3);
+    EXPECT_EQ(other->transform().localRotation(), Quaternion::Euler(0, 180, 0));
+}
+
+TEST_F(TweenTest, DelayHoldsTheStartAndTransformStartsAreReadWhenItEnds) {
+    Watch(Tween::Value(go, 0.0f, 1.0f, 0.2f).SetDelay(0.1f));
+    go->transform().SetPosition({1, 0, 0});
+    Tween::Move(go, {3, 0, 0}, 0.2f).SetDelay(0.1f);
+    tw.Step(2);
+    EXPECT_TRUE(seen.empty());
+    go->transform().SetPosition({2, 0, 0});  // moved during the delay
+    tw.Step();                               // the delay ends on this frame
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], 0.0f);
+    EXPECT_EQ(go->transform().position(), Vector3(2, 0, 0));
+    tw.Step(3);
+    EXPECT_NEAR(go->transform().position().x, 2.5f, 1e-4f);
+    tw.Step(3);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(go->transform().position(), Vector3(3, 0, 0));
+}
+
+TEST_F(TweenTest, EasingShapesTheRunButNotTheEnd) {
+    Watch(Tween::Value(go, 0.0f, 1.0f, 0.3f).SetEase(Ease::easeOutBack));
+    tw.Step(9);
+    float peak = *std::max_element(seen.begin(), seen.end());
+    EXPECT_GT(peak, 1.05f);
+    EXPECT_EQ(seen.back(), 1.0f);
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(TweenTest, CancelStopsEveryTweenOfThatObjectWithoutCompletion) {
+    auto* other = tw.world().CreateGameObject("Other");
+    Watch(Tween::Value(go, 0.0f, 1.0f, 0.5f));
+    Watch(Tween::MoveLocalX(go, 5.0f, 0.5f));
+    int otherDone = 0;
+    Tween::Value(other, 0.0f, 1.0f, 0.2f).SetOnComplete([&] { ++otherDone; });
+    tw.Step(3);
+    Tween::Cancel(go);
+    EXPECT_FALSE(Tween::IsTweening(go));
+    EXPECT_TRUE(Tween::IsTweening(other));
+    float x = go->transform().localPosition().x;
+    std::size_t updates = seen.size();
+    tw.RunFor(1);
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(seen.size(), updates);
+    EXPECT_EQ(go->transform().localPosition().x, x);  // stopped where it was
+    EXPECT_EQ(otherDone, 1);
+}
+
+TEST_F(TweenTest, CallbacksMayCancelAndStartTweens) {
+    // A completion that starts the next stage (show, then move back and forth forever).
+    Tween::Scale(go, Vector3::one() * 2.0f, 0.1f).SetOnComplete([&] {
+        Watch(Tween::Value(go, 10.0f, 20.0f, 0.1f).SetLoopPingPong());
+    });
+    tw.Step(3);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], 10.0f);  // the next stage shows its start value in the same frame
+    // An update that cancels every tween of its own object, itself included.
+    Tween::Value(go, 0.0f, 1.0f, 1.0f).SetOnUpdate([&](float v) {
+        if (v > 0.2f) Tween::Cancel(go);
+    });
+    tw.RunFor(1);
+    EXPECT_FALSE(Tween::IsTweening(go));
+    EXPECT_EQ(completed, 0);
+}
+
+TEST_F(TweenTest, TweenOfADestroyedObjectStopsSilently) {
+    Watch(Tween::Value(go, 0.0f, 1.0f, 0.5f));
+    Tween::Scale(go, Vector3::zero(), 0.5f);
+    tw.Step(2);
+    Object::Destroy(go);
+    tw.Step();  // destroyed at the end of this frame
+    std::size_t updates = seen.size();
+    tw.RunFor(1);
+    EXPECT_EQ(seen.size(), updates);
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(tw.world().GetSystem<TweenSystem>().ActiveCount(), 0u);
+    EXPECT_EQ(tw.log().Count(LogType::Error) + tw.log().Count(LogType::Exception), 0u);
+}
+
+TEST_F(TweenTest, TransformTweensReachTheirTargetsAndLeaveOtherAxes) {
+    auto* parent = tw.world().CreateGameObject("Parent");
+    parent->transform().SetPosition({10, 0, 0});
+    struct Case {
+        const char* name;
+        std::function<void(GameObject*)> start;
+        Vector3 position, localPosition, scale;
+    } cases[] = {
+        {"Move",
+         [](GameObject* g) {
+             Tween::Move(g, {11, 2, 3}, 0.2f);
+         },
+         {11, 2, 3},
+         {1, 2, 3},
+         {1, 2, 1}},
+        {"MoveLocal",
+         [](GameObject* g) {
+             Tween::MoveLocal(g, {1, 2, 3}, 0.2f);
+         },
+         {11, 2, 3},
+         {1, 2, 3},
+         {1, 2, 1}},
+        {"MoveLocalX",
+         [](GameObject* g) { Tween::MoveLocalX(g, -4, 0.2f); },
+         {6, 5, 6},
+         {-4, 5, 6},
+         {1, 2, 1}},
+        {"MoveLocalY",
+         [](GameObject* g) { Tween::MoveLocalY(g, 7, 0.2f); },
+         {14, 7, 6},
+         {4, 7, 6},
+         {1, 2, 1}},
+        {"MoveLocalZ",
+         [](GameObject* g) { Tween::MoveLocalZ(g, 3.5f, 0.2f); },
+         {14, 5, 3.5f},
+         {4, 5, 3.5f},
+         {1, 2, 1}},
+        {"Scale",
+         [](GameObject* g) {
+             Tween::Scale(g, {1.6f, 1.6f, 1.6f}, 0.2f);
+         },
+         {14, 5, 6},
+         {4, 5, 6},
+         {1.6f, 1.6f, 1.6f}},
+        {"ScaleY",
+         [](GameObject* g) { Tween::ScaleY(g, 0.05f, 0.2f); },
+         {14, 5, 6},
+         {4, 5, 6},
+         {1, 0.05f, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* g = tw.world().CreateGameObject(c.name, &parent->transform());
+        g->transform().SetLocalPosition({4, 5, 6});
+        g->transform().SetLocalScale({1, 2, 1});
+        c.start(g);
+        tw.Step(3);
+        EXPECT_TRUE(Tween::IsTweening(g));
+        tw.Step(3);
+        EXPECT_FALSE(Tween::IsTweening(g));
+        EXPECT_EQ(g->transform().position(), c.position);
+        EXPECT_EQ(g->transform().localPosition(), c.localPosition);
+        EXPECT_EQ(g->transform().localScale(), c.scale);
+    }
+}
+
+TEST_F(TweenTest, VectorAndColourValuesInterpolateEveryChannel) {
+    std::vector<Vector3> vectors;
+    std::vector<Color> colours;
+    Tween::Value(go, Vector3(0, 2, 4), Vector3(0, 2, 0), 0.2f).SetOnUpdate([&](Vector3 v) {
+        vectors.push_back(v);
+    });
+    Tween::Value(go, Color(1, 1, 1, 1), Color(1, 1, 1, 0), 0.2f).SetOnUpdate([&](Color c) {
+        colours.push_back(c);
+    });
+    tw.Step(3);
+    EXPECT_NEAR(vectors.back().z, 2.0f, 1e-4f);
+    EXPECT_NEAR(colours.back().a, 0.5f, 1e-4f);
+    EXPECT_EQ(colours.back().r, 1.0f);
+    tw.Step(3);
+    EXPECT_EQ(vectors.back(), Vector3(0, 2, 0));
+    EXPECT_EQ(colours.back(), Color(1, 1, 1, 0));
+}
+
+TEST_F(TweenTest, ComponentFieldsAndAccessorsTweenFromTheirCurrentValue) {
+    auto* fader = go->AddComponent<Fader>();
+    fader->alpha = 0.5f;
+    fader->SetAnchored({0, 100});
+    int done = 0;
+    Tween::To(fader, &Fader::alpha, 1.0f, 0.2f).SetOnComplete([&] { ++done; });
+    Tween::To(fader, &Fader::anchored, &Fader::SetAnchored, Vector2(0, 0), 0.2f);
+    tw.Step(3);
+    EXPECT_NEAR(fader->alpha, 0.75f, 1e-4f);
+    EXPECT_NEAR(fader->anchored().y, 50.0f, 1e-3f);
+    tw.Step(3);
+    EXPECT_EQ(fader->alpha, 1.0f);
+    EXPECT_EQ(fader->anchored(), Vector2(0, 0));
+    EXPECT_EQ(done, 1);
+
+    // The component goes away while its object stays: the tween stops with it.
+    Tween::To(fader, &Fader::alpha, 0.0f, 0.2f).SetOnComplete([&] { ++done; });
+    tw.Step();
+    Object::Destroy(fader);
+    tw.RunFor(0.5);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(Tween::IsTweening(go));
+}
+
+TEST_F(TweenTest, GameTimeScaleStopsTweens) {
+    Watch(Tween::Value(go, 0.0f, 1.0f, 0.2f));
+    tw.Step(2);
+    Time::timeScale = 0;
+    tw.Step(30);
+    EXPECT_EQ(completed, 0);
+    EXPECT_NEAR(seen.back(), 2 * kFrame / 0.2f, 1e-4f);
+    Time::timeScale = 1;
+    tw.Step(4);
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(TweenTest, RestartingEveryFrameReusesThePool) {
+    auto& tweens = tw.world().GetSystem<TweenSystem>();
+    for (int i = 0; i < 200; ++i) {
+        Tween::Cancel(go);
+        Tween::Scale(go, Vector3::one(), 0.1f).SetOnUpdate([this](Vector3 v) {
+            seen.push_back(v.x);
+        });
+        tw.Step();
+    }
+    EXPECT_EQ(tweens.ActiveCount(), 1u);
+    EXPECT_LE(tweens.PoolSize(), 64u);
+}
+
+TEST_F(TweenTest, HandlesOfFinishedTweensAndMissingTargetsDoNothing) {
+    auto h = Watch(Tween::Value(go, 0.0f, 1.0f, 0.1f));
+    tw.Step(3);
+    EXPECT_FALSE(h.IsActive());
+    h.SetLoopPingPong().SetDelay(1).Cancel();  // no effect on a finished tween
+    EXPECT_EQ(completed, 1);
+
+    auto none = Tween::Value(nullptr, 0.0f, 1.0f, 0.1f);
+    EXPECT_FALSE(none.IsActive());
+    EXPECT_TRUE(tw.log().Contains(LogType::Error, "Tween target is missing"));
+    Tween::Cancel(nullptr);
+}
+
+}  // namespace
+}  // namespace engine
