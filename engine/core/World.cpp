@@ -470,6 +470,8 @@ void World::Frame(double realDelta) {
     Time::deltaTime = static_cast<float>(dt);
     Time::time = static_cast<float>(time_);
     Time::timeAsDouble = time_;
+    // Waits started anywhere in this frame measure from this frame's clock.
+    routines_.SetClock(time_, realTime_, frame_);
 
     Debug::DispatchPending();
     Input::BeginFrame(input_);
@@ -495,7 +497,6 @@ void World::Frame(double realDelta) {
     RunStartQueue();
     RunList(kUpdate, &Behaviour::Update);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Update();
-    routines_.SetClock(time_, realTime_, frame_);
     routines_.Tick();
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterRoutines();
     RunList(kLate, &Behaviour::LateUpdate);
