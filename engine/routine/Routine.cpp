@@ -18,7 +18,9 @@ RoutineScheduler& Require() {
 }  // namespace
 
 namespace detail {
-RoutineScheduler* CurrentScheduler() { return tCurrent; }
+RoutineScheduler* CurrentScheduler() {
+    return tCurrent;
+}
 
 template <RoutineWait::Kind K>
 void TimedWait<K>::await_suspend(Routine::Handle h) const {
@@ -48,22 +50,14 @@ void WaitUntil::await_suspend(Routine::Handle h) {
 }
 
 bool Routine::ChildAwaiter::await_suspend(Handle parent) {
-    auto& s = Require();
-    std::uint64_t id = s.StartChild(child->Release(), parent);
-    if (id == 0) return false;  // finished at once: carry on without suspending
-    auto& w = parent.promise().wait;
-    w.kind = RoutineWait::Kind::Child;
-    w.child = id;
-    w.minFrame = 0;
-    w.predicate = nullptr;
-    return true;
+    return Require().StartChild(child->Release(), parent);
 }
 
 RoutineScheduler::RoutineScheduler() = default;
 
 RoutineScheduler::~RoutineScheduler() {
     for (auto& e : entries_)
-        if (!e.dead && e.handle) e.handle.destroy();
+        if (e.handle) e.handle.destroy();
 }
 
 void RoutineScheduler::SetClock(double gameTime, double realTime, std::uint64_t frame) {
@@ -77,18 +71,29 @@ RoutineHandle RoutineScheduler::Start(Routine routine, std::uint64_t owner) {
     std::uint64_t id = nextId_++;
     entries_.push_back({id, owner, routine.Release()});
     Resume(entries_.size() - 1);
-    return IsRunning({id}) ? RoutineHandle{id} : RoutineHandle{};
+    const bool running = IsRunning({id});
+    MaybeCompact();
+    return running ? RoutineHandle{id} : RoutineHandle{};
 }
 
-std::uint64_t RoutineScheduler::StartChild(Routine::Handle child, Routine::Handle) {
-    if (!child) return 0;
-    const Entry* parent = Find(running_);
+bool RoutineScheduler::StartChild(Routine::Handle child, Routine::Handle parent) {
+    if (!child) return false;
+    const std::uint64_t parentId = running_;
+    const Entry* p = Find(parentId);
     std::uint64_t id = nextId_++;
-    entries_.push_back({id, parent ? parent->owner : 0, child, running_});
-    std::uint64_t saved = running_;
+    entries_.push_back({id, p ? p->owner : 0, child, parentId});
     Resume(entries_.size() - 1);
-    running_ = saved;
-    return IsRunning({id}) ? id : 0;
+    // The child may have stopped its caller (by switching the object off): suspend, so
+    // the caller's own Resume destroys it instead of running it on.
+    p = Find(parentId);
+    if (p && p->dead) return true;
+    if (!IsRunning({id})) return false;  // finished at once: carry on without suspending
+    auto& w = parent.promise().wait;
+    w.kind = RoutineWait::Kind::Child;
+    w.child = id;
+    w.minFrame = 0;
+    w.predicate = nullptr;
+    return true;
 }
 
 void RoutineScheduler::Resume(std::size_t index) {
@@ -97,21 +102,35 @@ void RoutineScheduler::Resume(std::size_t index) {
     Routine::Handle h = entries_[index].handle;
     std::uint64_t saved = running_;
     running_ = id;
+    entries_[index].resuming = true;
     h.resume();
     running_ = saved;
     Entry* e = Find(id);  // the vector may have grown while it ran
     if (!e) return;
+    e->resuming = false;
     if (e->dead) {
-        // Stopped from inside its own body: destroy now that it is suspended.
-        e->handle.destroy();
+        // Stopped while it ran (from its own body or a nested one): destroy it now that
+        // it is suspended.
         e->handle = {};
+        h.destroy();
         return;
     }
     if (h.done()) {
         std::exception_ptr err = h.promise().error;
+        const std::uint64_t parent = e->parent;
         Kill(*e);
         if (err && onError_) onError_(err);
+        ResumeWaiting(parent, id);
     }
+}
+
+void RoutineScheduler::ResumeWaiting(std::uint64_t parent, std::uint64_t child) {
+    // The caller of a nested routine goes on in the same frame the nested one ends.
+    Entry* p = Find(parent);
+    if (!p || p->dead || p->resuming || !p->handle) return;
+    const RoutineWait& w = p->handle.promise().wait;
+    if (w.kind != RoutineWait::Kind::Child || w.child != child) return;
+    Resume(static_cast<std::size_t>(p - entries_.data()));
 }
 
 bool RoutineScheduler::Ready(const Entry& e) const {
@@ -119,11 +138,16 @@ bool RoutineScheduler::Ready(const Entry& e) const {
     if (frame_ < w.minFrame) return false;
     switch (w.kind) {
         case RoutineWait::Kind::None:
-        case RoutineWait::Kind::Frame: return true;
-        case RoutineWait::Kind::GameTime: return gameTime_ + 1e-9 >= w.until;
-        case RoutineWait::Kind::RealTime: return realTime_ + 1e-9 >= w.until;
-        case RoutineWait::Kind::Predicate: return !w.predicate || w.predicate();
-        case RoutineWait::Kind::Child: return !IsRunning({w.child});
+        case RoutineWait::Kind::Frame:
+            return true;
+        case RoutineWait::Kind::GameTime:
+            return gameTime_ + 1e-9 >= w.until;
+        case RoutineWait::Kind::RealTime:
+            return realTime_ + 1e-9 >= w.until;
+        case RoutineWait::Kind::Predicate:
+            return !w.predicate || w.predicate();
+        case RoutineWait::Kind::Child:
+            return !IsRunning({w.child});
     }
     return true;
 }
@@ -132,7 +156,7 @@ void RoutineScheduler::Tick() {
     CurrentScope scope(this);
     ++tickDepth_;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].dead || entries_[i].id == running_) continue;
+        if (entries_[i].dead || entries_[i].resuming) continue;
         bool ready;
         try {
             ready = Ready(entries_[i]);
@@ -145,7 +169,8 @@ void RoutineScheduler::Tick() {
         }
         if (ready) Resume(i);
     }
-    if (--tickDepth_ == 0 && needCompact_) Compact();
+    --tickDepth_;
+    MaybeCompact();
 }
 
 RoutineScheduler::Entry* RoutineScheduler::Find(std::uint64_t id) {
@@ -160,19 +185,25 @@ const RoutineScheduler::Entry* RoutineScheduler::Find(std::uint64_t id) const {
     return nullptr;
 }
 
+// Marks the routine and its nested routines dead. Entries are never erased here, so
+// callers may go on walking the list by index; a routine that is running somewhere up
+// the stack is destroyed by its Resume once it suspends.
 void RoutineScheduler::Kill(Entry& e) {
     if (e.dead) return;
     e.dead = true;
     needCompact_ = true;
-    std::uint64_t id = e.id;
-    if (id != running_ && e.handle) {
-        e.handle.destroy();
-        e.handle = {};
+    const std::uint64_t id = e.id;
+    if (!e.resuming && e.handle) {
+        Routine::Handle h = std::exchange(e.handle, {});
+        h.destroy();  // may run destructors that touch the scheduler: `e` is not used after
     }
     // Nested routines end with the routine that waits on them.
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (!entries_[i].dead && entries_[i].parent == id) Kill(entries_[i]);
-    if (tickDepth_ == 0 && running_ == 0) Compact();
+}
+
+void RoutineScheduler::MaybeCompact() {
+    if (needCompact_ && tickDepth_ == 0 && running_ == 0) Compact();
 }
 
 void RoutineScheduler::Compact() {
@@ -182,15 +213,18 @@ void RoutineScheduler::Compact() {
 
 void RoutineScheduler::Stop(RoutineHandle h) {
     if (Entry* e = Find(h.id)) Kill(*e);
+    MaybeCompact();
 }
 
 void RoutineScheduler::StopOwner(std::uint64_t owner) {
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (!entries_[i].dead && entries_[i].owner == owner) Kill(entries_[i]);
+    MaybeCompact();
 }
 
 void RoutineScheduler::StopAll() {
     for (std::size_t i = 0; i < entries_.size(); ++i) Kill(entries_[i]);
+    MaybeCompact();
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle h) const {

@@ -21,11 +21,11 @@ struct RoutineWait {
     double until = 0;            // GameTime / RealTime
     std::uint64_t minFrame = 0;  // never resumes before this frame
     std::function<bool()> predicate;
-    std::uint64_t child = 0;     // Child: id of the routine waited on
+    std::uint64_t child = 0;  // Child: id of the routine waited on
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait;
         std::exception_ptr error;
@@ -69,7 +69,7 @@ public:
     };
     ChildAwaiter operator co_await() && { return ChildAwaiter{this}; }
 
-private:
+  private:
     Handle h_;
 };
 
@@ -82,7 +82,7 @@ struct RoutineHandle {
 
 // An operation that completes later (a service request, a load); routines can wait on it.
 class AsyncOperation {
-public:
+  public:
     AsyncOperation() : state_(std::make_shared<State>()) {}
     bool isDone() const { return state_->done; }
     float progress() const { return state_->done ? 1.0f : state_->progress; }
@@ -93,7 +93,7 @@ public:
         return [s] { return s->done; };
     }
 
-private:
+  private:
     struct State {
         bool done = false;
         float progress = 0;
@@ -141,7 +141,7 @@ struct WaitUntil {
 // Runs routines for their owners. The engine's world owns one; the owner key is the
 // owning behaviour's id, so stopping an owner stops all of its routines.
 class RoutineScheduler {
-public:
+  public:
     using ErrorHandler = std::function<void(std::exception_ptr)>;
 
     RoutineScheduler();
@@ -168,7 +168,7 @@ public:
     double realTime() const { return realTime_; }
     std::uint64_t frame() const { return frame_; }
 
-private:
+  private:
     friend struct Routine::ChildAwaiter;
     struct Entry {
         std::uint64_t id;
@@ -176,6 +176,7 @@ private:
         Routine::Handle handle;
         std::uint64_t parent = 0;  // routine resumed when this one ends
         bool dead = false;
+        bool resuming = false;  // on the stack now: never destroyed from below
     };
     bool Ready(const Entry& e) const;
     void Resume(std::size_t index);
@@ -183,8 +184,11 @@ private:
     Entry* Find(std::uint64_t id);
     const Entry* Find(std::uint64_t id) const;
     void Kill(Entry& e);
+    void MaybeCompact();
     void Compact();
-    std::uint64_t StartChild(Routine::Handle child, Routine::Handle parent);
+    // Runs a nested routine for the running one; true when the caller must suspend.
+    bool StartChild(Routine::Handle child, Routine::Handle parent);
+    void ResumeWaiting(std::uint64_t parent, std::uint64_t child);
 
     std::vector<Entry> entries_;
     std::uint64_t nextId_ = 1;
