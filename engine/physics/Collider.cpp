@@ -1,0 +1,77 @@
+// Collider shapes and their registration with the physics system.
+#include "engine/physics/Collider.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+ColliderShapeSettings Collider::shapeSettings() const {
+    ColliderShapeSettings s;
+    s.isTrigger = isTrigger;
+    switch (kind_) {
+        case ColliderKind::Box: {
+            auto& b = static_cast<const BoxCollider&>(*this);
+            s.center = b.center;
+            s.size = b.size;
+            break;
+        }
+        case ColliderKind::Sphere: {
+            auto& b = static_cast<const SphereCollider&>(*this);
+            s.center = b.center;
+            s.radius = b.radius;
+            break;
+        }
+        case ColliderKind::Capsule: {
+            auto& b = static_cast<const CapsuleCollider&>(*this);
+            s.center = b.center;
+            s.radius = b.radius;
+            s.height = b.height;
+            s.direction = b.direction;
+            break;
+        }
+        case ColliderKind::Mesh: {
+            auto& b = static_cast<const MeshCollider&>(*this);
+            s.center = b.boundsCenter;
+            s.size = b.boundsSize;
+            break;
+        }
+    }
+    return s;
+}
+
+WorldShape Collider::BuildShape(ColliderKind kind, const ColliderShapeSettings& s,
+                                const Matrix4x4& m) {
+    switch (kind) {
+        case ColliderKind::Sphere:
+            return WorldShape::Sphere(m, s.center, s.radius);
+        case ColliderKind::Capsule:
+            return WorldShape::Capsule(m, s.center, s.radius, s.height, s.direction);
+        case ColliderKind::Box:
+        case ColliderKind::Mesh:
+            break;
+    }
+    return WorldShape::Box(m, s.center, s.size);
+}
+
+WorldShape Collider::worldShape() const {
+    return BuildShape(kind_, shapeSettings(), transform().localToWorldMatrix());
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (auto* b = t->gameObject().GetComponent<Rigidbody>(); b && b->enabled()) return b;
+    return nullptr;
+}
+
+void Collider::OnEnable() {
+    PhysicsSystem::Of(gameObject().world()).Add(*this);
+}
+
+void Collider::OnDisable() {
+    if (auto* s = gameObject().world().FindSystem<PhysicsSystem>()) s->Remove(*this);
+}
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+// Registers colliders, the rigid body and the force modes under their content names.
+#include "engine/physics/Types.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace engine {
+
+void RegisterPhysicsTypes() {
+    EnumRegistry::Register<ForceMode>({"Force", "Acceleration", "Impulse", "VelocityChange"});
+    TypeRegistry::Register<Collider>("engine.Collider");
+    TypeRegistry::Register<BoxCollider>("engine.BoxCollider");
+    TypeRegistry::Register<SphereCollider>("engine.SphereCollider");
+    TypeRegistry::Register<CapsuleCollider>("engine.CapsuleCollider");
+    TypeRegistry::Register<MeshCollider>("engine.MeshCollider");
+    TypeRegistry::Register<Rigidbody>("engine.Rigidbody");
+}
+
+}  // namespace engine
