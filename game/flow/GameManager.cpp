@@ -1,0 +1,107 @@
+// The game manager's level life cycle.
+#include "game/flow/GameManager.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/SceneManager.h"
+#include "services/SDKManager.h"
+
+namespace game {
+
+namespace {
+
+// The first component of `go` of the registered type `fullName`, or null when that type
+// is not registered (its module is not part of this program).
+engine::Component* FindComponentByTypeName(engine::GameObject& go, std::string_view fullName) {
+    const engine::TypeInfo* type = engine::TypeRegistry::Find(fullName);
+    if (!type || !type->fromObject) return nullptr;
+    for (auto& c : go.components())
+        if (type->fromObject(c.get())) return c.get();
+    return nullptr;
+}
+
+// Reports need the services component; without it the report is skipped, said in the
+// log, and the level's stored progress still moves on.
+services::SDKManager* Services() {
+    services::SDKManager* sdk = services::SDKManager::instance.get();
+    if (!sdk) engine::Debug::LogError("SDKManager was not found!");
+    return sdk;
+}
+
+}  // namespace
+
+void GameManager::Awake() {
+    engine::Application::targetFrameRate = 30;
+    SetInstance();
+    scoreManager_ = FindComponentByTypeName(gameObject(), "game.ScoreManager");
+    vibrationManager_ = FindComponentByTypeName(gameObject(), "game.VibrationManager");
+    player = engine::GameObject::FindWithTag("Player");
+}
+
+void GameManager::SetInstance() {
+    if (Instance && Instance.get() != this) {
+        // Switched off as well, so the duplicate never builds or runs its states before
+        // the deferred destruction.
+        engine::Object::Destroy(&gameObject());
+        SetEnabled(false);
+        return;
+    }
+    Instance = this;
+}
+
+int GameManager::Level() const {
+    return engine::PlayerPrefs::GetInt(kLevelKey, 0);
+}
+void GameManager::SetLevel(int level) {
+    engine::PlayerPrefs::SetInt(kLevelKey, level);
+}
+int GameManager::Tries() const {
+    return engine::PlayerPrefs::GetInt(kTriesKey, 0);
+}
+void GameManager::SetTries(int tries) {
+    engine::PlayerPrefs::SetInt(kTriesKey, tries);
+}
+
+void GameManager::ActivateInteractions() {
+    SetCanInteract(true);
+}
+
+void GameManager::Win() {
+    LevelComplete();
+    SetState("EndScreen");
+}
+
+void GameManager::Lose() {
+    LevelFailed();
+    SetState("EndScreen");
+}
+
+void GameManager::LevelStarted() {
+    if (auto* sdk = Services()) sdk->LevelStarted(Level(), Tries());
+}
+
+void GameManager::LevelComplete() {
+    const int level = Level();
+    const int tries = Tries();
+    if (auto* sdk = Services()) sdk->LevelComplete(level, tries);
+    SetTries(0);
+    SetLevel(Level() + 1);
+}
+
+void GameManager::LevelFailed() {
+    const int level = Level();
+    const int tries = Tries();
+    if (auto* sdk = Services()) sdk->LevelFailed(level, tries);
+    SetTries(Tries() + 1);
+}
+
+void GameManager::RestartGame() {
+    _RestartGame("");
+}
+
+void GameManager::_RestartGame(const std::string& /*ad*/) {
+    engine::SceneManager::LoadScene(0);
+}
+
+}  // namespace game

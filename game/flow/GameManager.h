@@ -1,0 +1,84 @@
+// The game's top-level state machine and its one global instance: frame rate, the player,
+// the level number and failed tries in stored settings, level reports and the restart.
+#pragma once
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "tolvi/statemachine/StateManager.h"
+
+namespace game {
+
+class ScoreManager;
+class VibrationManager;
+
+class GameManager : public com::Tolvi::StateMachine::StateManager {
+  public:
+    static constexpr const char* kLevelKey = "Level";
+    static constexpr const char* kTriesKey = "Tries";
+
+    // The one live game manager; the first one created wins.
+    static inline engine::Ref<GameManager> Instance;
+
+    // The scene object tagged "Player", found when the manager is created.
+    engine::Ref<engine::GameObject> player;
+
+    void Awake() override;
+
+    bool CanInteract() const { return canInteract_; }
+    void SetCanInteract(bool v) { canInteract_ = v; }
+
+    // The score and feedback components of this scene object, only held here. Those modules
+    // sit above this one, so they are found by registered type name and handed out as their
+    // own type where the caller knows it: `GameManager::Instance->ScoreManager()->...`.
+    template <class T = game::ScoreManager>
+    T* ScoreManager() const {
+        return static_cast<T*>(scoreManager_.get());
+    }
+    template <class T = game::VibrationManager>
+    T* VibrationManager() const {
+        return static_cast<T*>(vibrationManager_.get());
+    }
+
+    // Stored settings, read and written on every access.
+    int Level() const;
+    void SetLevel(int level);
+    int Tries() const;
+    void SetTries(int tries);
+
+    void ActivateInteractions();
+    void Win();
+    void Lose();
+    void LevelStarted();
+    void LevelComplete();
+    void LevelFailed();
+    void RestartGame();
+    void _RestartGame(const std::string& ad);
+    void SetInstance();
+
+    template <class T>
+    static void Reflect(engine::TypeBuilder<T>& t) {
+        StateManager::Reflect(t);
+        t.Field("player", &T::player, engine::kDebugField)
+            .Property("CanInteract", &T::CanInteract, &T::SetCanInteract, engine::kDebugField)
+            .Property("Level", &T::Level, &T::SetLevel, engine::kDebugField)
+            .Property("Tries", &T::Tries, &T::SetTries, engine::kDebugField)
+            .Method("ActivateInteractions", &T::ActivateInteractions)
+            .Method("Win", &T::Win)
+            .Method("Lose", &T::Lose)
+            .Method("LevelStarted", &T::LevelStarted)
+            .Method("LevelComplete", &T::LevelComplete)
+            .Method("LevelFailed", &T::LevelFailed)
+            .Method("RestartGame", &T::RestartGame)
+            .Method("_RestartGame", &T::_RestartGame)
+            .StaticGetter("Instance", [] { return Instance; });
+    }
+
+  private:
+    bool canInteract_ = false;
+    engine::Ref<engine::Component> scoreManager_;
+    engine::Ref<engine::Component> vibrationManager_;
+};
+
+}  // namespace game

@@ -1,0 +1,19 @@
+// Type registration for the game flow.
+#include "game/flow/Types.h"
+
+#include "engine/reflect/TypeRegistry.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/HUDManager.h"
+#include "game/flow/OnMouseDown.h"
+#include "tolvi/statemachine/Types.h"
+
+namespace game {
+
+void RegisterFlowTypes() {
+    com::Tolvi::StateMachine::RegisterStateMachineTypes();
+    engine::TypeRegistry::Register<GameManager>("game.GameManager");
+    engine::TypeRegistry::Register<OnMouseDown>("game.OnMouseDown");
+    engine::TypeRegistry::Register<HUDManager>("game.HUDManager");
+}
+
+}  // namespace game

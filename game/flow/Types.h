@@ -1,0 +1,6 @@
+// Registers the game flow's types with the type registry.
+#pragma once
+
+namespace game {
+void RegisterFlowTypes();
+}
