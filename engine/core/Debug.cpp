@@ -1,6 +1,7 @@
 // The engine log. One mutex guards subscribers, the pending queue and the file.
 #include "engine/core/Debug.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -38,14 +39,26 @@ LogState& State() {
     return *s;
 }
 
+// The source root as this file was compiled: "<root>/engine/core/Debug.cpp".
+std::string_view SourceRoot() {
+    constexpr std::string_view self = __FILE__, tail = "engine/core/Debug.cpp";
+    if (self.size() >= tail.size() && self.substr(self.size() - tail.size()) == tail)
+        return self.substr(0, self.size() - tail.size());
+    return {};
+}
+
 std::string ShortFile(const char* path) {
     std::string_view p(path);
-    // Keep the path from the source root on, so traces read "engine/core/Scene.cpp:42".
-    for (std::string_view root : {"/engine/", "/tolvi/", "/game/", "/services/", "/devtools/",
-                                  "/app/", "/tests/", "/bench/", "/fuzz/"}) {
-        auto pos = p.rfind(root);
-        if (pos != std::string_view::npos) return std::string(p.substr(pos + 1));
-    }
+    // Keep the path from the source root on, so traces read "engine/core/Scene.cpp:42"
+    // (and "tests/engine/core/SceneTest.cpp:7", not a shorter tail of it).
+    std::string_view root = SourceRoot();
+    if (!root.empty() && p.substr(0, root.size()) == root) return std::string(p.substr(root.size()));
+    // Built elsewhere: the leftmost top-level folder of the layout starts the path.
+    std::size_t best = std::string_view::npos;
+    for (std::string_view top : {"/engine/", "/tolvi/", "/game/", "/services/", "/devtools/",
+                                 "/app/", "/tests/", "/bench/", "/fuzz/"})
+        best = std::min(best, p.find(top));
+    if (best != std::string_view::npos) return std::string(p.substr(best + 1));
     auto slash = p.rfind('/');
     return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
 }
