@@ -3,11 +3,15 @@
 
 #include "engine/reflect/TypeRegistry.h"
 #include "tolvi/tools/CachedReferences.h"
+#include "tolvi/tools/ObjectPooler.h"
 
 namespace com::Tolvi::Tools {
 
 void RegisterToolsTypes() {
     engine::TypeRegistry::Register<CachedReferences>("com.Tolvi.Tools.CachedReferences");
+    // The pooler and its record are declared outside the library's namespace.
+    engine::TypeRegistry::Register<ObjectPooler::Pool>("ObjectPooler.Pool");
+    engine::TypeRegistry::Register<ObjectPooler>("ObjectPooler");
 }
 
 }  // namespace com::Tolvi::Tools
