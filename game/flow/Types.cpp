@@ -2,6 +2,7 @@
 #include "game/flow/Types.h"
 
 #include "engine/reflect/TypeRegistry.h"
+#include "game/flow/FixMobileDepth.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/HUDManager.h"
 #include "game/flow/OnMouseDown.h"
@@ -14,6 +15,7 @@ void RegisterFlowTypes() {
     engine::TypeRegistry::Register<GameManager>("game.GameManager");
     engine::TypeRegistry::Register<OnMouseDown>("game.OnMouseDown");
     engine::TypeRegistry::Register<HUDManager>("game.HUDManager");
+    engine::TypeRegistry::Register<FixMobileDepth>("game.FixMobileDepth");
 }
 
 }  // namespace game
