@@ -131,4 +131,39 @@ class MeshCollider : public Collider {
     }
 };
 
+// Inline: the physics step compares these for every collider at every step.
+inline ColliderShapeSettings Collider::shapeSettings() const {
+    ColliderShapeSettings s;
+    s.isTrigger = isTrigger;
+    switch (kind_) {
+        case ColliderKind::Box: {
+            auto& b = static_cast<const BoxCollider&>(*this);
+            s.center = b.center;
+            s.size = b.size;
+            break;
+        }
+        case ColliderKind::Sphere: {
+            auto& b = static_cast<const SphereCollider&>(*this);
+            s.center = b.center;
+            s.radius = b.radius;
+            break;
+        }
+        case ColliderKind::Capsule: {
+            auto& b = static_cast<const CapsuleCollider&>(*this);
+            s.center = b.center;
+            s.radius = b.radius;
+            s.height = b.height;
+            s.direction = b.direction;
+            break;
+        }
+        case ColliderKind::Mesh: {
+            auto& b = static_cast<const MeshCollider&>(*this);
+            s.center = b.boundsCenter;
+            s.size = b.boundsSize;
+            break;
+        }
+    }
+    return s;
+}
+
 }  // namespace engine

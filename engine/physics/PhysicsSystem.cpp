@@ -16,7 +16,9 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 }  // namespace
 
 PhysicsSystem::PhysicsSystem(World& w) : world_(w) {
+    watch_.reserve(256);
     entries_.reserve(256);
+    moving_.reserve(256);
     sorted_.reserve(256);
     moved_.reserve(256);
     contacts_.reserve(256);
@@ -35,16 +37,20 @@ void PhysicsSystem::Add(Collider& c) {
         freeSlots_.pop_back();
     } else {
         slot = static_cast<std::uint32_t>(entries_.size());
+        watch_.emplace_back();
         entries_.emplace_back();
+        moving_.push_back(0);
     }
+    watch_[slot] = Watch{&c, &c.transform(), 0, {}};  // version 0: placed at the next step
     Entry& e = entries_[slot];
     e = Entry{};
-    e.collider = &c;
     e.object = &c.gameObject();
-    e.transform = &c.transform();
+    e.body = c.attachedRigidbody();
+    e.chain = Chain(c.transform());
     e.serial = nextSerial_++;
     e.sortPos = static_cast<std::uint32_t>(sorted_.size());
     sorted_.push_back({kInf, kInf, slot});
+    moving_[slot] = 0;
     c.slot_ = static_cast<int>(slot);
     ++liveColliders_;
     ++addedSinceSort_;
@@ -60,8 +66,11 @@ void PhysicsSystem::Remove(Collider& c) {
     sorted_.erase(sorted_.begin() + pos);
     for (std::size_t i = pos; i < sorted_.size(); ++i)
         entries_[sorted_[i].slot].sortPos = static_cast<std::uint32_t>(i);
+    const float extent = entries_[slot].box.size()[axis_];
+    watch_[slot] = Watch{};
     entries_[slot] = Entry{};
     freeSlots_.push_back(slot);
+    if (extent >= maxExtent_) RecomputeMaxExtent();
     --liveColliders_;
 }
 
@@ -157,30 +166,50 @@ float PhysicsSystem::Coord(const Aabb& box, bool max) const {
     return max ? box.max[axis_] : box.min[axis_];
 }
 
+std::uint64_t PhysicsSystem::Chain(const Transform& t) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const Transform* p = t.parent(); p; p = p->parent())
+        h = (h ^ reinterpret_cast<std::uintptr_t>(p)) * 1099511628211ull;
+    return h;
+}
+
 void PhysicsSystem::Refresh() {
     moved_.clear();
-    for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
+    if (seenBodyEpoch_ != bodyEpoch_) {
+        // A body came or went: every collider may be carried by another one now.
+        seenBodyEpoch_ = bodyEpoch_;
+        for (std::uint32_t slot = 0; slot < watch_.size(); ++slot)
+            if (watch_[slot].collider)
+                entries_[slot].body = watch_[slot].collider->attachedRigidbody();
+    }
+    for (std::uint32_t slot = 0; slot < watch_.size(); ++slot) {
+        Watch& w = watch_[slot];
+        if (!w.collider) continue;
+        const std::uint64_t version = w.transform->version();
+        const ColliderShapeSettings s = w.collider->shapeSettings();
+        if (version == w.version && s == w.settings) continue;
+        w.version = version;
+        w.settings = s;
         Entry& e = entries_[slot];
-        if (!e.collider) continue;
-        const std::uint64_t version = e.transform->version();
-        const ColliderShapeSettings s = e.collider->shapeSettings();
-        const bool changed = e.fresh || version != e.version || !(s == e.settings);
-        if (changed || e.bodyEpoch != bodyEpoch_) {
-            e.body = e.collider->attachedRigidbody();
-            e.bodyEpoch = bodyEpoch_;
+        if (std::uint64_t chain = Chain(*w.transform); chain != e.chain) {
+            e.chain = chain;
+            e.body = w.collider->attachedRigidbody();
         }
-        if (!changed) continue;
-        e.settings = s;
-        e.version = version;
-        e.shape = Collider::BuildShape(e.collider->kind(), s, e.transform->localToWorldMatrix());
+        e.shape = Collider::BuildShape(w.collider->kind(), s, w.transform->localToWorldMatrix());
         e.box = e.shape.Bounds();
-        e.fresh = false;
-        e.moved = true;
+        moving_[slot] = 1;
         moved_.push_back(slot);
         SortItem& item = sorted_[e.sortPos];
         item.min = Coord(e.box, false);
         item.max = Coord(e.box, true);
+        maxExtent_ = std::max(maxExtent_, item.max - item.min);
     }
+}
+
+void PhysicsSystem::RecomputeMaxExtent() {
+    maxExtent_ = 0;
+    for (const SortItem& it : sorted_)
+        if (it.min != kInf) maxExtent_ = std::max(maxExtent_, it.max - it.min);
 }
 
 void PhysicsSystem::Resort(bool full) {
@@ -188,13 +217,14 @@ void PhysicsSystem::Resort(bool full) {
         // Sweep along the axis on which the colliders spread the most.
         double sum[3] = {0, 0, 0}, sq[3] = {0, 0, 0};
         for (const SortItem& it : sorted_) {
+            if (it.min == kInf) continue;  // placed at the next step
             Vector3 c = entries_[it.slot].box.center();
             for (int k = 0; k < 3; ++k) {
                 sum[k] += c[k];
                 sq[k] += double(c[k]) * c[k];
             }
         }
-        const double n = sorted_.empty() ? 1.0 : double(sorted_.size());
+        const double n = std::max<double>(1.0, double(liveColliders_));
         int best = 0;
         double bestVar = -1;
         for (int k = 0; k < 3; ++k) {
@@ -206,6 +236,7 @@ void PhysicsSystem::Resort(bool full) {
         }
         axis_ = best;
         for (SortItem& it : sorted_) {
+            if (it.min == kInf) continue;
             it.min = Coord(entries_[it.slot].box, false);
             it.max = Coord(entries_[it.slot].box, true);
         }
@@ -228,14 +259,15 @@ void PhysicsSystem::Resort(bool full) {
             entries_[item.slot].sortPos = static_cast<std::uint32_t>(j);
         }
     }
-    maxExtent_ = 0;
-    for (const SortItem& it : sorted_) maxExtent_ = std::max(maxExtent_, it.max - it.min);
+    if (full) RecomputeMaxExtent();
 }
 
-bool PhysicsSystem::Eligible(const Entry& a, const Entry& b) const {
-    if (!a.settings.isTrigger && !b.settings.isTrigger) return false;
-    if (a.object == b.object) return false;
-    return !(a.body && a.body == b.body);
+bool PhysicsSystem::Eligible(std::uint32_t a, std::uint32_t b) const {
+    if (!watch_[a].settings.isTrigger && !watch_[b].settings.isTrigger) return false;
+    const Entry& ea = entries_[a];
+    const Entry& eb = entries_[b];
+    if (ea.object == eb.object) return false;
+    return !(ea.body && ea.body == eb.body);
 }
 
 bool PhysicsSystem::HasContact(std::uint64_t key) const {
@@ -261,12 +293,13 @@ void PhysicsSystem::UpdateContacts() {
     std::size_t keep = 0;
     for (std::size_t r = 0; r < contacts_.size(); ++r) {
         const Contact k = contacts_[r];
-        const Entry& a = entries_[k.a];
-        const Entry& b = entries_[k.b];
-        if ((a.moved || b.moved) &&
-            !(Eligible(a, b) && a.box.Intersects(b.box) && Overlaps(a.shape, b.shape))) {
-            notices_.push_back({k.a, k.b, a.serial, b.serial, false});
-            continue;
+        if (moving_[k.a] || moving_[k.b]) {
+            const Entry& a = entries_[k.a];
+            const Entry& b = entries_[k.b];
+            if (!(Eligible(k.a, k.b) && a.box.Intersects(b.box) && Overlaps(a.shape, b.shape))) {
+                notices_.push_back({k.a, k.b, a.serial, b.serial, false});
+                continue;
+            }
         }
         contacts_[keep++] = k;
     }
@@ -282,15 +315,15 @@ void PhysicsSystem::UpdateContacts() {
         for (; it != sorted_.end() && it->min <= hi; ++it) {
             const std::uint32_t p = it->slot;
             if (p == m || it->max < lo) continue;
+            if (moving_[p] && p < m) continue;  // that pair was tested from the other side
             const Entry& o = entries_[p];
-            if (o.moved && p < m) continue;  // that pair was tested from the other side
-            if (!e.box.Intersects(o.box) || !Eligible(e, o)) continue;
+            if (!e.box.Intersects(o.box) || !Eligible(m, p)) continue;
             if (HasContact(Key(m, p)) || !Overlaps(e.shape, o.shape)) continue;
             InsertContact(m, p);
             notices_.push_back({m, p, e.serial, o.serial, true});
         }
     }
-    for (std::uint32_t m : moved_) entries_[m].moved = false;
+    for (std::uint32_t m : moved_) moving_[m] = 0;
 }
 
 void PhysicsSystem::Deliver() {
@@ -304,7 +337,7 @@ void PhysicsSystem::Deliver() {
             std::uint32_t otherSerial = side ? n.serialA : n.serialB;
             if (!Valid(self, selfSerial) || !Valid(other, otherSerial)) break;
             GameObject& go = *entries_[self].object;
-            Collider& oc = *entries_[other].collider;
+            Collider& oc = *watch_[other].collider;
             if (n.enter) {
                 world_.SendTriggerEnter(go, oc);
             } else {

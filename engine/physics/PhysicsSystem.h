@@ -37,20 +37,21 @@ class PhysicsSystem final : public WorldSystem {
     bool InContact(const Collider& a, const Collider& b) const;
 
   private:
-    struct Entry {
+    // Read at every step for every collider, so kept small and together.
+    struct Watch {
         Collider* collider = nullptr;  // null while the slot is free
-        GameObject* object = nullptr;
         Transform* transform = nullptr;
-        Rigidbody* body = nullptr;
-        std::uint64_t version = 0;  // transform version the shape was built from
+        std::uint64_t version = 0;  // transform version the shape was built from (0: none yet)
         ColliderShapeSettings settings;
+    };
+    struct Entry {
+        GameObject* object = nullptr;
+        Rigidbody* body = nullptr;
+        std::uint64_t chain = 0;  // the transforms above, to notice a new parent
         WorldShape shape;
         Aabb box;
         std::uint32_t serial = 0;  // registration number: tells a new occupant from an old one
-        std::uint32_t bodyEpoch = 0;
         std::uint32_t sortPos = 0;
-        bool moved = false;
-        bool fresh = true;
     };
     struct SortItem {
         float min, max;
@@ -73,16 +74,20 @@ class PhysicsSystem final : public WorldSystem {
     void Resort(bool full);
     void UpdateContacts();
     void Deliver();
-    bool Eligible(const Entry& a, const Entry& b) const;
+    bool Eligible(std::uint32_t a, std::uint32_t b) const;
+    void RecomputeMaxExtent();
     bool HasContact(std::uint64_t key) const;
     void InsertContact(std::uint32_t a, std::uint32_t b);
     float Coord(const Aabb& box, bool max) const;
     bool Valid(std::uint32_t slot, std::uint32_t serial) const {
-        return slot < entries_.size() && entries_[slot].collider && entries_[slot].serial == serial;
+        return slot < watch_.size() && watch_[slot].collider && entries_[slot].serial == serial;
     }
+    static std::uint64_t Chain(const Transform& t);
 
     World& world_;
+    std::vector<Watch> watch_;
     std::vector<Entry> entries_;
+    std::vector<std::uint8_t> moving_;  // per slot: moved or changed in this step
     std::vector<std::uint32_t> freeSlots_;
     std::vector<SortItem> sorted_;
     std::vector<std::uint32_t> moved_;
@@ -94,7 +99,7 @@ class PhysicsSystem final : public WorldSystem {
     std::size_t addedSinceSort_ = 0;
     bool bodiesDirty_ = false;
     std::uint32_t nextSerial_ = 1;
-    std::uint32_t bodyEpoch_ = 1;
+    std::uint32_t bodyEpoch_ = 1, seenBodyEpoch_ = 1;
     int axis_ = 0;
     float maxExtent_ = 0;
 };
