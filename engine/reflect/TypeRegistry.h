@@ -25,7 +25,7 @@
 namespace engine {
 
 class TypeRegistry {
-public:
+  public:
     // Registers T under its full name (namespaces with dots); the short name is the last
     // part. Registering again returns the existing entry.
     template <class T>
@@ -46,13 +46,13 @@ public:
 
 template <class T>
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     // An authored field; M C::* may name a member of a base class of T.
     template <class M, class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& Field(std::string name, M C::*member, std::uint32_t marks = kNoMark) {
+    requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, M C::*member,
+                                                        std::uint32_t marks = kNoMark) {
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = Codec<M>::Name();
@@ -69,9 +69,9 @@ public:
 
     // A property: read through a getter, written through a setter (which may be null).
     template <class V, class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& Property(std::string name, V (C::*getter)() const, void (C::*setter)(V),
-                          std::uint32_t marks = kNoMark) {
+    requires std::is_base_of_v<C, T> TypeBuilder& Property(std::string name, V (C::*getter)() const,
+                                                           void (C::*setter)(V),
+                                                           std::uint32_t marks = kNoMark) {
         using M = std::remove_cvref_t<V>;
         FieldInfo f;
         f.name = std::move(name);
@@ -90,35 +90,27 @@ public:
         Replace(info_.fields, std::move(f));
         return *this;
     }
+    // A read-only property: Property(name, getter, nullptr).
+    template <class V, class C>
+    requires std::is_base_of_v<C, T> TypeBuilder& Property(std::string name, V (C::*getter)() const,
+                                                           std::nullptr_t,
+                                                           std::uint32_t marks = kNoMark) {
+        return Property(std::move(name), getter, static_cast<void (C::*)(V)>(nullptr), marks);
+    }
 
     // An operation with no argument or one argument (bool, number, text or object).
     template <class R, class C, class... A>
-        requires(std::is_base_of_v<C, T> && sizeof...(A) <= 1)
-    TypeBuilder& Method(std::string name, R (C::*fn)(A...), std::uint32_t marks = kNoMark) {
-        MethodInfo m;
-        m.name = std::move(name);
-        m.marks = marks;
-        if constexpr (std::is_void_v<R>) {
-            m.returnTypeName = "void";
-        } else {
-            m.returnTypeName = Codec<std::remove_cvref_t<R>>::Name();
-        }
-        if constexpr (sizeof...(A) == 1) {
-            using Arg = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
-            m.arg = KindOf<Arg>();
-            m.argTypeName = ArgName<Arg>();
-            m.invoke = [fn](void* self, const Json& j, ResolveContext* ctx) -> Json {
-                Arg a{};
-                ReadArg(j, a, ctx);
-                return Call<R>([&] { return (static_cast<T*>(self)->*fn)(a); });
-            };
-        } else {
-            m.invoke = [fn](void* self, const Json&, ResolveContext*) -> Json {
-                return Call<R>([&] { return (static_cast<T*>(self)->*fn)(); });
-            };
-        }
-        info_.methods.push_back(std::move(m));
-        return *this;
+    requires(std::is_base_of_v<C, T> &&
+             sizeof...(A) <= 1) TypeBuilder& Method(std::string name, R (C::*fn)(A...),
+                                                    std::uint32_t marks = kNoMark) {
+        return AddMethod<R, decltype(fn), A...>(std::move(name), fn, marks);
+    }
+    // The same for an operation that does not change the object.
+    template <class R, class C, class... A>
+    requires(std::is_base_of_v<C, T> &&
+             sizeof...(A) <= 1) TypeBuilder& Method(std::string name, R (C::*fn)(A...) const,
+                                                    std::uint32_t marks = kNoMark) {
+        return AddMethod<R, decltype(fn), A...>(std::move(name), fn, marks);
     }
 
     template <class V>
@@ -151,7 +143,34 @@ public:
 
     TypeInfo& info() { return info_; }
 
-private:
+  private:
+    template <class R, class F, class... A>
+    TypeBuilder& AddMethod(std::string name, F fn, std::uint32_t marks) {
+        MethodInfo m;
+        m.name = std::move(name);
+        m.marks = marks;
+        if constexpr (std::is_void_v<R>) {
+            m.returnTypeName = "void";
+        } else {
+            m.returnTypeName = Codec<std::remove_cvref_t<R>>::Name();
+        }
+        if constexpr (sizeof...(A) == 1) {
+            using Arg = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
+            m.arg = KindOf<Arg>();
+            m.argTypeName = ArgName<Arg>();
+            m.invoke = [fn](void* self, const Json& j, ResolveContext* ctx) -> Json {
+                Arg a{};
+                ReadArg(j, a, ctx);
+                return Call<R>([&] { return (static_cast<T*>(self)->*fn)(a); });
+            };
+        } else {
+            m.invoke = [fn](void* self, const Json&, ResolveContext*) -> Json {
+                return Call<R>([&] { return (static_cast<T*>(self)->*fn)(); });
+            };
+        }
+        info_.methods.push_back(std::move(m));
+        return *this;
+    }
     static void Replace(std::vector<FieldInfo>& fields, FieldInfo f) {
         for (auto& x : fields) {
             if (x.name == f.name) {
@@ -172,16 +191,23 @@ private:
     }
     template <class Arg>
     static constexpr ArgKind KindOf() {
-        if constexpr (std::is_same_v<Arg, bool>) return ArgKind::Bool;
-        else if constexpr (std::is_integral_v<Arg> || std::is_enum_v<Arg>) return ArgKind::Int;
-        else if constexpr (std::is_floating_point_v<Arg>) return ArgKind::Float;
-        else if constexpr (std::is_same_v<Arg, std::string>) return ArgKind::String;
-        else return ArgKind::Object;
+        if constexpr (std::is_same_v<Arg, bool>)
+            return ArgKind::Bool;
+        else if constexpr (std::is_integral_v<Arg> || std::is_enum_v<Arg>)
+            return ArgKind::Int;
+        else if constexpr (std::is_floating_point_v<Arg>)
+            return ArgKind::Float;
+        else if constexpr (std::is_same_v<Arg, std::string>)
+            return ArgKind::String;
+        else
+            return ArgKind::Object;
     }
     template <class Arg>
     static std::string ArgName() {
-        if constexpr (std::is_pointer_v<Arg>) return "Object";
-        else return Codec<Arg>::Name();
+        if constexpr (std::is_pointer_v<Arg>)
+            return "Object";
+        else
+            return Codec<Arg>::Name();
     }
     template <class Arg>
     static void ReadArg(const Json& j, Arg& a, ResolveContext* ctx) {
@@ -225,36 +251,48 @@ const TypeInfo& TypeRegistry::Register(std::string fullName) {
         info.fromObject = [](Object* o) -> void* { return dynamic_cast<T*>(o); };
     }
     TypeInfo& added = Add(std::move(info));
-    if constexpr (requires(TypeBuilder<T>& b) { T::Reflect(b); }) {
+    if constexpr (requires(TypeBuilder<T> & b) { T::Reflect(b); }) {
         TypeBuilder<T> b(added);
         T::Reflect(b);
     }
     return added;
 }
 
+// A record's fields: from the registry, or, for a record nobody registered, straight from
+// its Reflect (so using a record as a field never silently reads or writes nothing).
+template <class T>
+const TypeInfo& RecordInfo() {
+    if (const TypeInfo* t = TypeRegistry::Of<T>()) return *t;
+    static const TypeInfo local = [] {
+        TypeInfo info;
+        info.name = info.fullName = "record";
+        info.type = typeid(T);
+        TypeBuilder<T> b(info);
+        T::Reflect(b);
+        return info;
+    }();
+    return local;
+}
+
 template <class T>
 std::string RecordName() {
-    const TypeInfo* t = TypeRegistry::Of<T>();
-    return t ? t->name : std::string("record");
+    return RecordInfo<T>().name;
 }
 
 template <class T>
 Json RecordToJson(const T& v) {
-    const TypeInfo* t = TypeRegistry::Of<T>();
     Json j = Json::object();
-    if (!t) return j;
-    for (auto& f : t->fields) j[f.name] = f.get(&v);
+    for (auto& f : RecordInfo<T>().fields) j[f.name] = f.get(&v);
     return j;
 }
 
 template <class T>
 void RecordFromJson(const Json& j, T& v, ResolveContext* ctx) {
-    const TypeInfo* t = TypeRegistry::Of<T>();
-    if (!t) throw FieldError("the record type is not registered");
+    const TypeInfo& t = RecordInfo<T>();
     if (!j.is_object()) detail::Mismatch("an object of fields", j);
     for (auto& [key, value] : j.items()) {
-        const FieldInfo* f = t->Field(key);
-        if (!f) throw FieldError("unknown field \"" + key + "\" of " + t->name);
+        const FieldInfo* f = t.Field(key);
+        if (!f) throw FieldError("unknown field \"" + key + "\" of " + t.name);
         try {
             f->set(&v, value, ctx);
         } catch (const FieldError& e) {
