@@ -1,0 +1,362 @@
+// The type registry: names and factories, authored fields by name (records and lists of
+// records among them), operations with and without argument, static fields and marks.
+#include <gtest/gtest.h>
+
+#include "engine/reflect/TypeRegistry.h"
+#include "tests/support/EngineTest.h"
+
+namespace engine::reflecttest {
+
+enum class Kind { Head, Torso, Legs };
+
+struct Span {
+    float min = 0, max = 1;
+    Ref<GameObject> anchor;
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("min", &T::min).Field("max", &T::max).Field("anchor", &T::anchor);
+    }
+};
+
+// A record that nobody registers: used as a field, it must still read and write.
+struct Step {
+    int count = 0;
+    std::string label;
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("count", &T::count).Field("label", &T::label);
+    }
+};
+
+class BaseMover : public Behaviour {
+  public:
+    float speed = 2.5f;
+    int jumps = 0;
+    void Jump() { ++jumps; }
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("speed", &T::speed, kConsoleField).Method("Jump", &T::Jump, kConsoleFunction);
+    }
+};
+
+class Mover : public BaseMover {
+  public:
+    static inline int created = 0;
+    static inline const int kLimit = 9;
+    static inline Mover* last = nullptr;
+
+    bool flying = false;
+    std::int64_t big = 0;
+    double precise = 0;
+    std::string title = "runner";
+    Kind kind = Kind::Torso;
+    Vector3 offset{0, 1, 0};
+    Quaternion turn = Quaternion::identity();
+    Color tint{1, 0, 0, 1};
+    std::vector<int> lanes{-1, 0, 1};
+    std::vector<bool> flags;
+    Span span;
+    std::vector<Span> spans;
+    std::vector<Step> steps;
+    Ref<GameObject> target;
+    int total = 0;
+
+    Mover() {
+        ++created;
+        last = this;
+    }
+    void Add(int n) { total += n; }
+    void AddTwice(const int& n) { total += 2 * n; }
+    void Scale(float f) { speed *= f; }
+    void Rename(const std::string& s) { title = s; }
+    void Choose(Kind k) { kind = k; }
+    void Fly(bool b) { flying = b; }
+    void Aim(GameObject* go) { target = go; }
+    int Total() { return total; }
+    int Peek() const { return total; }
+    float Speed() const { return speed; }
+    void SetSpeed(float s) { speed = s; }
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        BaseMover::Reflect(t);
+        t.Field("flying", &T::flying, kDebugField)
+            .Field("big", &T::big)
+            .Field("precise", &T::precise)
+            .Field("title", &T::title)
+            .Field("kind", &T::kind)
+            .Field("offset", &T::offset)
+            .Field("turn", &T::turn)
+            .Field("tint", &T::tint)
+            .Field("lanes", &T::lanes)
+            .Field("flags", &T::flags)
+            .Field("span", &T::span)
+            .Field("spans", &T::spans)
+            .Field("steps", &T::steps)
+            .Field("target", &T::target)
+            .Property("Speed", &T::Speed, &T::SetSpeed)
+            .Property("Peek", &T::Peek, nullptr)
+            .Method("Add", &T::Add, kConsoleFunction)
+            .Method("AddTwice", &T::AddTwice)
+            .Method("Scale", &T::Scale)
+            .Method("Rename", &T::Rename)
+            .Method("Choose", &T::Choose)
+            .Method("Fly", &T::Fly)
+            .Method("Aim", &T::Aim)
+            .Method("Total", &T::Total)
+            .Method("PeekTotal", &T::Peek)
+            .StaticField("created", &created, kConsoleField)
+            .StaticField("kLimit", &kLimit)
+            .StaticGetter("lastTitle", [] { return last ? last->title : std::string(); });
+    }
+};
+
+class OtherMover : public Behaviour {};
+
+struct Narrow {
+    std::uint8_t b = 0;
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("b", &T::b);
+    }
+};
+
+// Resolves references by object name, as the content loader does by path.
+class ByName : public ResolveContext {
+  public:
+    Object* Resolve(const Json& ref, const std::type_info&) override {
+        GameObject* go = GameObject::Find(ref.get<std::string>());
+        if (!go) throw FieldError("no object named " + ref.dump());
+        return go;
+    }
+    void Bind(const Json&, EventList&) override {}
+};
+
+class TypeRegistryTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        EnumRegistry::Register<Kind>({"Head", "Torso", "Legs"});
+        TypeRegistry::Register<Span>("engine.tests.Span");
+        TypeRegistry::Register<BaseMover>("engine.tests.BaseMover");
+        TypeRegistry::Register<Mover>("engine.tests.Mover");
+        TypeRegistry::Register<OtherMover>("engine.tests.other.Mover");
+    }
+    void SetUp() override {
+        info = TypeRegistry::Of<Mover>();
+        ASSERT_NE(info, nullptr);
+        mover = tw.world().CreateGameObject("M")->AddComponent<Mover>();
+    }
+    Json Get(const char* field) {
+        const FieldInfo* f = info->Field(field);
+        EXPECT_NE(f, nullptr) << field;
+        return f ? f->get(mover) : Json();
+    }
+    void Set(const char* field, const Json& v) { info->Field(field)->set(mover, v, &ctx); }
+    Json Call(const char* name, const Json& arg = nullptr) {
+        const MethodInfo* m = info->Method(name);
+        EXPECT_NE(m, nullptr) << name;
+        return m ? m->invoke(mover, arg, &ctx) : Json();
+    }
+
+    testing::TestWorld tw;
+    ByName ctx;
+    const TypeInfo* info = nullptr;
+    Mover* mover = nullptr;
+};
+
+TEST_F(TypeRegistryTest, FindsTypesByFullNameAndUniqueShortName) {
+    EXPECT_EQ(info->name, "Mover");
+    EXPECT_EQ(info->fullName, "engine.tests.Mover");
+    EXPECT_EQ(info->kind, TypeKind::Component);
+    EXPECT_EQ(TypeRegistry::Find("engine.tests.Mover"), info);
+    EXPECT_EQ(TypeRegistry::Find("engine::tests::Mover"), info);
+    EXPECT_EQ(TypeRegistry::Find("Mover"), nullptr);  // two types share the short name
+    EXPECT_EQ(TypeRegistry::Find("BaseMover"), TypeRegistry::Of<BaseMover>());
+    EXPECT_EQ(TypeRegistry::Find("Nope"), nullptr);
+    EXPECT_EQ(TypeRegistry::Of(*mover), info);
+    EXPECT_EQ(TypeRegistry::Of<Span>()->kind, TypeKind::Struct);
+    EXPECT_EQ(&TypeRegistry::Register<Mover>("engine.tests.Again"), info);  // once only
+
+    // The factory makes a component the engine can attach, with its hooks known.
+    auto made = info->create();
+    ASSERT_NE(dynamic_cast<Mover*>(made.get()), nullptr);
+    EXPECT_EQ(info->traits.isBehaviour, true);
+    EXPECT_EQ(info->fromObject(mover), static_cast<void*>(mover));
+    EXPECT_EQ(info->fromObject(&mover->gameObject()), nullptr);
+}
+
+struct FieldCase {
+    const char* field;
+    Json value;  // written, then read back unchanged
+};
+
+TEST_F(TypeRegistryTest, FieldsRoundTripByName) {
+    tw.world().CreateGameObject("Anchor");
+    const FieldCase cases[] = {
+        {"speed", 4.5},
+        {"flying", true},
+        {"big", std::int64_t{1} << 40},
+        {"precise", 0.1},
+        {"title", "Zoë"},
+        {"kind", "Legs"},
+        {"offset", Json::array({1.5, -2, 3})},
+        {"turn", Json::array({0, 90, 0})},
+        {"tint", Json::array({0.25, 0.5, 0.75, 1})},
+        {"lanes", Json::array({3, 4})},
+        {"flags", Json::array({true, false, true})},
+        {"span", Json{{"min", -1.0}, {"max", 2.0}, {"anchor", "Anchor"}}},
+        {"spans", Json::array({Json{{"min", 0.0}, {"max", 0.5}, {"anchor", nullptr}},
+                               Json{{"min", 1.0}, {"max", 1.5}, {"anchor", "Anchor"}}})},
+        {"steps", Json::array({Json{{"count", 2}, {"label", "two"}}})},
+        {"target", "Anchor"},
+        {"Speed", 7.0},
+    };
+    for (const FieldCase& c : cases) {
+        Set(c.field, c.value);
+        Json back = Get(c.field);
+        if (c.value.is_array() && c.value.size() == 3 && std::string(c.field) != "lanes" &&
+            std::string(c.field) != "flags") {
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(back[i].get<double>(), c.value[i].get<double>(), 1e-4) << c.field;
+        } else {
+            EXPECT_EQ(back, c.value) << c.field;
+        }
+    }
+    EXPECT_EQ(mover->kind, Kind::Legs);
+    EXPECT_EQ(mover->span.anchor.get(), GameObject::Find("Anchor"));
+    EXPECT_EQ(mover->spans.size(), 2u);
+    EXPECT_EQ(mover->steps.at(0).label, "two");
+    EXPECT_FLOAT_EQ(mover->speed, 7.0f);
+    EXPECT_EQ(info->Field("Peek")->set, nullptr);  // read-only property
+    EXPECT_EQ(Get("Peek"), mover->total);
+    // Fields of the base class come first, then the class's own.
+    EXPECT_EQ(info->fields.front().name, "speed");
+    EXPECT_EQ(info->Field("span")->typeName, "Span");
+    EXPECT_EQ(info->Field("lanes")->typeName, "list<int>");
+}
+
+struct BadValue {
+    const char* field;
+    Json value;
+    const char* message;
+};
+
+TEST_F(TypeRegistryTest, ValuesThatDoNotFitAreRefusedWithAReason) {
+    const BadValue cases[] = {
+        {"speed", "fast", "expected a number, found string \"fast\""},
+        {"flying", 1, "expected a boolean, found number 1"},
+        {"big", 1.5, "expected a whole number, found number 1.5"},
+        {"kind", "Tail", "unknown value \"Tail\""},
+        {"offset", Json::array({1, 2}), "expected [x, y, z], found array"},
+        {"tint", "#12345", "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"#12345\""},
+        {"lanes", Json::array({1, "x"}), "[1]: expected a whole number, found string \"x\""},
+        {"span", Json{{"mid", 1}}, "unknown field \"mid\" of Span"},
+        {"spans", Json::array({Json{{"min", "a"}}}),
+         "[0]: min: expected a number, found string \"a\""},
+        {"target", "Nobody", "no object named \"Nobody\""},
+    };
+    for (const BadValue& c : cases) {
+        try {
+            Set(c.field, c.value);
+            ADD_FAILURE() << c.field << " accepted " << c.value.dump();
+        } catch (const FieldError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.field;
+        }
+    }
+    // Out of range for the field's own width.
+    Narrow n;
+    EXPECT_THROW(RecordFromJson(Json{{"b", 256}}, n, nullptr), FieldError);
+    EXPECT_THROW(RecordFromJson(Json{{"b", -1}}, n, nullptr), FieldError);
+    RecordFromJson(Json{{"b", 255}}, n, nullptr);
+    EXPECT_EQ(n.b, 255);
+}
+
+TEST_F(TypeRegistryTest, MethodsWithAndWithoutArgument) {
+    tw.world().CreateGameObject("Goal");
+    Call("Jump");
+    Call("Jump");
+    EXPECT_EQ(mover->jumps, 2);  // declared by the base class
+    Call("Add", 5);
+    Call("AddTwice", 3);
+    EXPECT_EQ(Call("Total"), 11);
+    EXPECT_EQ(Call("PeekTotal"), 11);
+    Call("Scale", 2.0);
+    EXPECT_FLOAT_EQ(mover->speed, 5.0f);
+    Call("Rename", "sprinter");
+    EXPECT_EQ(mover->title, "sprinter");
+    Call("Choose", "Head");
+    EXPECT_EQ(mover->kind, Kind::Head);
+    Call("Fly", true);
+    EXPECT_TRUE(mover->flying);
+    Call("Aim", "Goal");
+    EXPECT_EQ(mover->target.get(), GameObject::Find("Goal"));
+
+    struct Expect {
+        const char* name;
+        ArgKind arg;
+        const char* argType;
+        const char* returns;
+    };
+    for (const Expect& e :
+         {Expect{"Jump", ArgKind::None, "", "void"}, Expect{"Add", ArgKind::Int, "int", "void"},
+          Expect{"Scale", ArgKind::Float, "float", "void"},
+          Expect{"Rename", ArgKind::String, "string", "void"},
+          Expect{"Choose", ArgKind::Int, "enum", "void"},
+          Expect{"Fly", ArgKind::Bool, "bool", "void"},
+          Expect{"Aim", ArgKind::Object, "Object", "void"},
+          Expect{"Total", ArgKind::None, "", "int"}}) {
+        const MethodInfo* m = info->Method(e.name);
+        ASSERT_NE(m, nullptr) << e.name;
+        EXPECT_EQ(m->arg, e.arg) << e.name;
+        EXPECT_EQ(m->argTypeName, e.argType) << e.name;
+        EXPECT_EQ(m->returnTypeName, e.returns) << e.name;
+    }
+    EXPECT_EQ(info->Method("Add", false), nullptr);
+    EXPECT_EQ(info->Method("Add", true), info->Method("Add"));
+    EXPECT_THROW(Call("Add", "five"), FieldError);
+    EXPECT_EQ(mover->total, 11);  // a refused argument calls nothing
+}
+
+TEST_F(TypeRegistryTest, StaticFieldsReadAndWrite) {
+    auto find = [&](const char* n) -> const StaticFieldInfo* {
+        for (auto& s : info->statics)
+            if (s.name == n) return &s;
+        return nullptr;
+    };
+    const StaticFieldInfo* created = find("created");
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->get(), Mover::created);
+    created->set(41);
+    EXPECT_EQ(Mover::created, 41);
+    ASSERT_NE(find("kLimit"), nullptr);
+    EXPECT_EQ(find("kLimit")->get(), 9);
+    EXPECT_EQ(find("kLimit")->set, nullptr);  // const: read-only
+    mover->title = "latest";
+    ASSERT_NE(find("lastTitle"), nullptr);
+    EXPECT_EQ(find("lastTitle")->get(), "latest");
+    EXPECT_EQ(find("lastTitle")->typeName, "string");
+    EXPECT_EQ(find("lastTitle")->set, nullptr);
+}
+
+TEST_F(TypeRegistryTest, MarksSelectWhatThePanelsShow) {
+    std::vector<std::string> consoleFields, debugFields, consoleFunctions;
+    for (auto& f : info->fields) {
+        if (f.marks & kConsoleField) consoleFields.push_back(f.name);
+        if (f.marks & kDebugField) debugFields.push_back(f.name);
+    }
+    for (auto& m : info->methods)
+        if (m.marks & kConsoleFunction) consoleFunctions.push_back(m.name);
+    EXPECT_EQ(consoleFields, (std::vector<std::string>{"speed"}));
+    EXPECT_EQ(debugFields, (std::vector<std::string>{"flying"}));
+    EXPECT_EQ(consoleFunctions, (std::vector<std::string>{"Jump", "Add"}));
+    EXPECT_EQ(info->statics.front().marks, static_cast<std::uint32_t>(kConsoleField));
+}
+
+TEST_F(TypeRegistryTest, UnregisteredRecordStillReadsAndWrites) {
+    Step s;
+    RecordFromJson(Json{{"count", 3}, {"label", "x"}}, s, nullptr);
+    EXPECT_EQ(s.count, 3);
+    EXPECT_EQ(RecordToJson(s), (Json{{"count", 3}, {"label", "x"}}));
+}
+
+}  // namespace engine::reflecttest
