@@ -1,0 +1,63 @@
+// Cost of evaluating a level-sized spline at a travelled distance.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/World.h"
+#include "engine/spline/SplineComputer.h"
+
+namespace engine {
+namespace {
+
+// A path like a generated level: ten corners, straights of 32 units in four steps.
+SplineComputer* LevelPath(World& world, SplineType type) {
+    auto* s = world.CreateGameObject("Path")->AddComponent<SplineComputer>();
+    s->type = type;
+    std::vector<SplinePoint> pts{SplinePoint({0, 0, 0})};
+    Vector3 pos, dir = Vector3::forward();
+    for (int c = 0; c <= 10; ++c) {
+        for (int i = 0; i < 4; ++i) pts.emplace_back(pos += dir * 8.0f);
+        if (c == 10) break;
+        pts.emplace_back(pos += dir * 24.0f);
+        dir = dir == Vector3::forward() ? (c % 4 ? Vector3::right() : Vector3::left())
+                                        : Vector3::forward();
+        pts.emplace_back(pos += dir * 24.0f);
+    }
+    s->SetPoints(pts);
+    s->CalculateLength();  // the table is built once, outside the timing
+    return s;
+}
+
+void BM_EvaluateAtDistance(benchmark::State& state) {
+    World world(1);
+    SplineComputer* s = LevelPath(world, static_cast<SplineType>(state.range(0)));
+    const double length = s->CalculateLength();
+    double d = 0;
+    SplineSample out;
+    for (auto _ : state) {
+        d += 7.31;
+        if (d > length) d -= length;
+        s->Evaluate(s->PercentAtDistance(d), out);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetLabel(state.range(0) == 0 ? "Linear" : state.range(0) == 1 ? "CatmullRom" : "Bezier");
+}
+BENCHMARK(BM_EvaluateAtDistance)->Arg(0)->Arg(1)->Arg(2);
+
+// One follower step: travel a frame's distance, then evaluate there.
+void BM_FollowerStep(benchmark::State& state) {
+    World world(1);
+    SplineComputer* s = LevelPath(world, SplineType::CatmullRom);
+    double percent = 0;
+    SplineSample out;
+    for (auto _ : state) {
+        percent = s->Travel(percent, 10.0 / 30.0);
+        if (percent >= 1.0) percent = 0;
+        s->Evaluate(percent, out);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_FollowerStep);
+
+}  // namespace
+}  // namespace engine
+
+BENCHMARK_MAIN();

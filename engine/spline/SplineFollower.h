@@ -1,0 +1,47 @@
+// Moves its object along a spline at a speed in world units per second of arc, placing
+// and turning it along the path every frame, and raises an event on each arrival at the end.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/EventList.h"
+#include "engine/spline/SplineComputer.h"
+
+namespace engine {
+
+class SplineFollower final : public Behaviour {
+  public:
+    Ref<SplineComputer> spline;
+    float followSpeed = 1.0f;   // units of arc per second of game time
+    bool follow = true;         // moving along the spline (it is placed either way)
+    double startPercent = 0.0;  // where it stands when created
+    EventList onEndReached;     // once per arrival at the end
+
+    void Awake() override;
+    void Update() override;
+
+    // Puts the object at a fraction of the spline at once. Moving it back from the end
+    // allows the next arrival to raise the end event again.
+    void SetPercent(double percent);
+    double GetPercent() const { return percent_; }
+    // Where the object was last put.
+    const SplineSample& result() const { return result_; }
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("spline", &T::spline)
+            .Field("followSpeed", &T::followSpeed)
+            .Field("follow", &T::follow)
+            .Field("startPercent", &T::startPercent)
+            .Field("onEndReached", &T::onEndReached)
+            .Method("SetPercent", &T::SetPercent);
+    }
+
+  private:
+    void Place(const SplineComputer& s);
+
+    double percent_ = 0.0;
+    bool arrived_ = false;
+    SplineSample result_;
+};
+
+}  // namespace engine

@@ -1,0 +1,6 @@
+// Registers the spline facility's components, records and enumerations for content.
+#pragma once
+
+namespace engine {
+void RegisterSplineTypes();
+}

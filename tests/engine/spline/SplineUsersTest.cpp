@@ -1,0 +1,161 @@
+// What rides on a spline: the follower, the positioner and the extruded mesh.
+#include <gtest/gtest.h>
+
+#include "engine/core/Time.h"
+#include "engine/render/Renderer.h"
+#include "engine/spline/SplineFollower.h"
+#include "engine/spline/SplineMesh.h"
+#include "engine/spline/SplinePositioner.h"
+#include "tests/engine/spline/SplinePaths.h"
+#include "tests/support/EngineTest.h"
+
+namespace engine {
+namespace {
+
+void ExpectNear(Vector3 a, Vector3 b, float tol) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+class SplineUsersTest : public ::testing::Test {
+  protected:
+    SplineUsersTest() { path->SetPoints(testing::Staircase()); }
+
+    SplineFollower* MakeFollower(float speed) {
+        auto* f = tw.world().CreateGameObject("Rig")->AddComponent<SplineFollower>();
+        f->spline = path;
+        f->followSpeed = speed;
+        f->onEndReached.AddListener([this] { ++arrivals; });
+        return f;
+    }
+
+    testing::TestWorld tw{1, 30};
+    SplineComputer* path = tw.world().CreateGameObject("Path")->AddComponent<SplineComputer>();
+    int arrivals = 0;
+};
+
+TEST_F(SplineUsersTest, FollowerCoversItsSpeedInArcLengthThroughCorners) {
+    SplineFollower* f = MakeFollower(10.0f);
+    Vector3 last = f->transform().position();
+    double travelled = 0;
+    for (int frame = 1; frame <= 150; ++frame) {  // 5 seconds, both corners included
+        tw.Step();
+        Vector3 p = f->transform().position();
+        travelled += Vector3::Distance(last, p);
+        last = p;
+        EXPECT_NEAR(path->DistanceAt(f->GetPercent()), 10.0 * frame / 30.0, 1e-3);
+    }
+    EXPECT_NEAR(travelled, 50.0, 0.05);  // measured along the object's actual track
+    // Placed on the path and turned along it.
+    SplineSample s = path->Evaluate(f->GetPercent());
+    ExpectNear(f->transform().position(), s.position, 1e-4f);
+    ExpectNear(f->transform().forward(), s.forward, 1e-4f);
+    ExpectNear(f->transform().up(), Vector3::up(), 1e-4f);
+    EXPECT_EQ(arrivals, 0);
+}
+
+TEST_F(SplineUsersTest, FollowerRaisesItsEndEventOncePerArrival) {
+    SplineFollower* f = MakeFollower(40.0f);
+    const double seconds = path->CalculateLength() / 40.0;
+    tw.RunFor(seconds - 0.05);
+    EXPECT_EQ(arrivals, 0);
+    tw.RunFor(0.1);
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_EQ(f->GetPercent(), 1.0);
+    ExpectNear(f->transform().position(), {80, 0, 112}, 1e-3f);
+    tw.RunFor(2);
+    EXPECT_EQ(arrivals, 1);  // resting at the end is not a new arrival
+
+    // A second path, as the final walk: a new spline, back to the start, faster.
+    auto* final = tw.world().CreateGameObject("Final")->AddComponent<SplineComputer>();
+    final->type = SplineType::Linear;
+    final->SetPoints({SplinePoint({80, 0, 112}), SplinePoint({80, 0, 130})});
+    f->spline = final;
+    f->SetPercent(0);
+    f->followSpeed = 18;
+    ExpectNear(f->transform().position(), {80, 0, 112}, 1e-4f);
+    tw.RunFor(0.5);
+    ExpectNear(f->transform().position(), {80, 0, 121}, 1e-3f);
+    tw.RunFor(0.6);
+    EXPECT_EQ(arrivals, 2);
+}
+
+TEST_F(SplineUsersTest, FollowerSwitchedOffStaysButIsStillPlaced) {
+    SplineFollower* f = MakeFollower(10.0f);
+    f->follow = false;
+    f->SetPercent(0.25);
+    tw.RunFor(1);
+    EXPECT_EQ(f->GetPercent(), 0.25);
+    f->transform().SetPosition({100, 100, 100});  // something else moved it
+    tw.Step();
+    ExpectNear(f->transform().position(), path->EvaluatePosition(0.25), 1e-4f);
+    f->SetPercent(1.0);
+    tw.RunFor(1);
+    EXPECT_EQ(arrivals, 0);  // put at the end, not arrived there
+    f->follow = true;
+    f->followSpeed = 0;
+    tw.RunFor(1);
+    EXPECT_EQ(arrivals, 0);
+}
+
+TEST_F(SplineUsersTest, PositionerPlacesAtADistanceAlignedAndFollowsChanges) {
+    auto* item = tw.world().CreateGameObject("Item");
+    auto* child = tw.world().CreateGameObject("Model", &item->transform());
+    child->transform().SetLocalPosition({3, 0, 0});
+    auto* pos = item->AddComponent<SplinePositioner>();
+    pos->SetSpline(path);
+    pos->SetDistance(70.0);
+    SplineSample s = path->EvaluateAtDistance(70.0);
+    ExpectNear(item->transform().position(), s.position, 1e-4f);
+    ExpectNear(item->transform().forward(), s.forward, 1e-4f);
+    // Its children sit sideways from the centre line, along the path's right.
+    ExpectNear(child->transform().position(), s.position + s.right() * 3.0f, 1e-4f);
+
+    path->SetPoints({SplinePoint({0, 0, 0}), SplinePoint({0, 0, 100})});
+    tw.Step();
+    ExpectNear(item->transform().position(), {0, 0, 70}, 1e-3f);
+    pos->distance = 20;
+    tw.Step();
+    ExpectNear(item->transform().position(), {0, 0, 20}, 1e-3f);
+}
+
+TEST_F(SplineUsersTest, ExtrudedMeshRepeatsItsPieceAlongThePath) {
+    path->type = SplineType::Linear;
+    path->SetPoints({SplinePoint({0, 0, 0}), SplinePoint({0, 0, 30})});
+    auto* road = path->gameObject().AddComponent<SplineMesh>();
+    auto* filter = path->gameObject().AddComponent<MeshFilter>();
+    auto piece = Mesh::Plane(6.0f, 2.0f, 1);  // 2 x 2 vertices, one quad
+    road->GetChannel(0).mesh = piece.get();
+    road->GetChannel(0).count = 3;
+
+    const Mesh& m = road->mesh();
+    ASSERT_EQ(m.vertexCount(), 3 * piece->vertexCount());
+    EXPECT_EQ(m.triangles().size(), 3 * piece->triangles().size());
+    ExpectNear(m.bounds().min(), {-3, 0, 0}, 1e-4f);
+    ExpectNear(m.bounds().max(), {3, 0, 30}, 1e-4f);
+    for (Vector3 n : m.normals()) ExpectNear(n, Vector3::up(), 1e-4f);
+    tw.Step();
+    EXPECT_EQ(filter->sharedMesh.get(), &m);
+
+    // The generator sets the count; the spline grows; the mesh follows on its own.
+    road->GetChannel(0).count = 6;
+    path->SetPoint(2, SplinePoint({30, 0, 30}));
+    tw.Step();
+    EXPECT_EQ(m.vertexCount(), 6 * piece->vertexCount());
+    ExpectNear(m.bounds().max(), {30, 0, 33}, 1e-3f);  // heading +X, the right side is -Z
+    // Size scales the cross-section.
+    path->SetPointSize(0, 2.0f);
+    path->SetPointSize(1, 2.0f);
+    path->SetPointSize(2, 2.0f);
+    tw.Step();
+    ExpectNear(m.bounds().min(), {-6, 0, 0}, 1e-3f);
+
+    // Nothing to extrude: no piece, or no path.
+    road->GetChannel(0).mesh = nullptr;
+    tw.Step();
+    EXPECT_EQ(m.vertexCount(), 0);
+}
+
+}  // namespace
+}  // namespace engine
