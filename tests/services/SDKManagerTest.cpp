@@ -55,7 +55,7 @@ class SDKManagerTest : public ::testing::Test {
 
 struct LevelEventCase {
     const char* name;
-    void (SDKManager::*op)(int, int);
+    void (*op)(SDKManager&, int, int);
     const char* logLine;
     Json progression;  // the second analytics service's record
     const char* kitOperation;
@@ -64,7 +64,7 @@ struct LevelEventCase {
 TEST_F(SDKManagerTest, LevelEventsLogThenReportToBothServicesInOrder) {
     const LevelEventCase cases[] = {
         {"started",
-         &SDKManager::LevelStarted,
+         [](SDKManager& s, int n, int t) { s.LevelStarted(n, t); },
          "LevelStarted Event!",
          {{"service", "progressionAnalytics"},
           {"operation", "ProgressionEvent"},
@@ -72,7 +72,7 @@ TEST_F(SDKManagerTest, LevelEventsLogThenReportToBothServicesInOrder) {
            {{"status", "Started"}, {"environment", "Level_Started"}, {"stage", "Level_12"}}}},
          "LevelStart"},
         {"complete",
-         &SDKManager::LevelComplete,
+         [](SDKManager& s, int n, int t) { s.LevelComplete(n, t); },
          "LevelComplete Event!",
          {{"service", "progressionAnalytics"},
           {"operation", "ProgressionEvent"},
@@ -80,7 +80,7 @@ TEST_F(SDKManagerTest, LevelEventsLogThenReportToBothServicesInOrder) {
            {{"status", "Completed"}, {"environment", "Level_Complete"}, {"stage", "Level_12"}}}},
          "LevelComplete"},
         {"failed",
-         &SDKManager::LevelFailed,
+         [](SDKManager& s, int n, int t) { s.LevelFailed(n, t); },
          "LevelFailed Event!",
          {{"service", "progressionAnalytics"},
           {"operation", "ProgressionEvent"},
@@ -88,7 +88,7 @@ TEST_F(SDKManagerTest, LevelEventsLogThenReportToBothServicesInOrder) {
            {{"status", "Failed"}, {"environment", "Level_Failed"}, {"stage", "Level_12"}}}},
          "LevelFail"},
         {"restarted",
-         &SDKManager::LevelRestarted,
+         [](SDKManager& s, int n, int t) { s.LevelRestarted(n, t); },
          "LevelRestarted Event!",
          {{"service", "progressionAnalytics"},
           {"operation", "CustomEvent"},
@@ -100,7 +100,7 @@ TEST_F(SDKManagerTest, LevelEventsLogThenReportToBothServicesInOrder) {
         std::filesystem::remove(services::sdk::ServiceRecorder::FilePath());
         tw.log().Clear();
 
-        (sdk->*c.op)(12, 3);
+        c.op(*sdk, 12, 3);
 
         EXPECT_EQ(tw.log().Texts(LogType::Log), std::vector<std::string>{c.logLine});
         auto records = ReadRecords();

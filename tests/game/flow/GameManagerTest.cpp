@@ -143,11 +143,13 @@ TEST_F(GameManagerTest, ReportsCarryTheValuesFromBeforeEachChange) {
 TEST_F(GameManagerTest, WinAndLoseInTheEndScreenLeaveAndEnterItAgain) {
     struct Case {
         const char* name;
-        void (GameManager::*op)();
+        void (*op)(GameManager&);
         KitRecord report;
     };
-    const Case cases[] = {{"win", &GameManager::Win, {"LevelComplete", 0, 0}},
-                          {"lose", &GameManager::Lose, {"LevelFail", 0, 0}}};
+    const Case cases[] = {
+        {"win", [](GameManager& g) { g.Win(); }, {"LevelComplete", 0, 0}},
+        {"lose", [](GameManager& g) { g.Lose(); }, {"LevelFail", 0, 0}},
+    };
     tw.Step();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +158,7 @@ TEST_F(GameManagerTest, WinAndLoseInTheEndScreenLeaveAndEnterItAgain) {
         std::filesystem::remove(services::sdk::ServiceRecorder::FilePath());
         journal.clear();
 
-        (gm->*c.op)();
+        c.op(*gm);
 
         EXPECT_EQ(journal, (std::vector<std::string>{"EndScreen.exit", "EndScreen.enter"}));
         EXPECT_EQ(KitRecords(), std::vector<KitRecord>{c.report});
