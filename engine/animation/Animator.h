@@ -1,0 +1,226 @@
+// Animators: a graph of authored states with durations, transitions on bool, int and
+// trigger parameters, and timed events; the current state plays at the animator's speed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/EventList.h"
+
+namespace engine {
+
+template <class T>
+class TypeBuilder;
+
+enum class AnimatorParameterType { Bool, Int, Trigger };
+
+struct AnimatorParameter {
+    std::string name;
+    AnimatorParameterType type = AnimatorParameterType::Bool;
+    bool defaultBool = false;
+    int defaultInt = 0;
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("name", &T::name)
+            .Field("type", &T::type)
+            .Field("defaultBool", &T::defaultBool)
+            .Field("defaultInt", &T::defaultInt);
+    }
+};
+
+// If / IfNot test a bool or trigger; the others compare an int with the threshold.
+enum class AnimatorConditionMode { If, IfNot, Greater, Less, Equals, NotEqual };
+
+struct AnimatorCondition {
+    std::string parameter;
+    AnimatorConditionMode mode = AnimatorConditionMode::If;
+    int threshold = 0;
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("parameter", &T::parameter)
+            .Field("mode", &T::mode)
+            .Field("threshold", &T::threshold);
+    }
+};
+
+// Taken when every condition holds (and, with an exit time, once the source state has
+// played that far); triggers among its conditions are used up.
+struct AnimatorTransition {
+    std::string destination;
+    bool hasExitTime = false;
+    float exitTime = 1;  // normalised time of the source state
+    std::vector<AnimatorCondition> conditions;
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("destination", &T::destination)
+            .Field("hasExitTime", &T::hasExitTime)
+            .Field("exitTime", &T::exitTime)
+            .Field("conditions", &T::conditions);
+    }
+};
+
+// Raised when the state's normalised time passes `normalizedTime` (each loop, for a
+// looping state).
+struct AnimatorStateEvent {
+    float normalizedTime = 1;
+    EventList onEvent;
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("normalizedTime", &T::normalizedTime).Field("onEvent", &T::onEvent);
+    }
+};
+
+struct AnimatorState {
+    std::string name;
+    float duration = 1;  // the clip's length in seconds
+    float frameRate = 30;
+    bool loop = false;
+    std::vector<AnimatorTransition> transitions;
+    std::vector<AnimatorStateEvent> events;
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("name", &T::name)
+            .Field("duration", &T::duration)
+            .Field("frameRate", &T::frameRate)
+            .Field("loop", &T::loop)
+            .Field("transitions", &T::transitions)
+            .Field("events", &T::events);
+    }
+};
+
+struct AnimatorStateInfo {
+    int fullPathHash = 0;   // of "Base Layer.<name>"
+    int shortNameHash = 0;  // of the name alone
+    float normalizedTime = 0;
+    float length = 0;
+    float speed = 0;
+    bool loop = false;
+    bool IsName(std::string_view name) const;
+};
+
+struct AnimationClipData {
+    std::string_view name;
+    float length = 0;
+    float frameRate = 0;
+};
+
+struct AnimatorClipInfo {
+    AnimationClipData clip;
+    float weight = 1;
+};
+
+class Animator : public Behaviour {
+  public:
+    Animator() = default;
+    Animator(const Animator& o);
+    Animator& operator=(const Animator&) = delete;
+
+    // The authored graph. After changing it in code once the animator has run, call Rebuild.
+    std::vector<AnimatorParameter> parameters;
+    std::vector<AnimatorState> states;
+    std::vector<AnimatorTransition> anyStateTransitions;  // tried first, from every state
+    std::string defaultState;                             // empty: the first state
+    float speed = 1;  // playback speed; 0 freezes the current pose
+
+    void SetBool(std::string_view name, bool value);
+    void SetInteger(std::string_view name, int value);
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+    bool GetBool(std::string_view name) const;  // also tells whether a trigger is set
+    int GetInteger(std::string_view name) const;
+
+    // Jumps to a state, by name or by either of its hashes, at a normalised time.
+    void Play(std::string_view stateName, float normalizedTime = 0);
+    void Play(int stateHash, int layer = -1, float normalizedTime = 0);
+    static int StringToHash(std::string_view text);
+
+    // The playing state (null before the graph has a state).
+    const AnimatorState* currentState() const;
+    std::string_view currentStateName() const;
+    float normalizedTime() const {
+        EnsureBuilt();
+        return time_;
+    }
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer = 0) const;
+    std::vector<AnimatorClipInfo> GetCurrentAnimatorClipInfo(int layer = 0) const;
+
+    // One update: plays the current state for deltaTime x speed, raises the events it
+    // passes, then takes the first transition whose conditions hold.
+    void Advance(float deltaTime);
+    void Rebuild();
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnValidate() override { Rebuild(); }
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("parameters", &T::parameters)
+            .Field("states", &T::states)
+            .Field("anyStateTransitions", &T::anyStateTransitions)
+            .Field("defaultState", &T::defaultState)
+            .Field("speed", &T::speed);
+    }
+
+  private:
+    friend class AnimatorSystem;
+    struct Condition {
+        int parameter;  // -1: unknown, never holds
+        AnimatorConditionMode mode;
+        int threshold;
+    };
+    struct Transition {
+        int destination;
+        bool hasExitTime;
+        float exitTime;
+        std::uint32_t firstCondition, conditionCount;
+    };
+    struct StateLinks {
+        std::uint32_t firstTransition = 0, transitionCount = 0;
+        int fullPathHash = 0, shortNameHash = 0;
+    };
+
+    void EnsureBuilt();
+    // Queries see a graph changed since the last update: building is a cache refresh.
+    void EnsureBuilt() const { const_cast<Animator*>(this)->EnsureBuilt(); }
+    bool Built() const;
+    int ParameterIndex(std::string_view name) const;
+    int Writable(std::string_view name, AnimatorParameterType type);
+    void Warn(std::string_view name, const char* problem);
+    void AddTransitions(const std::vector<AnimatorTransition>& list);
+    void Enter(int state, float normalizedTime);
+    // False when a receiver switched the animator off or moved it to another state.
+    bool RaiseEvents(float from, float to, bool inclusive);
+    bool TryTransitions(std::uint32_t first, std::uint32_t count, bool fromAnyState);
+    bool Holds(const Transition& t) const;
+
+    std::vector<int> values_;  // one per parameter
+    std::vector<std::string> valueNames_;
+    std::vector<Condition> conditions_;
+    std::vector<Transition> transitions_;
+    std::vector<StateLinks> links_;
+    StateLinks anyState_;
+    std::vector<std::string> warned_;
+    const void* builtStates_ = nullptr;
+    const void* builtParameters_ = nullptr;
+    const void* builtAny_ = nullptr;
+    std::size_t builtCounts_[3] = {0, 0, 0};
+    bool built_ = false;
+    int current_ = -1;
+    int playingHash_ = 0;
+    float time_ = 0;
+    bool freshEntry_ = false;  // events at the entry time itself are still due
+    std::uint32_t entries_ = 0;
+    int slot_ = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,21 @@
+// Registers the animator and the records of its authored graph.
+#include "engine/animation/Types.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace engine {
+
+void RegisterAnimationTypes() {
+    EnumRegistry::Register<AnimatorParameterType>({"Bool", "Int", "Trigger"});
+    EnumRegistry::Register<AnimatorConditionMode>(
+        {"If", "IfNot", "Greater", "Less", "Equals", "NotEqual"});
+    TypeRegistry::Register<AnimatorParameter>("engine.AnimatorParameter");
+    TypeRegistry::Register<AnimatorCondition>("engine.AnimatorCondition");
+    TypeRegistry::Register<AnimatorTransition>("engine.AnimatorTransition");
+    TypeRegistry::Register<AnimatorStateEvent>("engine.AnimatorStateEvent");
+    TypeRegistry::Register<AnimatorState>("engine.AnimatorState");
+    TypeRegistry::Register<Animator>("engine.Animator");
+}
+
+}  // namespace engine
