@@ -1,0 +1,154 @@
+// Byte writer and reader: the text, character and decimal encodings and their checks.
+#include "tolvi/saver/ByteStream.h"
+
+#include <limits>
+
+namespace com::Tolvi::Saver {
+
+namespace {
+
+// Length of the UTF-8 sequence starting at s[i] when it is well formed, else 0.
+std::size_t SequenceLength(const unsigned char* s, std::size_t n, char32_t* out) {
+    const unsigned char c = s[0];
+    if (c < 0x80) {
+        *out = c;
+        return 1;
+    }
+    std::size_t len;
+    char32_t cp, min;
+    if ((c & 0xE0) == 0xC0) {
+        len = 2, cp = c & 0x1F, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3, cp = c & 0x0F, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4, cp = c & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (n < len) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        if ((s[k] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (s[k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    *out = cp;
+    return len;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    std::size_t i = 0, n = s.size();
+    while (i < n) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        std::size_t len = SequenceLength(p + i, n - i, &cp);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
+void ByteWriter::WriteDecimal(const Decimal& d) {
+    Raw(d.lo);
+    Raw(d.mid);
+    Raw(d.hi);
+    Raw(d.flags);
+}
+
+void ByteWriter::WriteChar(char16_t c) {
+    if (c >= 0xD800 && c <= 0xDFFF) throw SaveError("a lone surrogate character cannot be written");
+    if (c < 0x80) {
+        out_.push_back(static_cast<std::uint8_t>(c));
+    } else if (c < 0x800) {
+        out_.push_back(static_cast<std::uint8_t>(0xC0 | (c >> 6)));
+        out_.push_back(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
+    } else {
+        out_.push_back(static_cast<std::uint8_t>(0xE0 | (c >> 12)));
+        out_.push_back(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F)));
+        out_.push_back(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
+    }
+}
+
+void ByteWriter::WriteString(std::string_view s) {
+    // Written unchecked, a bad text would give a file that the strict reader refuses.
+    if (!IsValidUtf8(s)) throw SaveError("a text is not valid UTF-8");
+    if (s.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        throw SaveError("a text is too long to be written");
+    auto n = static_cast<std::uint32_t>(s.size());
+    while (n >= 0x80) {
+        out_.push_back(static_cast<std::uint8_t>(n | 0x80));
+        n >>= 7;
+    }
+    out_.push_back(static_cast<std::uint8_t>(n));
+    out_.insert(out_.end(), s.begin(), s.end());
+}
+
+void ByteWriter::WriteCount(std::size_t n) {
+    if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        throw SaveError("a count is too large to be written");
+    WriteInt32(static_cast<std::int32_t>(n));
+}
+
+void ByteReader::Fail(std::size_t at, const std::string& problem) const {
+    throw LayoutError(section_, at, problem);
+}
+
+std::size_t ByteReader::ReadCount(std::size_t minItemBytes, std::size_t extraBytes) {
+    const std::size_t at = pos_;
+    const std::int32_t n = ReadInt32();
+    if (n < 0) Fail(at, "negative count " + std::to_string(n));
+    // In 64 bits: n < 2^31 and the item sizes are small, so this cannot overflow.
+    const std::uint64_t need = static_cast<std::uint64_t>(n) * minItemBytes + extraBytes;
+    if (need > Remaining())
+        Fail(at, "count " + std::to_string(n) + " needs at least " + std::to_string(need) +
+                     " more bytes, " + std::to_string(Remaining()) + " remain");
+    return static_cast<std::size_t>(n);
+}
+
+Decimal ByteReader::ReadDecimal() {
+    const std::size_t at = pos_;
+    Need(16, "a decimal");
+    const std::uint32_t lo = ReadUInt32(), mid = ReadUInt32(), hi = ReadUInt32(),
+                        flags = ReadUInt32();
+    auto d = Decimal::FromBits(lo, mid, hi, flags);
+    if (!d) Fail(at, "a decimal with an invalid flags word");
+    return *d;
+}
+
+char16_t ByteReader::ReadChar() {
+    const std::size_t at = pos_;
+    Need(1, "a character");
+    char32_t cp;
+    const std::size_t len = SequenceLength(data_.data() + pos_, Remaining(), &cp);
+    if (len == 0) Fail(at, "a character that is not valid UTF-8");
+    if (cp > 0xFFFF) Fail(at, "a character outside one UTF-16 code unit");
+    pos_ += len;
+    return static_cast<char16_t>(cp);
+}
+
+std::string ByteReader::ReadString() {
+    const std::size_t at = pos_;
+    std::uint32_t n = 0;
+    for (int i = 0;; ++i) {
+        Need(1, "a length prefix");
+        const std::uint8_t b = data_[pos_++];
+        if (i == 4) {
+            if (b & 0x80) Fail(at, "a length prefix longer than 5 bytes");
+            if (b > 0x07) Fail(at, "a text length past the signed 32-bit range");
+        }
+        n |= static_cast<std::uint32_t>(b & 0x7F) << (7 * i);
+        if ((b & 0x80) == 0) break;
+    }
+    if (n > Remaining()) Fail(at, "a text of " + std::to_string(n) + " bytes runs past the end");
+    std::string s(reinterpret_cast<const char*>(data_.data() + pos_), n);
+    if (!IsValidUtf8(s)) Fail(at, "a text that is not valid UTF-8");
+    pos_ += n;
+    return s;
+}
+
+}  // namespace com::Tolvi::Saver

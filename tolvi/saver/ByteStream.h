@@ -1,0 +1,116 @@
+// The little-endian byte writer and bounded reader of the save file's plain content:
+// fixed-width numbers, texts with a 7-bit varint length prefix, single characters, decimals.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tolvi/saver/Decimal.h"
+#include "tolvi/saver/SaveError.h"
+
+namespace com::Tolvi::Saver {
+
+static_assert(std::endian::native == std::endian::little,
+              "the layout is written as it lies in memory");
+
+// Appends to a buffer it does not own. Throws SaveError for what the layout cannot carry
+// (text that is not UTF-8, a lone surrogate character).
+class ByteWriter {
+  public:
+    explicit ByteWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+
+    void WriteBoolean(bool v) { out_.push_back(v ? 1 : 0); }
+    void WriteByte(std::uint8_t v) { out_.push_back(v); }
+    void WriteInt16(std::int16_t v) { Raw(v); }
+    void WriteUInt16(std::uint16_t v) { Raw(v); }
+    void WriteInt32(std::int32_t v) { Raw(v); }
+    void WriteUInt32(std::uint32_t v) { Raw(v); }
+    void WriteInt64(std::int64_t v) { Raw(v); }
+    void WriteUInt64(std::uint64_t v) { Raw(v); }
+    void WriteSingle(float v) { Raw(v); }
+    void WriteDouble(double v) { Raw(v); }
+    void WriteDecimal(const Decimal& d);
+    void WriteChar(char16_t c);
+    void WriteString(std::string_view s);
+    // A count; sizes past the signed 32-bit range cannot be written.
+    void WriteCount(std::size_t n);
+
+    std::size_t Position() const { return out_.size(); }
+
+  private:
+    template <class T>
+    void Raw(T v) {
+        const std::size_t at = out_.size();
+        out_.resize(at + sizeof(T));
+        std::memcpy(out_.data() + at, &v, sizeof(T));
+    }
+    std::vector<std::uint8_t>& out_;
+};
+
+// Reads from bytes it does not own and never past their end. Every failure is a
+// LayoutError naming the current section and the byte offset of the item being read.
+class ByteReader {
+  public:
+    explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
+
+    void SetSection(std::string_view name) { section_ = name; }
+    const std::string& section() const { return section_; }
+    std::size_t Position() const { return pos_; }
+    std::size_t Remaining() const { return data_.size() - pos_; }
+
+    bool ReadBoolean() { return ReadByte() != 0; }
+    std::uint8_t ReadByte() {
+        Need(1, "a byte");
+        return data_[pos_++];
+    }
+    std::int16_t ReadInt16() { return Raw<std::int16_t>("a 16-bit integer"); }
+    std::uint16_t ReadUInt16() { return Raw<std::uint16_t>("a 16-bit word"); }
+    std::int32_t ReadInt32() { return Raw<std::int32_t>("a 32-bit integer"); }
+    std::uint32_t ReadUInt32() { return Raw<std::uint32_t>("a 32-bit word"); }
+    std::int64_t ReadInt64() { return Raw<std::int64_t>("a 64-bit integer"); }
+    std::uint64_t ReadUInt64() { return Raw<std::uint64_t>("a 64-bit word"); }
+    float ReadSingle() { return Raw<float>("a 32-bit float"); }
+    double ReadDouble() { return Raw<double>("a 64-bit float"); }
+    // `bytes` raw bytes into `dst`, for lists of fixed-width numbers.
+    void ReadRaw(void* dst, std::size_t bytes, const char* what) {
+        Need(bytes, what);
+        if (bytes) std::memcpy(dst, data_.data() + pos_, bytes);
+        pos_ += bytes;
+    }
+    Decimal ReadDecimal();
+    char16_t ReadChar();
+    std::string ReadString();
+    // A count of items each at least `minItemBytes` long (plus `extraBytes` after them):
+    // refused when negative or when the remaining bytes cannot hold that many, so that a
+    // caller may size allocations from it.
+    std::size_t ReadCount(std::size_t minItemBytes, std::size_t extraBytes = 0);
+
+    [[noreturn]] void Fail(std::size_t at, const std::string& problem) const;
+
+  private:
+    void Need(std::size_t n, const char* what) const {
+        if (Remaining() < n) Fail(pos_, std::string("the data ends inside ") + what);
+    }
+    template <class T>
+    T Raw(const char* what) {
+        Need(sizeof(T), what);
+        T v;
+        std::memcpy(&v, data_.data() + pos_, sizeof(T));
+        pos_ += sizeof(T);
+        return v;
+    }
+
+    std::span<const std::uint8_t> data_;
+    std::size_t pos_ = 0;
+    std::string section_ = "start";
+};
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view s);
+
+}  // namespace com::Tolvi::Saver

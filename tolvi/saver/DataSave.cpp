@@ -1,0 +1,580 @@
+// The store's key and tag operations and its ten-section file layout.
+#include "tolvi/saver/DataSave.h"
+
+#include <string_view>
+#include <tuple>
+#include <unordered_set>
+
+#include "tolvi/tools/BitFlag16.h"
+#include "tolvi/tools/BitFlag32.h"
+#include "tolvi/tools/BitFlag64.h"
+#include "tolvi/tools/BitFlag8.h"
+
+namespace com::Tolvi::Saver {
+
+using Tools::BitFlag16;
+using Tools::BitFlag32;
+using Tools::BitFlag64;
+using Tools::BitFlag8;
+
+// ---------------------------------------------------------------- wrappers
+
+std::shared_ptr<SavedList> EmptyListOf(Kind k) {
+    switch (k) {
+        case Kind::Boolean:
+            return std::make_shared<ListOf<bool>>(nullptr);
+        case Kind::Char:
+            return std::make_shared<ListOf<char16_t>>(nullptr);
+        case Kind::Byte:
+            return std::make_shared<ListOf<std::uint8_t>>(nullptr);
+        case Kind::Int16:
+            return std::make_shared<ListOf<std::int16_t>>(nullptr);
+        case Kind::Int32:
+            return std::make_shared<ListOf<std::int32_t>>(nullptr);
+        case Kind::Int64:
+            return std::make_shared<ListOf<std::int64_t>>(nullptr);
+        case Kind::Single:
+            return std::make_shared<ListOf<float>>(nullptr);
+        case Kind::Double:
+            return std::make_shared<ListOf<double>>(nullptr);
+        case Kind::Decimal:
+            return std::make_shared<ListOf<Decimal>>(nullptr);
+        case Kind::String:
+            return std::make_shared<ListOf<std::string>>(nullptr);
+        case Kind::Other:
+            break;
+    }
+    return std::make_shared<ListOf<std::any>>(nullptr);
+}
+
+ArrayWrapper::ArrayWrapper(Type type, std::shared_ptr<SavedList> list)
+    : type(std::move(type)), array(std::move(list)) {
+    if (!array) array = EmptyListOf(this->type.kind());
+}
+
+// ---------------------------------------------------------------- keys and tags
+
+namespace {
+
+auto Maps(DataSave& s) {
+    return std::tie(s.boolSave, s.byteSave, s.shortSave, s.intSave, s.longSave, s.floatSave,
+                    s.stringSave, s.vector3Save, s.arraySave, s.dictionarySave);
+}
+auto Maps(const DataSave& s) {
+    return std::tie(s.boolSave, s.byteSave, s.shortSave, s.intSave, s.longSave, s.floatSave,
+                    s.stringSave, s.vector3Save, s.arraySave, s.dictionarySave);
+}
+
+bool Tagged(const std::string& key, const std::string& needle) {
+    return key.find(needle) != std::string::npos;
+}
+
+void Reset(bool& v) {
+    v = false;
+}
+template <class N>
+requires std::is_arithmetic_v<N>
+void Reset(N& v) {
+    v = 0;
+}
+void Reset(std::string& v) {
+    v.clear();
+}
+void Reset(Vec3& v) {
+    v = Vec3();
+}
+// A new empty list: the caller's list is theirs and stays as it is.
+void Reset(ArrayWrapper& w) {
+    w.array = w.array->NewEmpty();
+}
+void Reset(DictionaryWrapper& w) {
+    w.keys.clear();
+    w.values.clear();
+}
+
+}  // namespace
+
+bool DataSave::HasKey(const std::string& key) const {
+    return std::apply([&](const auto&... m) { return (m.contains(key) || ...); }, Maps(*this));
+}
+
+bool DataSave::HasTag(const std::string& tag) const {
+    const std::string needle = "_" + tag;
+    auto any = [&](const auto& m) {
+        for (const auto& e : m)
+            if (Tagged(e.first, needle)) return true;
+        return false;
+    };
+    return std::apply([&](const auto&... m) { return (any(m) || ...); }, Maps(*this));
+}
+
+std::vector<std::string> DataSave::GetKeysByTag(const std::string& tagToSearch) const {
+    const std::string needle = "_" + tagToSearch;
+    std::vector<std::string> names;
+    auto collect = [&](const auto& m) {
+        for (const auto& e : m) {
+            if (!Tagged(e.first, needle)) continue;
+            std::string name;
+            std::size_t from = 0;
+            for (std::size_t p; (p = e.first.find(needle, from)) != std::string::npos;) {
+                name.append(e.first, from, p - from);
+                from = p + needle.size();
+            }
+            name.append(e.first, from);
+            names.push_back(std::move(name));
+        }
+    };
+    std::apply([&](const auto&... m) { (collect(m), ...); }, Maps(*this));
+    return names;
+}
+
+void DataSave::ResetByTag(const std::string& tag) {
+    const std::string needle = "_" + tag;
+    auto reset = [&](auto& m) {
+        for (auto it = m.begin(); it != m.end(); ++it)
+            if (Tagged(it->first, needle)) Reset(it.value());
+    };
+    std::apply([&](auto&... m) { (reset(m), ...); }, Maps(*this));
+}
+
+void DataSave::DeleteKey(const std::string& key) {
+    bool done = false;
+    std::apply([&](auto&... m) { ((done = done || m.erase(key) > 0), ...); }, Maps(*this));
+}
+
+void DataSave::DeleteAllKeysByTag(const std::string& tag) {
+    const std::string needle = "_" + tag;
+    auto purge = [&](auto& m) {
+        std::size_t matches = 0;
+        for (const auto& e : m) matches += Tagged(e.first, needle);
+        if (matches == 0) return;
+        // One rebuild keeps the order; erasing one by one would shift the rest each time.
+        std::remove_reference_t<decltype(m)> kept;
+        kept.reserve(m.size() - matches);
+        for (auto it = m.begin(); it != m.end(); ++it)
+            if (!Tagged(it->first, needle)) kept.insert({it->first, std::move(it.value())});
+        m = std::move(kept);
+    };
+    std::apply([&](auto&... m) { (purge(m), ...); }, Maps(*this));
+}
+
+void DataSave::DeleteAllKeys() {
+    std::apply([](auto&... m) { (m.clear(), ...); }, Maps(*this));
+}
+
+std::size_t DataSave::Count() const {
+    return std::apply([](const auto&... m) { return (m.size() + ...); }, Maps(*this));
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+void WriteValue(ByteWriter& w, const Value& v) {
+    switch (KindOfValue(v)) {
+        case Kind::Boolean:
+            return w.WriteBoolean(std::get<bool>(v));
+        case Kind::Char:
+            return w.WriteChar(std::get<char16_t>(v));
+        case Kind::Byte:
+            return w.WriteByte(std::get<std::uint8_t>(v));
+        case Kind::Int16:
+            return w.WriteInt16(std::get<std::int16_t>(v));
+        case Kind::Int32:
+            return w.WriteInt32(std::get<std::int32_t>(v));
+        case Kind::Int64:
+            return w.WriteInt64(std::get<std::int64_t>(v));
+        case Kind::Single:
+            return w.WriteSingle(std::get<float>(v));
+        case Kind::Double:
+            return w.WriteDouble(std::get<double>(v));
+        case Kind::Decimal:
+            return w.WriteDecimal(std::get<Decimal>(v));
+        case Kind::String:
+            return w.WriteString(std::get<std::string>(v));
+        case Kind::Other:
+            break;
+    }
+    throw SaveError("a value of another type has no encoding");
+}
+
+[[noreturn]] void EntryFailed(const char* section, const std::string& key, const SaveError& e) {
+    throw SaveError(std::string("cannot write ") + section + " entry \"" + key + "\": " + e.what());
+}
+
+template <class V, class F>
+void WriteSection(ByteWriter& w, const SaveMap<V>& m, const char* section, F&& writeValue) {
+    w.WriteCount(m.size());
+    for (const auto& e : m) {
+        try {
+            w.WriteString(e.first);
+            writeValue(e.second);
+        } catch (const SaveError& err) {
+            EntryFailed(section, e.first, err);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<bool> DataSave::GetBoolBlock(int currentIndex, const std::vector<bool>& boolArray) {
+    std::vector<bool> block(64, false);
+    const std::size_t from = static_cast<std::size_t>(currentIndex) * 64;
+    const std::size_t to = std::min(from + 64, boolArray.size());
+    for (std::size_t i = from; i < to; ++i) block[i - from] = boolArray[i];
+    return block;
+}
+
+void DataSave::SaveBools(ByteWriter& w) const {
+    const std::size_t n = boolSave.size();
+    std::vector<bool> boolArray(n);
+    w.WriteCount(n);
+    std::size_t i = 0;
+    for (const auto& e : boolSave) {
+        try {
+            w.WriteString(e.first);
+        } catch (const SaveError& err) {
+            EntryFailed("boolSave", e.first, err);
+        }
+        boolArray[i++] = e.second;
+    }
+    if (n <= 8) {
+        w.WriteByte(BitFlag8(boolArray).GetByte());
+    } else if (n <= 16) {
+        w.WriteUInt16(BitFlag16(boolArray).GetShort());
+    } else if (n <= 32) {
+        w.WriteUInt32(BitFlag32(boolArray).GetInt());
+    } else if (n <= 64) {
+        w.WriteUInt64(BitFlag64(boolArray).GetLong());
+    } else {
+        const int blocks = static_cast<int>((n + 63) / 64);
+        for (int b = 0; b < blocks; ++b)
+            w.WriteUInt64(BitFlag64(GetBoolBlock(b, boolArray)).GetLong());
+    }
+}
+
+void DataSave::SaveArray(ByteWriter& w) const {
+    w.WriteCount(arraySave.size());
+    for (const auto& e : arraySave) {
+        const ArrayWrapper& a = e.second;
+        try {
+            w.WriteString(e.first);
+            w.WriteCount(a.array->Count());
+            w.WriteString(a.type.FullName());
+            if (!a.type.HasEncoding()) continue;
+            if (a.array->ElementKind() != a.type.kind())
+                throw SaveError("its elements are not " + a.type.FullName());
+            a.array->WriteElements(w);
+        } catch (const SaveError& err) {
+            EntryFailed("arraySave", e.first, err);
+        }
+    }
+}
+
+void DataSave::SaveDictionary(ByteWriter& w) const {
+    w.WriteCount(dictionarySave.size());
+    for (const auto& e : dictionarySave) {
+        const DictionaryWrapper& d = e.second;
+        try {
+            if (d.keys.size() != d.values.size())
+                throw SaveError("it has " + std::to_string(d.keys.size()) + " keys and " +
+                                std::to_string(d.values.size()) + " values");
+            w.WriteString(e.first);
+            w.WriteCount(d.keys.size());
+            w.WriteString(d.dictionaryType.FullName());
+            if (!d.dictionaryType.HasEncoding()) continue;
+            const Kind k = d.dictionaryType.kind();
+            for (std::size_t i = 0; i < d.keys.size(); ++i) {
+                w.WriteString(d.keys[i]);
+                if (KindOfValue(d.values[i]) == k)
+                    WriteValue(w, d.values[i]);
+                else
+                    WriteValue(w, ConvertValue(d.values[i], k));
+            }
+        } catch (const SaveError& err) {
+            EntryFailed("dictionarySave", e.first, err);
+        }
+    }
+}
+
+void DataSave::Serialize(ByteWriter& w) const {
+    SaveBools(w);
+    WriteSection(w, byteSave, "byteSave", [&](std::uint8_t v) { w.WriteByte(v); });
+    WriteSection(w, shortSave, "shortSave", [&](std::int16_t v) { w.WriteInt16(v); });
+    WriteSection(w, intSave, "intSave", [&](std::int32_t v) { w.WriteInt32(v); });
+    WriteSection(w, longSave, "longSave", [&](std::int64_t v) { w.WriteInt64(v); });
+    WriteSection(w, floatSave, "floatSave", [&](float v) { w.WriteSingle(v); });
+    WriteSection(w, stringSave, "stringSave", [&](const std::string& v) { w.WriteString(v); });
+    WriteSection(w, vector3Save, "vector3Save", [&](const Vec3& v) {
+        w.WriteSingle(v.x);
+        w.WriteSingle(v.y);
+        w.WriteSingle(v.z);
+    });
+    SaveArray(w);
+    SaveDictionary(w);
+}
+
+std::vector<std::uint8_t> DataSave::ToBytes() const {
+    std::vector<std::uint8_t> out;
+    out.reserve(4096);
+    ByteWriter w(out);
+    Serialize(w);
+    return out;
+}
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+
+// The fewest bytes one element of a kind takes.
+std::size_t MinBytes(Kind k) {
+    switch (k) {
+        case Kind::Int16:
+            return 2;
+        case Kind::Int32:
+        case Kind::Single:
+            return 4;
+        case Kind::Int64:
+        case Kind::Double:
+            return 8;
+        case Kind::Decimal:
+            return 16;
+        default:
+            return 1;
+    }
+}
+
+std::string Twice(const std::string& key) {
+    return "the key \"" + key + "\" appears twice";
+}
+
+template <class T>
+std::vector<T> ReadElements(ByteReader& r, std::size_t n) {
+    std::vector<T> v;
+    constexpr Kind k = KindOf<T>();
+    if constexpr (k == Kind::Byte || k == Kind::Int16 || k == Kind::Int32 || k == Kind::Int64 ||
+                  k == Kind::Single || k == Kind::Double) {
+        v.resize(n);
+        r.ReadRaw(v.data(), n * sizeof(T), "a list");
+    } else {
+        v.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if constexpr (k == Kind::Boolean)
+                v.push_back(r.ReadBoolean());
+            else if constexpr (k == Kind::Char)
+                v.push_back(r.ReadChar());
+            else if constexpr (k == Kind::Decimal)
+                v.push_back(r.ReadDecimal());
+            else
+                v.push_back(r.ReadString());
+        }
+    }
+    return v;
+}
+
+template <class T>
+std::shared_ptr<SavedList> ReadList(ByteReader& r, std::size_t n) {
+    return std::make_shared<ListOf<T>>(std::make_shared<std::vector<T>>(ReadElements<T>(r, n)));
+}
+
+std::shared_ptr<SavedList> ReadList(ByteReader& r, Kind k, std::size_t n) {
+    switch (k) {
+        case Kind::Boolean:
+            return ReadList<bool>(r, n);
+        case Kind::Char:
+            return ReadList<char16_t>(r, n);
+        case Kind::Byte:
+            return ReadList<std::uint8_t>(r, n);
+        case Kind::Int16:
+            return ReadList<std::int16_t>(r, n);
+        case Kind::Int32:
+            return ReadList<std::int32_t>(r, n);
+        case Kind::Int64:
+            return ReadList<std::int64_t>(r, n);
+        case Kind::Single:
+            return ReadList<float>(r, n);
+        case Kind::Double:
+            return ReadList<double>(r, n);
+        case Kind::Decimal:
+            return ReadList<Decimal>(r, n);
+        default:
+            return ReadList<std::string>(r, n);
+    }
+}
+
+Value ReadValue(ByteReader& r, Kind k) {
+    switch (k) {
+        case Kind::Boolean:
+            return Value(std::in_place_index<0>, r.ReadBoolean());
+        case Kind::Char:
+            return Value(std::in_place_index<1>, r.ReadChar());
+        case Kind::Byte:
+            return Value(std::in_place_index<2>, r.ReadByte());
+        case Kind::Int16:
+            return Value(std::in_place_index<3>, r.ReadInt16());
+        case Kind::Int32:
+            return Value(std::in_place_index<4>, r.ReadInt32());
+        case Kind::Int64:
+            return Value(std::in_place_index<5>, r.ReadInt64());
+        case Kind::Single:
+            return Value(std::in_place_index<6>, r.ReadSingle());
+        case Kind::Double:
+            return Value(std::in_place_index<7>, r.ReadDouble());
+        case Kind::Decimal:
+            return Value(std::in_place_index<8>, r.ReadDecimal());
+        default:
+            return Value(std::in_place_index<9>, r.ReadString());
+    }
+}
+
+template <class V, class F>
+void ReadSection(ByteReader& r, SaveMap<V>& m, const char* section, std::size_t valueBytes,
+                 F&& readValue) {
+    r.SetSection(section);
+    const std::size_t n = r.ReadCount(1 + valueBytes);
+    m.reserve(m.size() + n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = r.Position();
+        std::string key = r.ReadString();
+        // try_emplace leaves `key` alone when it is already there.
+        if (!m.try_emplace(std::move(key), readValue()).second) r.Fail(at, Twice(key));
+    }
+}
+
+// The element count and tag of a list or dictionary entry; the count is checked against
+// the remaining bytes once the tag says how long an element is.
+struct Header {
+    std::size_t count;
+    std::string tag;
+    Kind kind;
+};
+Header ReadHeader(ByteReader& r, std::size_t bytesPerItemBesidesValue) {
+    const std::size_t at = r.Position();
+    const std::int32_t n = r.ReadInt32();
+    if (n < 0) r.Fail(at, "negative count " + std::to_string(n));
+    Header h{static_cast<std::size_t>(n), r.ReadString(), Kind::Other};
+    h.kind = KindFromTag(h.tag);
+    if (h.kind != Kind::Other) {
+        const std::uint64_t need =
+            static_cast<std::uint64_t>(n) * (MinBytes(h.kind) + bytesPerItemBesidesValue);
+        if (need > r.Remaining())
+            r.Fail(at, "count " + std::to_string(n) + " of " + h.tag + " needs at least " +
+                           std::to_string(need) + " more bytes, " + std::to_string(r.Remaining()) +
+                           " remain");
+    }
+    return h;
+}
+
+}  // namespace
+
+void DataSave::LoadBools(ByteReader& r) {
+    r.SetSection("boolSave");
+    const std::size_t n = r.ReadCount(1);
+    std::vector<std::string> keys;
+    std::vector<std::size_t> offsets;
+    keys.reserve(n);
+    offsets.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        offsets.push_back(r.Position());
+        keys.push_back(r.ReadString());
+    }
+    std::vector<bool> values(n);
+    if (n <= 8) {
+        BitFlag8 f(r.ReadByte());
+        for (std::size_t i = 0; i < n; ++i) values[i] = f.CheckBit(static_cast<int>(i));
+    } else if (n <= 16) {
+        BitFlag16 f(r.ReadUInt16());
+        for (std::size_t i = 0; i < n; ++i) values[i] = f.CheckBit(static_cast<int>(i));
+    } else if (n <= 32) {
+        BitFlag32 f(r.ReadUInt32());
+        for (std::size_t i = 0; i < n; ++i) values[i] = f.CheckBit(static_cast<int>(i));
+    } else {
+        // Up to 64 values one word holds them all; past that, word b holds values 64b on.
+        for (std::size_t b = 0; b * 64 < n; ++b) {
+            BitFlag64 f(r.ReadUInt64());
+            for (std::size_t i = b * 64; i < std::min(n, b * 64 + 64); ++i)
+                values[i] = f.CheckBit(static_cast<int>(i - b * 64));
+        }
+    }
+    boolSave.reserve(boolSave.size() + n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!boolSave.try_emplace(keys[i], values[i]).second) r.Fail(offsets[i], Twice(keys[i]));
+}
+
+void DataSave::LoadArray(ByteReader& r) {
+    r.SetSection("arraySave");
+    const std::size_t n = r.ReadCount(1 + 4 + 1);
+    std::unordered_set<std::string> dropped;  // entries of other types, not kept but counted
+    arraySave.reserve(arraySave.size() + n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = r.Position();
+        std::string key = r.ReadString();
+        if (arraySave.contains(key) || dropped.contains(key)) r.Fail(at, Twice(key));
+        Header h = ReadHeader(r, 0);
+        if (h.kind == Kind::Other) {
+            dropped.insert(std::move(key));
+            continue;
+        }
+        auto list = ReadList(r, h.kind, h.count);
+        arraySave.try_emplace(std::move(key), Type::FromName(std::move(h.tag)), std::move(list));
+    }
+}
+
+void DataSave::LoadDictionary(ByteReader& r) {
+    r.SetSection("dictionarySave");
+    const std::size_t n = r.ReadCount(1 + 4 + 1);
+    std::unordered_set<std::string> dropped;
+    dictionarySave.reserve(dictionarySave.size() + n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = r.Position();
+        std::string key = r.ReadString();
+        if (dictionarySave.contains(key) || dropped.contains(key)) r.Fail(at, Twice(key));
+        Header h = ReadHeader(r, 1);
+        if (h.kind == Kind::Other) {
+            dropped.insert(std::move(key));
+            continue;
+        }
+        std::vector<std::string> keys;
+        std::vector<Value> values;
+        keys.reserve(h.count);
+        values.reserve(h.count);
+        // Views into `keys`, which never reallocates: it was reserved to its final size.
+        std::unordered_set<std::string_view> seen;
+        for (std::size_t j = 0; j < h.count; ++j) {
+            const std::size_t keyAt = r.Position();
+            keys.push_back(r.ReadString());
+            if (!seen.insert(keys.back()).second)
+                r.Fail(keyAt, "the dictionary key \"" + keys.back() + "\" appears twice");
+            values.push_back(ReadValue(r, h.kind));
+        }
+        dictionarySave.try_emplace(std::move(key), Type::FromName(std::move(h.tag)),
+                                   std::move(keys), std::move(values));
+    }
+}
+
+void DataSave::Deserialize(ByteReader& r) {
+    DataSave next;
+    next.LoadBools(r);
+    ReadSection(r, next.byteSave, "byteSave", 1, [&] { return r.ReadByte(); });
+    ReadSection(r, next.shortSave, "shortSave", 2, [&] { return r.ReadInt16(); });
+    ReadSection(r, next.intSave, "intSave", 4, [&] { return r.ReadInt32(); });
+    ReadSection(r, next.longSave, "longSave", 8, [&] { return r.ReadInt64(); });
+    ReadSection(r, next.floatSave, "floatSave", 4, [&] { return r.ReadSingle(); });
+    ReadSection(r, next.stringSave, "stringSave", 1, [&] { return r.ReadString(); });
+    ReadSection(r, next.vector3Save, "vector3Save", 12, [&] {
+        const float x = r.ReadSingle(), y = r.ReadSingle(), z = r.ReadSingle();
+        return Vec3(x, y, z);
+    });
+    next.LoadArray(r);
+    next.LoadDictionary(r);
+    *this = std::move(next);
+}
+
+DataSave DataSave::FromBytes(std::span<const std::uint8_t> bytes) {
+    ByteReader r(bytes);
+    DataSave d;
+    d.Deserialize(r);
+    return d;
+}
+
+}  // namespace com::Tolvi::Saver
