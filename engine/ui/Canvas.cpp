@@ -1,0 +1,177 @@
+// Canvases fitted to the screen, canvas groups, and the UI system's walk and refresh.
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input/Input.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+bool Canvas::isRootCanvas() const {
+    Transform* p = transform().parent();
+    return !p || !p->gameObject().GetComponentInParent<Canvas>();
+}
+
+void Canvas::FitScreen() {
+    if (!isRootCanvas()) {
+        if (Canvas* up = transform().parent()->gameObject().GetComponentInParent<Canvas>())
+            scale_ = up->scaleFactor();
+        return;
+    }
+    const float w = float(Screen::width()), h = float(Screen::height());
+    const CanvasScaler* scaler = GetComponent<CanvasScaler>();
+    float s = scaler && scaler->isActiveAndEnabled() ? scaler->ScaleFor(w, h) : 1.0f;
+    if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f;
+    scale_ = s;
+    Transform& t = transform();
+    Vector3 centre{w * 0.5f, h * 0.5f, 0.0f};
+    if (t.position() != centre) t.SetPosition(centre);
+    if (t.rotation() != Quaternion::identity()) t.SetRotation(Quaternion::identity());
+    if (t.localScale() != Vector3{s, s, s}) t.SetLocalScale({s, s, s});
+    if (RectTransform* rt = GetComponent<RectTransform>()) {
+        rt->anchorMin = rt->anchorMax = Vector2{0.5f, 0.5f};
+        rt->pivot = {0.5f, 0.5f};
+        rt->sizeDelta = {w / s, h / s};
+        rt->Sync();
+    }
+}
+
+void Canvas::OnEnable() {
+    gameObject().world().GetSystem<UiSystem>().Add(this);
+}
+void Canvas::OnDisable() {
+    gameObject().world().GetSystem<UiSystem>().Remove(this);
+}
+
+void Canvas::ForceUpdateCanvases() {
+    if (World* w = World::CurrentOrNull()) w->GetSystem<UiSystem>().Refresh();
+}
+
+float CanvasScaler::ScaleFor(float screenWidth, float screenHeight) const {
+    if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor;
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screenWidth <= 0 ||
+        screenHeight <= 0)
+        return 1.0f;
+    float logW = std::log2(screenWidth / referenceResolution.x);
+    float logH = std::log2(screenHeight / referenceResolution.y);
+    float m = Mathf::Clamp01(matchWidthOrHeight);
+    return std::exp2(logW + (logH - logW) * m);
+}
+
+namespace {
+
+template <class F>
+void ForGroupsAbove(const GameObject& go, F&& f) {
+    for (const Transform* t = &go.transform(); t; t = t->parent()) {
+        bool stop = false;
+        for (CanvasGroup* g : t->gameObject().GetComponents<CanvasGroup>()) {
+            if (!g->enabled()) continue;
+            f(*g);
+            stop = stop || g->ignoreParentGroups;
+        }
+        if (stop) return;
+    }
+}
+
+}  // namespace
+
+float CanvasGroup::AlphaOf(const GameObject& go) {
+    float a = 1.0f;
+    ForGroupsAbove(go, [&](const CanvasGroup& g) { a *= Mathf::Clamp01(g.alpha); });
+    return a;
+}
+
+bool CanvasGroup::AllowsInteraction(const GameObject& go) {
+    bool ok = true;
+    ForGroupsAbove(go, [&](const CanvasGroup& g) { ok = ok && g.interactable; });
+    return ok;
+}
+
+bool CanvasGroup::AllowsRaycasts(const GameObject& go) {
+    bool ok = true;
+    ForGroupsAbove(go, [&](const CanvasGroup& g) { ok = ok && g.blocksRaycasts; });
+    return ok;
+}
+
+void UiSystem::Add(Canvas* c) {
+    if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
+}
+
+void UiSystem::Add(LayoutGroup* g) {
+    if (std::find(layouts_.begin(), layouts_.end(), g) == layouts_.end()) layouts_.push_back(g);
+}
+
+void UiSystem::MarkForRebuild(RectTransform* root) {
+    for (auto& r : pending_)
+        if (r.get() == root) return;
+    pending_.emplace_back(root);
+}
+
+void UiSystem::Refresh() {
+    for (std::size_t i = 0; i < canvases_.size(); ++i) {
+        Canvas* c = canvases_[i];
+        RectTransform::Of(c->gameObject());
+        c->FitScreen();
+    }
+    // A group whose set of shown children changed stacks them again.
+    for (LayoutGroup* g : layouts_)
+        if (g->ChildrenChanged())
+            LayoutRebuilder::MarkLayoutForRebuild(RectTransform::Of(g->gameObject()));
+    if (pending_.empty()) return;
+    std::vector<Ref<RectTransform>> work;
+    work.swap(pending_);
+    for (auto& r : work)
+        if (RectTransform* rt = r.get()) LayoutRebuilder::ForceRebuildLayoutImmediate(*rt);
+}
+
+void UiSystem::SortedRoots(std::vector<Canvas*>& out) const {
+    out.clear();
+    for (Canvas* c : canvases_)
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
+}
+
+void UiSystem::Walk(GameObject& go, Canvas* canvas, float alpha, bool blocks, bool interactable,
+                    std::vector<UiVisit>& out) {
+    if (!go.activeInHierarchy()) return;
+    if (Canvas* nested = go.GetComponent<Canvas>();
+        nested && nested != canvas && !nested->enabled())
+        return;
+    for (auto& comp : go.components()) {
+        auto* g = dynamic_cast<CanvasGroup*>(comp.get());
+        if (!g || !g->enabled()) continue;
+        if (g->ignoreParentGroups) {
+            alpha = 1.0f;
+            blocks = interactable = true;
+        }
+        alpha *= Mathf::Clamp01(g->alpha);
+        blocks = blocks && g->blocksRaycasts;
+        interactable = interactable && g->interactable;
+    }
+    RectTransform* rt = go.GetComponent<RectTransform>();
+    if (rt) rt->Sync();
+    for (auto& comp : go.components()) {
+        auto* g = dynamic_cast<Graphic*>(comp.get());
+        if (g && g->enabled() && rt) out.push_back({g, canvas, alpha, blocks, interactable});
+    }
+    for (Transform* child : go.transform().children())
+        Walk(child->gameObject(), canvas, alpha, blocks, interactable, out);
+}
+
+void UiSystem::Raycast(Vector2 p, std::vector<UiVisit>& hits) {
+    hits.clear();
+    ForEachGraphic([&](const UiVisit& v) {
+        if (v.graphic->raycastTarget && v.blocksRaycasts &&
+            v.graphic->rectTransform()->ContainsScreenPoint(p))
+            hits.push_back(v);
+    });
+    std::reverse(hits.begin(), hits.end());
+}
+
+}  // namespace engine

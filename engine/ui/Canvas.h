@@ -1,0 +1,160 @@
+// The canvas that UI objects live on (fitted to the screen, with a scaler), canvas groups
+// that fade and block whole branches, and the UI system that keeps canvases and layouts
+// up to date and walks the UI in drawing order.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/World.h"
+#include "engine/math/Vector.h"
+
+namespace engine {
+
+template <class T>
+class TypeBuilder;
+class Graphic;
+class LayoutGroup;
+class RectTransform;
+
+// An overlay canvas: its rectangle covers the screen, one canvas unit being scaleFactor
+// pixels, and world space under it is screen pixels (origin bottom left).
+class Canvas final : public Behaviour {
+  public:
+    Canvas() = default;
+    Canvas(const Canvas&) = default;
+
+    int sortingOrder = 0;  // canvases with a higher order draw over, and take taps first
+
+    bool isRootCanvas() const;
+    float scaleFactor() const { return scale_; }
+    // Root canvases: size, place and scale the canvas for the current screen.
+    void FitScreen();
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Fits every canvas to the screen and runs pending layout rebuilds.
+    static void ForceUpdateCanvases();
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("sortingOrder", &T::sortingOrder);
+    }
+
+  private:
+    float scale_ = 1.0f;
+};
+
+enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+
+// Scales its canvas to the screen: a fixed factor, or the screen measured against a
+// reference resolution (matching width, height or a blend, in log space).
+class CanvasScaler final : public Behaviour {
+  public:
+    CanvasScaler() = default;
+    CanvasScaler(const CanvasScaler&) = default;
+
+    ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    float scaleFactor = 1.0f;
+    Vector2 referenceResolution{800.0f, 600.0f};
+    float matchWidthOrHeight = 0.0f;  // 0 matches width, 1 height
+
+    float ScaleFor(float screenWidth, float screenHeight) const;
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("uiScaleMode", &T::uiScaleMode)
+            .Field("scaleFactor", &T::scaleFactor)
+            .Field("referenceResolution", &T::referenceResolution)
+            .Field("matchWidthOrHeight", &T::matchWidthOrHeight);
+    }
+};
+
+// Fades a branch of the UI and decides whether it takes taps. The values multiply (alpha)
+// or combine (both flags must allow) with the groups above, up to one that ignores its
+// parents.
+class CanvasGroup final : public Behaviour {
+  public:
+    CanvasGroup() = default;
+    CanvasGroup(const CanvasGroup&) = default;
+
+    float alpha = 1.0f;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+    bool ignoreParentGroups = false;
+
+    // The combined values for an object, from the enabled groups on it and above it.
+    static float AlphaOf(const GameObject& go);
+    static bool AllowsInteraction(const GameObject& go);
+    static bool AllowsRaycasts(const GameObject& go);
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("alpha", &T::alpha)
+            .Field("interactable", &T::interactable)
+            .Field("blocksRaycasts", &T::blocksRaycasts)
+            .Field("ignoreParentGroups", &T::ignoreParentGroups);
+    }
+};
+
+// One graphic as the UI walk meets it.
+struct UiVisit {
+    Graphic* graphic;
+    Canvas* canvas;       // its root canvas
+    float alpha;          // the canvas groups' combined alpha
+    bool blocksRaycasts;  // the groups let taps reach it
+    bool interactable;    // the groups let it be used
+};
+
+class UiSystem final : public WorldSystem {
+  public:
+    explicit UiSystem(World& w) : world_(w) {}
+
+    // Before drawing: canvases fitted, layouts rebuilt.
+    void LateUpdate() override { Refresh(); }
+    void Refresh();
+
+    // Every enabled graphic of every enabled canvas, back to front: canvases by sorting
+    // order (then by when they were enabled), within one in hierarchy order (a later
+    // sibling over an earlier one, children over their parent).
+    template <class F>
+    void ForEachGraphic(F&& f);
+
+    // The graphics under a screen point that take taps, topmost first.
+    void Raycast(Vector2 screenPoint, std::vector<UiVisit>& hits);
+
+    void Add(Canvas* c);
+    void Remove(Canvas* c) { std::erase(canvases_, c); }
+    void Add(LayoutGroup* g);
+    void Remove(LayoutGroup* g) { std::erase(layouts_, g); }
+    // Queues a layout rebuild for the next refresh.
+    void MarkForRebuild(RectTransform* root);
+
+  private:
+    void Walk(GameObject& go, Canvas* canvas, float alpha, bool blocks, bool interactable,
+              std::vector<UiVisit>& out);
+    void SortedRoots(std::vector<Canvas*>& out) const;
+
+    World& world_;
+    std::vector<Canvas*> canvases_;
+    std::vector<LayoutGroup*> layouts_;
+    std::vector<Ref<RectTransform>> pending_;
+    std::vector<UiVisit> scratch_;
+    std::vector<Canvas*> roots_;
+};
+
+template <class F>
+void UiSystem::ForEachGraphic(F&& f) {
+    Refresh();
+    // The list is borrowed so that `f` may walk the UI again.
+    std::vector<UiVisit> list;
+    list.swap(scratch_);
+    list.clear();
+    SortedRoots(roots_);
+    for (Canvas* c : roots_) Walk(c->gameObject(), c, 1.0f, true, true, list);
+    for (UiVisit& v : list) f(v);
+    scratch_.swap(list);
+}
+
+}  // namespace engine

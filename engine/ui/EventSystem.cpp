@@ -1,0 +1,100 @@
+// Pointer and keyboard routing to the UI.
+#include "engine/ui/EventSystem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+
+namespace engine {
+namespace {
+Ref<EventSystem> gCurrent;
+}
+
+EventSystem* EventSystem::current() {
+    return gCurrent.get();
+}
+
+void EventSystem::OnEnable() {
+    if (!gCurrent || !gCurrent->isActiveAndEnabled()) gCurrent = this;
+}
+
+void EventSystem::OnDisable() {
+    if (gCurrent.get() != this) return;
+    gCurrent = nullptr;
+    // Another enabled one takes over.
+    for (EventSystem* e : gameObject().world().FindObjectsOfType<EventSystem>())
+        if (e != this && e->isActiveAndEnabled()) {
+            gCurrent = e;
+            break;
+        }
+}
+
+void EventSystem::RaycastAll(Vector2 p, std::vector<UiVisit>& hits) const {
+    gameObject().world().GetSystem<UiSystem>().Raycast(p, hits);
+}
+
+bool EventSystem::IsPointerOverGameObject() const {
+    Vector3 m = Input::mousePosition();
+    RaycastAll({m.x, m.y}, hits_);
+    return !hits_.empty();
+}
+
+bool EventSystem::IsPointerOverGameObject(int fingerId) const {
+    for (const Touch& t : Input::touches()) {
+        if (t.fingerId != fingerId) continue;
+        RaycastAll(t.position, hits_);
+        return !hits_.empty();
+    }
+    return false;
+}
+
+Selectable* EventSystem::ControlAt(Vector2 p) const {
+    RaycastAll(p, hits_);
+    if (hits_.empty()) return nullptr;
+    // The tap belongs to the topmost hit; it goes to the control that hit is part of.
+    for (const Transform* t = &hits_.front().graphic->transform(); t; t = t->parent()) {
+        for (Selectable* s : t->gameObject().GetComponents<Selectable>())
+            if (s->enabled()) return s->IsInteractable() ? s : nullptr;
+    }
+    return nullptr;
+}
+
+void EventSystem::SetSelected(Selectable* s) {
+    if (selected_.get() == s) return;
+    Selectable* old = selected_.get();
+    selected_ = s;
+    if (old) old->OnDeselect();
+    if (s && selected_.get() == s) s->OnSelect();
+}
+
+void EventSystem::Update() {
+    if (current() != this) return;
+    Vector3 m = Input::mousePosition();
+    Vector2 p{m.x, m.y};
+    if (Input::GetMouseButtonDown(0)) {
+        Selectable* target = ControlAt(p);
+        pressed_ = target;
+        pressActive_ = true;
+        // Pressing anywhere else takes the focus away from an input field.
+        if (selected_ && selected_.get() != target) SetSelected(nullptr);
+    }
+    if (Input::GetMouseButtonUp(0) && pressActive_) {
+        pressActive_ = false;
+        Selectable* target = pressed_.get();
+        pressed_ = nullptr;
+        if (target && ControlAt(p) == target) target->OnPointerClick();
+    }
+    if (auto* field = dynamic_cast<InputField*>(selected_.get()); field && field->isFocused()) {
+        // Back ends may report Backspace and Return as keys rather than as characters.
+        std::string typed = Input::inputString();
+        if (Input::GetKeyDown(KeyCode::Backspace) && typed.find('\b') == std::string::npos)
+            typed += '\b';
+        if (Input::GetKeyDown(KeyCode::Return) && typed.find('\n') == std::string::npos &&
+            typed.find('\r') == std::string::npos)
+            typed += '\n';
+        if (!typed.empty()) field->AppendTyped(typed);
+    }
+}
+
+}  // namespace engine

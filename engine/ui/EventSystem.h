@@ -1,0 +1,54 @@
+// Routes the pointer to the UI: a tap (press and release over the same control) clicks
+// the topmost usable control under the pointer, typed text goes to the focused input
+// field, and code can ask whether the pointer is over the UI.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/math/Vector.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+
+template <class T>
+class TypeBuilder;
+class Selectable;
+
+class EventSystem final : public Behaviour {
+  public:
+    EventSystem() = default;
+    EventSystem(const EventSystem&) = default;
+
+    // The enabled event system (the first one enabled wins while it lives).
+    static EventSystem* current();
+
+    // Whether a graphic that takes taps lies under the pointer.
+    bool IsPointerOverGameObject() const;
+    // Likewise for one touch, by finger id.
+    bool IsPointerOverGameObject(int fingerId) const;
+    // Everything under a screen point that takes taps, topmost first.
+    void RaycastAll(Vector2 screenPoint, std::vector<UiVisit>& hits) const;
+    // The control a tap at this point would reach: the nearest Selectable above the
+    // topmost hit, if it is usable; nothing when that hit has none.
+    Selectable* ControlAt(Vector2 screenPoint) const;
+
+    Selectable* selected() const { return selected_.get(); }
+    // Selection changes notify both controls (an input field ends its editing).
+    void SetSelected(Selectable* s);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>&) {}
+
+  private:
+    Ref<Selectable> selected_;
+    Ref<Selectable> pressed_;
+    bool pressActive_ = false;
+    mutable std::vector<UiVisit> hits_;
+};
+
+}  // namespace engine

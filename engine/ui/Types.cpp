@@ -1,0 +1,51 @@
+// Registration of every UI component and record.
+#include "engine/ui/Types.h"
+
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Types.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+
+namespace engine {
+
+void RegisterUiTypes() {
+    RegisterRenderTypes();  // sprites and fonts
+    EnumRegistry::Register<ScaleMode>({"ConstantPixelSize", "ScaleWithScreenSize"});
+    EnumRegistry::Register<ImageType>({"Simple", "Sliced", "Tiled", "Filled"});
+    EnumRegistry::Register<FillMethod>(
+        {"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"});
+    EnumRegistry::Register<TextAnchor>({"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft",
+                                        "MiddleCenter", "MiddleRight", "LowerLeft", "LowerCenter",
+                                        "LowerRight"});
+    EnumRegistry::Register<InputField::ContentType>({"Standard", "IntegerNumber", "DecimalNumber"});
+    EnumRegistry::Register<ContentSizeFitter::FitMode>({"Unconstrained", "PreferredSize"});
+
+    TypeRegistry::Register<RectOffset>("engine.RectOffset");
+
+    TypeRegistry::Register<RectTransform>("engine.RectTransform");
+    TypeRegistry::Register<Canvas>("engine.Canvas");
+    TypeRegistry::Register<CanvasScaler>("engine.CanvasScaler");
+    TypeRegistry::Register<CanvasGroup>("engine.CanvasGroup");
+    // Bases, so content can point a field of the base type at any of them.
+    TypeRegistry::Register<Graphic>("engine.Graphic");
+    TypeRegistry::Register<Selectable>("engine.Selectable");
+    TypeRegistry::Register<LayoutGroup>("engine.LayoutGroup");
+    TypeRegistry::Register<HorizontalOrVerticalLayoutGroup>(
+        "engine.HorizontalOrVerticalLayoutGroup");
+    TypeRegistry::Register<Image>("engine.Image");
+    TypeRegistry::Register<Text>("engine.Text");
+    TypeRegistry::Register<Button>("engine.Button");
+    TypeRegistry::Register<InputField>("engine.InputField");
+    TypeRegistry::Register<ScrollRect>("engine.ScrollRect");
+    TypeRegistry::Register<VerticalLayoutGroup>("engine.VerticalLayoutGroup");
+    TypeRegistry::Register<HorizontalLayoutGroup>("engine.HorizontalLayoutGroup");
+    TypeRegistry::Register<ContentSizeFitter>("engine.ContentSizeFitter");
+    TypeRegistry::Register<EventSystem>("engine.EventSystem");
+}
+
+}  // namespace engine
