@@ -106,6 +106,7 @@ private:
     bool template_ = false;
     bool destroyRequested_ = false;
     bool survivesLoad_ = false;
+    std::size_t slot_ = 0;  // position in the world's object list (scene objects)
 };
 
 template <class T>

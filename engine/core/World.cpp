@@ -75,6 +75,7 @@ GameObject* World::NewObject(std::string name, Transform* parent, bool isTemplat
     if (isTemplate) {
         templates_.push_back(std::move(go));
     } else {
+        raw->slot_ = objects_.size();
         objects_.push_back(std::move(go));
         ++liveObjects_;
     }
@@ -391,15 +392,19 @@ void World::FreeObjects(const std::vector<GameObject*>& subtree) {
             std::erase_if(templates_, [go](const std::unique_ptr<GameObject>& t) { return t.get() == go; });
             continue;
         }
-        for (auto& o : objects_) {
-            if (o.get() == go) {
-                o.reset();
-                --liveObjects_;
-                objectsDirty_ = true;
-                break;
-            }
+        // Each object knows its place in the list: freeing a scene stays linear.
+        if (go->slot_ < objects_.size() && objects_[go->slot_].get() == go) {
+            objects_[go->slot_].reset();
+            --liveObjects_;
+            objectsDirty_ = true;
         }
     }
+}
+
+void World::CompactObjects() {
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
+    for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
+    objectsDirty_ = false;
 }
 
 void World::DestroyComponentNow(Component& c) {
@@ -509,10 +514,7 @@ void World::Frame(double realDelta) {
 void World::EndOfFrame() {
     ProcessDestroyQueue();
     CompactLists();
-    if (objectsDirty_) {
-        std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
-        objectsDirty_ = false;
-    }
+    if (objectsDirty_) CompactObjects();
     PlayerPrefs::SaveIfDirty();
     if (pendingScene_ >= 0) {
         int index = pendingScene_;
@@ -532,8 +534,7 @@ void World::LoadSceneNow(int buildIndex) {
             if (!root->survivesLoad_) DestroyObjectNow(*root);
         ProcessDestroyQueue();
         CompactLists();
-        std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
-        objectsDirty_ = false;
+        CompactObjects();
         for (auto& s : systems_) s->OnSceneUnloaded();
         sceneUnloaded_.Invoke(old);
     }

@@ -177,6 +177,7 @@ private:
     void DestroyComponentNow(Component& c);
     void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
     void FreeObjects(const std::vector<GameObject*>& subtree);
+    void CompactObjects();
     void EndOfFrame();
     template <class F>
     void ForEachBehaviour(std::uint32_t hook, F&& f);
