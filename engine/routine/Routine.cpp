@@ -105,7 +105,8 @@ void RoutineScheduler::Resume(std::size_t index) {
     entries_[index].resuming = true;
     h.resume();
     running_ = saved;
-    Entry* e = Find(id);  // the vector may have grown while it ran
+    // The list may have grown while it ran, but is never compacted under a resume.
+    Entry* e = index < entries_.size() && entries_[index].id == id ? &entries_[index] : Find(id);
     if (!e) return;
     e->resuming = false;
     if (e->dead) {
