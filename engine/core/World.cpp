@@ -381,6 +381,11 @@ void World::DestroyObjectNow(GameObject& root) {
             }
         }
     }
+    // The hooks above see the hierarchy still active and may have started routines on
+    // it: none may outlive it.
+    for (GameObject* go : subtree)
+        for (auto& c : go->components_)
+            if (c->traits_.isBehaviour) routines_.StopOwner(c->GetInstanceID().Packed());
     root.transform().DetachFromParent();
     FreeObjects(subtree);
 }
@@ -414,6 +419,7 @@ void World::DestroyComponentNow(Component& c) {
         auto* b = static_cast<Behaviour*>(&c);
         Unregister(*b);
         if (c.awoken_ && (c.traits_.hooks & kHookDestroy)) Guard([b] { b->OnDestroy(); });
+        routines_.StopOwner(b->GetInstanceID().Packed());  // started from its own hooks
     }
     auto& list = go.components_;
     for (auto it = list.begin(); it != list.end(); ++it) {
