@@ -271,6 +271,34 @@ TEST_F(RoutineTest, NestedRoutineThatSwitchesItsObjectOffAtOnce) {
     EXPECT_EQ(tw.world().routines().Count(), 0u);
 }
 
+// A routine started while its owner is being torn down must not outlive it.
+class Farewell : public Behaviour {
+  public:
+    int* resumed = nullptr;
+    static Routine Later(Farewell& self) {
+        co_await NextFrame{};
+        ++*self.resumed;  // would touch a freed behaviour
+    }
+    void OnDisable() override { StartCoroutine(Later(*this)); }
+    void OnDestroy() override { StartCoroutine(Later(*this)); }
+};
+
+TEST_F(RoutineTest, RoutinesStartedDuringDestructionDoNotOutliveTheirOwner) {
+    int resumed = 0;
+    tw.world().LoadSceneNow(0);
+    for (int way = 0; way < 3; ++way) {
+        auto* go = tw.world().CreateGameObject("F");
+        go->AddComponent<Farewell>()->resumed = &resumed;
+        tw.Step();
+        if (way == 0) Object::Destroy(go);
+        if (way == 1) Object::Destroy(go->GetComponent<Farewell>());
+        if (way == 2) tw.world().LoadSceneNow(way);  // the scene goes, and the object with it
+        tw.Step(3);
+        EXPECT_EQ(tw.world().routines().Count(), 0u) << way;
+    }
+    EXPECT_EQ(resumed, 0);
+}
+
 TEST_F(RoutineTest, CannotStartOnAnInactiveObject) {
     Host* h = MakeHost("Sleeper");
     h->gameObject().SetActive(false);
