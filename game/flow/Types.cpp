@@ -6,6 +6,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/HUDManager.h"
 #include "game/flow/OnMouseDown.h"
+#include "game/flow/RestartButton.h"
 #include "tolvi/statemachine/Types.h"
 
 namespace game {
@@ -16,6 +17,7 @@ void RegisterFlowTypes() {
     engine::TypeRegistry::Register<OnMouseDown>("game.OnMouseDown");
     engine::TypeRegistry::Register<HUDManager>("game.HUDManager");
     engine::TypeRegistry::Register<FixMobileDepth>("game.FixMobileDepth");
+    engine::TypeRegistry::Register<RestartButton>("game.RestartButton");
 }
 
 }  // namespace game
