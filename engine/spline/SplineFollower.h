@@ -11,8 +11,9 @@ namespace engine {
 class SplineFollower final : public Behaviour {
   public:
     Ref<SplineComputer> spline;
-    float followSpeed = 1.0f;   // units of arc per second of game time
-    bool follow = true;         // moving along the spline (it is placed either way)
+    float followSpeed = 1.0f;  // units of arc per second of game time
+    // Moving along the spline (it is placed either way); off until someone starts it.
+    bool follow = false;
     double startPercent = 0.0;  // where it stands when created
     EventList onEndReached;     // once per arrival at the end
 

@@ -107,6 +107,7 @@ void SplineMesh::Rebuild() {
     }
 
     out_->Clear();
+    out_->name = gameObject().name;
     out_->SetVertices(vertices_);
     out_->SetNormals(normals_);
     out_->SetUVs(uv_);

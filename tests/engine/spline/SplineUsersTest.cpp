@@ -26,6 +26,7 @@ class SplineUsersTest : public ::testing::Test {
         auto* f = tw.world().CreateGameObject("Rig")->AddComponent<SplineFollower>();
         f->spline = path;
         f->followSpeed = speed;
+        f->follow = true;
         f->onEndReached.AddListener([this] { ++arrivals; });
         return f;
     }
@@ -82,10 +83,16 @@ TEST_F(SplineUsersTest, FollowerRaisesItsEndEventOncePerArrival) {
 }
 
 TEST_F(SplineUsersTest, FollowerSwitchedOffStaysButIsStillPlaced) {
-    SplineFollower* f = MakeFollower(10.0f);
-    f->follow = false;
-    f->SetPercent(0.25);
-    tw.RunFor(1);
+    SplineFollower* f = nullptr;
+    {
+        WorldBatch authored(tw.world());  // fields set before Awake, as content does
+        f = tw.world().CreateGameObject("Rig")->AddComponent<SplineFollower>();
+        f->spline = path;
+        f->followSpeed = 10;
+        f->startPercent = 0.25;
+        f->onEndReached.AddListener([this] { ++arrivals; });
+    }
+    tw.RunFor(1);  // not switched on: it stays where it was authored
     EXPECT_EQ(f->GetPercent(), 0.25);
     f->transform().SetPosition({100, 100, 100});  // something else moved it
     tw.Step();
@@ -97,6 +104,10 @@ TEST_F(SplineUsersTest, FollowerSwitchedOffStaysButIsStillPlaced) {
     f->followSpeed = 0;
     tw.RunFor(1);
     EXPECT_EQ(arrivals, 0);
+    f->SetPercent(0.99);
+    f->followSpeed = 10;
+    tw.RunFor(1);
+    EXPECT_EQ(arrivals, 1);
 }
 
 TEST_F(SplineUsersTest, PositionerPlacesAtADistanceAlignedAndFollowsChanges) {
