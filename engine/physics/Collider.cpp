@@ -26,6 +26,13 @@ WorldShape Collider::worldShape() const {
     return BuildShape(kind_, shapeSettings(), transform().localToWorldMatrix());
 }
 
+Bounds Collider::bounds() const {
+    Aabb box = worldShape().Bounds();
+    Bounds b;
+    b.SetMinMax(box.min, box.max);
+    return b;
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
     for (const Transform* t = &transform(); t; t = t->parent())
         if (auto* b = t->gameObject().GetComponent<Rigidbody>(); b && b->enabled()) return b;

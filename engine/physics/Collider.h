@@ -6,6 +6,8 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/physics/Shapes.h"
+#include "engine/render/Bounds.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
 
@@ -37,7 +39,8 @@ class Collider : public Behaviour {
     WorldShape worldShape() const;
     static WorldShape BuildShape(ColliderKind kind, const ColliderShapeSettings& s,
                                  const Matrix4x4& localToWorld);
-    Aabb bounds() const { return worldShape().Bounds(); }
+    // The world-space box that holds the shape.
+    Bounds bounds() const;
     // The rigid body that carries this collider: on its own object or a parent.
     Rigidbody* attachedRigidbody() const;
 
@@ -110,24 +113,28 @@ class CapsuleCollider : public Collider {
     }
 };
 
-// Stands in for its mesh with the mesh's local bounding box.
+// Stands in for its mesh with the mesh's local bounding box; without a mesh, with the
+// box given in boundsCenter and boundsSize.
 class MeshCollider : public Collider {
   public:
     MeshCollider() : Collider(ColliderKind::Mesh) {}
     MeshCollider(const MeshCollider&) = default;
 
+    Ref<Mesh> sharedMesh;
     Vector3 boundsCenter;
     Vector3 boundsSize = Vector3::one();
 
-    void SetBounds(const Aabb& localBounds) {
-        boundsCenter = localBounds.center();
+    void SetBounds(const Bounds& localBounds) {
+        boundsCenter = localBounds.center;
         boundsSize = localBounds.size();
     }
 
     template <class T>
     static void Reflect(TypeBuilder<T>& t) {
         Collider::Reflect(t);
-        t.Field("boundsCenter", &T::boundsCenter).Field("boundsSize", &T::boundsSize);
+        t.Field("sharedMesh", &T::sharedMesh)
+            .Field("boundsCenter", &T::boundsCenter)
+            .Field("boundsSize", &T::boundsSize);
     }
 };
 
@@ -158,8 +165,13 @@ inline ColliderShapeSettings Collider::shapeSettings() const {
         }
         case ColliderKind::Mesh: {
             auto& b = static_cast<const MeshCollider&>(*this);
-            s.center = b.boundsCenter;
-            s.size = b.boundsSize;
+            if (const Mesh* m = b.sharedMesh.get()) {
+                s.center = m->bounds().center;
+                s.size = m->bounds().size();
+            } else {
+                s.center = b.boundsCenter;
+                s.size = b.boundsSize;
+            }
             break;
         }
     }

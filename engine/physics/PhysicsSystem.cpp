@@ -137,7 +137,7 @@ void PhysicsSystem::StepBodies() {
             bool any = false;
             for (Collider* c : scratch_) {
                 if (!c->enabled() || c->attachedRigidbody() != b) continue;
-                float low = c->bounds().min.y - pos.y;
+                float low = c->worldShape().Bounds().min.y - pos.y;
                 bottom = any ? std::min(bottom, low) : low;
                 any = true;
             }

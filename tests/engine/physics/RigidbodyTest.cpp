@@ -128,7 +128,7 @@ TEST(PhysicsTypesTest, RegisteredWithTheirAuthoredFields) {
         {"engine.BoxCollider", {"isTrigger", "center", "size"}},
         {"engine.SphereCollider", {"isTrigger", "center", "radius"}},
         {"engine.CapsuleCollider", {"isTrigger", "center", "radius", "height", "direction"}},
-        {"engine.MeshCollider", {"isTrigger", "boundsCenter", "boundsSize"}},
+        {"engine.MeshCollider", {"isTrigger", "sharedMesh", "boundsCenter", "boundsSize"}},
         {"engine.Rigidbody", {"mass", "drag", "useGravity", "isKinematic", "velocity"}},
     };
     for (const auto& c : cases) {

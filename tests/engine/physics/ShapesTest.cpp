@@ -46,7 +46,7 @@ Build Capsule(float r, float h, int dir) {
 Build Mesh(Vector3 center, Vector3 size) {
     return [=](GameObject& go) {
         auto* c = go.AddComponent<MeshCollider>();
-        c->SetBounds(Aabb::FromCenterExtents(center, size * 0.5f));
+        c->SetBounds(Bounds(center, size));
         return c;
     };
 }

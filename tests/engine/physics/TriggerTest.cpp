@@ -217,6 +217,21 @@ TEST_F(TriggerTest, ChangedShapeSettingsAreSeen) {
     EXPECT_THAT(log, ::testing::UnorderedElementsAre("M<-S exit", "S<-M exit"));
 }
 
+TEST_F(TriggerTest, MeshColliderTakesItsMeshBounds) {
+    Make("M", {1.4f, 0, 0}, ColliderKind::Sphere, false);
+    GameObject* part = Make("Part", {0, 0, 0}, ColliderKind::Mesh, true);
+    tw.Step();
+    EXPECT_THAT(log, ::testing::IsEmpty()) << "the unit box of its own bounds is out of reach";
+    std::unique_ptr<Mesh> mesh = Mesh::Box({2, 2, 2});
+    part->GetComponent<MeshCollider>()->sharedMesh = mesh.get();
+    tw.Step();
+    EXPECT_THAT(log, ::testing::UnorderedElementsAre("M<-Part enter", "Part<-M enter"));
+    log.clear();
+    mesh->SetVertices({{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}});  // the mesh shrinks
+    tw.Step();
+    EXPECT_THAT(log, ::testing::UnorderedElementsAre("M<-Part exit", "Part<-M exit"));
+}
+
 TEST_F(TriggerTest, CopiesOfATemplateTakePart) {
     GameObject* proto = tw.world().CreateTemplate("Coin");
     proto->AddComponent<SphereCollider>()->isTrigger = true;
