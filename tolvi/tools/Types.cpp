@@ -3,7 +3,9 @@
 
 #include "engine/reflect/TypeRegistry.h"
 #include "tolvi/tools/CachedReferences.h"
+#include "tolvi/tools/NamesDataWrapper.h"
 #include "tolvi/tools/ObjectPooler.h"
+#include "tolvi/tools/SimpleColorChanger.h"
 
 namespace com::Tolvi::Tools {
 
@@ -12,6 +14,8 @@ void RegisterToolsTypes() {
     // The pooler and its record are declared outside the library's namespace.
     engine::TypeRegistry::Register<ObjectPooler::Pool>("ObjectPooler.Pool");
     engine::TypeRegistry::Register<ObjectPooler>("ObjectPooler");
+    engine::TypeRegistry::Register<NamesDataWrapper>("com.Tolvi.Tools.NamesDataWrapper");
+    engine::TypeRegistry::Register<SimpleColorChanger>("com.Tolvi.Tools.SimpleColorChanger");
 }
 
 }  // namespace com::Tolvi::Tools
