@@ -1,0 +1,81 @@
+// Cost of advancing animators whose parameters are set every frame, and the heap
+// allocations per frame in a steady state.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench/heap_counter.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+namespace engine {
+namespace {
+
+constexpr int kAnimators = 200;
+constexpr double kFrame = 1.0 / 30.0;
+
+// Feeds its animator every frame, as the player's animation component does.
+struct Feeder : Behaviour {
+    Animator* animator = nullptr;
+    int frame = 0;
+    void Update() override {
+        ++frame;
+        animator->SetBool("isWalking", (frame / 20) % 2 == 0);
+        animator->SetInteger("Legs", (frame / 45) % 5);
+        if (frame % 90 == 0) animator->SetTrigger("Hide");
+    }
+};
+
+void Populate(World& world, int& events) {
+    for (int i = 0; i < kAnimators; ++i) {
+        auto* go = world.CreateGameObject("Rig");
+        auto* a = go->AddComponent<Animator>();
+        a->parameters = {{"isWalking", AnimatorParameterType::Bool, false, 0},
+                         {"Legs", AnimatorParameterType::Int, false, 0},
+                         {"Hide", AnimatorParameterType::Trigger, false, 0}};
+        AnimatorState idle{"Idle", 1.0f, 30, true, {}, {}};
+        idle.transitions.push_back(
+            {"Walk", false, 1, {{"isWalking", AnimatorConditionMode::If, 0}}});
+        AnimatorState walk{"Walk", 0.8f, 30, true, {}, {}};
+        walk.transitions.push_back(
+            {"Idle", false, 1, {{"isWalking", AnimatorConditionMode::IfNot, 0}}});
+        walk.transitions.push_back(
+            {"Walk4", false, 1, {{"Legs", AnimatorConditionMode::Equals, 4}}});
+        AnimatorState walk4{"Walk4", 0.8f, 30, true, {}, {}};
+        walk4.transitions.push_back(
+            {"Walk", false, 1, {{"Legs", AnimatorConditionMode::NotEqual, 4}}});
+        AnimatorState hide{"Hide", 0.5f, 30, false, {}, {}};
+        hide.transitions.push_back({"Idle", true, 1, {}});
+        AnimatorStateEvent step;
+        step.normalizedTime = 0.5f;
+        step.onEvent.AddListener([&events] { ++events; });
+        walk.events.push_back(step);
+        walk4.events.push_back(step);
+        a->states = {idle, walk, walk4, hide};
+        a->anyStateTransitions = {{"Hide", false, 1, {{"Hide", AnimatorConditionMode::If, 0}}}};
+        go->AddComponent<Feeder>()->animator = a;
+    }
+}
+
+void BM_AnimatorFrame(benchmark::State& state) {
+    World world(1);
+    int events = 0;
+    Populate(world, events);
+    for (int i = 0; i < 200; ++i) world.Frame(kFrame);  // every state visited
+    std::size_t before = bench::HeapAllocations();
+    for (auto _ : state) world.Frame(kFrame);
+    state.counters["allocs_per_frame"] = static_cast<double>(bench::HeapAllocations() - before) /
+                                         static_cast<double>(state.iterations());
+    state.counters["per_animator"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kAnimators,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    benchmark::DoNotOptimize(events);
+}
+BENCHMARK(BM_AnimatorFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace engine
+
+BENCHMARK_MAIN();
