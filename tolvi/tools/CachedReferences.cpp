@@ -13,4 +13,9 @@ engine::GameObject* CachedReferences::MyGameObject() {
     return _MyGameObject.get();
 }
 
+engine::RectTransform* CachedReferences::MyRectTransform() {
+    if (!_MyRectTransform) _MyRectTransform = GetComponent<engine::RectTransform>();
+    return _MyRectTransform.get();
+}
+
 }  // namespace com::Tolvi::Tools

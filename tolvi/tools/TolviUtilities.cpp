@@ -10,8 +10,11 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
+#include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Selectable.h"  // EventSystem.h holds references to it
 #include "tolvi/tools/NamesDataWrapper.h"
 
 namespace com::Tolvi::Tools {
@@ -127,6 +130,39 @@ std::vector<int> TolviUtilities::GenerateRandomNumberArray(
         numbers.push_back(n);
     }
     return numbers;
+}
+
+engine::Routine TolviUtilities::Ragdoll(engine::Ref<engine::GameObject> ragdoll,
+                                        engine::Ref<engine::Animator> ragdollAnimator,
+                                        engine::Ref<engine::Animator> animator,
+                                        engine::Ref<engine::GameObject> mainMesh) {
+    if (!ragdoll || !ragdollAnimator || !animator || !mainMesh) {
+        engine::Debug::LogError("Ragdoll: needs the ragdoll, both animators and the main mesh");
+        co_return;
+    }
+    ragdoll->SetActive(true);
+    ragdollAnimator->SetEnabled(true);
+    const std::vector<engine::AnimatorClipInfo> clips = animator->GetCurrentAnimatorClipInfo(0);
+    if (!clips.empty()) {
+        const engine::AnimatorClipInfo& clip = clips.front();
+        const int hash = animator->GetCurrentAnimatorStateInfo(0).fullPathHash;
+        const int frame = static_cast<int>(clip.weight * (clip.clip.length * clip.clip.frameRate));
+        // A clip of no length has no time to match: start it from its beginning.
+        const float at = clip.clip.length > 0 ? static_cast<float>(frame) / clip.clip.length : 0;
+        ragdollAnimator->Play(hash, 0, at);
+    }
+    mainMesh->SetActive(false);
+    co_await engine::NextFrame{};
+    if (ragdollAnimator) ragdollAnimator->SetEnabled(false);
+}
+
+bool TolviUtilities::MouseOverUI() {
+    engine::EventSystem* events = engine::EventSystem::current();
+    if (!events) return false;
+    const Vector3 pointer = engine::Input::mousePosition();
+    std::vector<engine::UiVisit> hits;
+    events->RaycastAll({pointer.x, pointer.y}, hits);
+    return !hits.empty();
 }
 
 engine::MaterialPropertyBlock& TolviUtilities::PropertyBlock() {

@@ -7,12 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/animation/Animator.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/routine/Routine.h"
 #include "tolvi/tools/TolviExtensions.h"
 
 namespace engine {
@@ -48,6 +51,16 @@ class TolviUtilities {
     static std::vector<int> GenerateRandomNumberArray(int quantity, int maxRange);
     static std::vector<int> GenerateRandomNumberArray(int quantity, int maxRange,
                                                       const std::vector<int>& numbersToIgnore);
+
+    // Hands the pose of `animator`'s current state to a ragdoll: switches the ragdoll and its
+    // animator on, plays that state there, hides `mainMesh`, and a frame later switches the
+    // ragdoll's animator off, leaving the ragdoll to physics. Start it on a behaviour.
+    static engine::Routine Ragdoll(engine::Ref<engine::GameObject> ragdoll,
+                                   engine::Ref<engine::Animator> ragdollAnimator,
+                                   engine::Ref<engine::Animator> animator,
+                                   engine::Ref<engine::GameObject> mainMesh);
+    // Whether the UI under the pointer takes taps; false without an event system.
+    static bool MouseOverUI();
 
     // The one block every material operation writes into; values stay until cleared.
     static engine::MaterialPropertyBlock& PropertyBlock();

@@ -1,9 +1,10 @@
-// CachedReferences: first use stores the component's own transform and object, a copy resolves
-// its own, and a stored reference that has been destroyed is looked up again.
+// CachedReferences: first use stores the component's own transform, object and rectangle
+// transform, a copy resolves its own, and a stored reference that has gone is looked up again.
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/support/EngineTest.h"
 #include "tolvi/tools/CachedReferences.h"
 #include "tolvi/tools/Types.h"
@@ -58,12 +59,27 @@ TEST(CachedReferences, StoredReferenceIsKeptUntilItsObjectIsDestroyed) {
     EXPECT_EQ(c->MyGameObject(), go);
 }
 
+TEST(CachedReferences, RectTransformIsLookedUpUntilThereIsOne) {
+    TestWorld tw;
+    auto* go = tw.world().CreateGameObject("Panel");
+    auto* c = go->AddComponent<CachedReferences>();
+    EXPECT_EQ(c->MyRectTransform(), nullptr);
+    engine::RectTransform& rect = engine::RectTransform::Of(*go);
+    EXPECT_EQ(c->MyRectTransform(), &rect);
+    EXPECT_EQ(c->_MyRectTransform.get(), &rect);
+
+    auto* copy = tw.world().Instantiate(*go);
+    EXPECT_EQ(copy->GetComponent<CachedReferences>()->MyRectTransform(),
+              copy->GetComponent<engine::RectTransform>());
+}
+
 TEST(CachedReferences, RegisteredWithItsBackingFields) {
     com::Tolvi::Tools::RegisterToolsTypes();
     const auto* info = engine::TypeRegistry::Find("com.Tolvi.Tools.CachedReferences");
     ASSERT_NE(info, nullptr);
     EXPECT_NE(info->Field("_MyTransform"), nullptr);
     EXPECT_NE(info->Field("_MyGameObject"), nullptr);
+    EXPECT_NE(info->Field("_MyRectTransform"), nullptr);
 }
 
 }  // namespace

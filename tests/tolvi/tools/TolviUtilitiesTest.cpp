@@ -1,5 +1,6 @@
 // TolviUtilities: the linear map and clamps, 2D helpers, distinct random numbers, the name
-// table and the names resource, colour averaging, the shared property block and the curve.
+// table and the names resource, colour averaging, the shared property block, the curve, the
+// ragdoll hand-over and the pointer-over-UI test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "tests/engine/ui/UiFixture.h"
 #include "tests/support/EngineTest.h"
 #include "tolvi/tools/SimpleColorChanger.h"
 #include "tolvi/tools/TolviUtilities.h"
@@ -398,6 +401,84 @@ TEST(SimpleColorChanger, NoRenderersStillMakesTheBlock) {
     auto* copy = tw.world().Instantiate(changer->gameObject());
     EXPECT_NE(copy->GetComponent<SimpleColorChanger>()->propertyBlock.get(),
               changer->propertyBlock.get());
+}
+
+struct Host : engine::Behaviour {};
+
+class RagdollTest : public ::testing::Test {
+  protected:
+    TestWorld tw;
+    Host* host = tw.world().CreateGameObject("Host")->AddComponent<Host>();
+    engine::GameObject* body = tw.world().CreateGameObject("Body");
+    engine::GameObject* mesh = tw.world().CreateGameObject("Mesh", &body->transform());
+    engine::GameObject* ragdoll = tw.world().CreateGameObject("Ragdoll");
+    engine::Animator* animator = body->AddComponent<engine::Animator>();
+    engine::Animator* ragdollAnimator = nullptr;
+
+    void SetUp() override {
+        animator->states = {State("Run", 2, 30)};
+        ragdoll->SetActive(false);
+        ragdollAnimator = ragdoll->AddComponent<engine::Animator>();
+        ragdollAnimator->states = {State("Idle", 1, 30), State("Run", 2, 30)};
+        ragdollAnimator->SetEnabled(false);
+    }
+    static engine::AnimatorState State(const char* name, float duration, float frameRate) {
+        engine::AnimatorState s;
+        s.name = name;
+        s.duration = duration;
+        s.frameRate = frameRate;
+        return s;
+    }
+};
+
+TEST_F(RagdollTest, HandsThePlayingStateOverAndLetsGoAFrameLater) {
+    host->StartCoroutine(TolviUtilities::Ragdoll(ragdoll, ragdollAnimator, animator, mesh));
+    EXPECT_TRUE(ragdoll->activeSelf());
+    EXPECT_TRUE(ragdollAnimator->enabled());
+    EXPECT_FALSE(mesh->activeSelf());
+    EXPECT_EQ(ragdollAnimator->currentStateName(), "Run");
+    // Weight 1 x (2 s x 30 frames/s) = 60 frames, played at 60 / 2.
+    EXPECT_FLOAT_EQ(ragdollAnimator->normalizedTime(), 30);
+
+    tw.Step();
+    EXPECT_FALSE(ragdollAnimator->enabled());
+    EXPECT_TRUE(ragdoll->activeSelf());
+}
+
+TEST_F(RagdollTest, ClipOfNoLengthStartsFromTheBeginning) {
+    animator->states = {State("Run", 0, 30)};
+    animator->Rebuild();
+    host->StartCoroutine(TolviUtilities::Ragdoll(ragdoll, ragdollAnimator, animator, mesh));
+    EXPECT_EQ(ragdollAnimator->currentStateName(), "Run");
+    EXPECT_EQ(ragdollAnimator->normalizedTime(), 0);
+}
+
+TEST_F(RagdollTest, MissingPartsChangeNothing) {
+    host->StartCoroutine(TolviUtilities::Ragdoll(ragdoll, nullptr, animator, mesh));
+    host->StartCoroutine(TolviUtilities::Ragdoll(ragdoll, ragdollAnimator, animator, nullptr));
+    EXPECT_FALSE(ragdoll->activeSelf());
+    EXPECT_TRUE(mesh->activeSelf());
+    EXPECT_EQ(tw.log().Count(LogType::Error), 2u);
+}
+
+using MouseOverUI = engine::testing::UiTest;
+
+TEST_F(MouseOverUI, TrueOnlyOverAGraphicThatTakesTaps) {
+    MakeImage("Bar", root(), {0, -800}, {1080, 200});
+    struct Case {
+        Vector2 pointer;
+        bool expected;
+    };
+    for (const Case& c : {Case{{540, 100}, true}, Case{{540, 1500}, false}}) {
+        tw.next().pointer = c.pointer;
+        tw.Step();
+        EXPECT_EQ(TolviUtilities::MouseOverUI(), c.expected) << c.pointer.y;
+    }
+}
+
+TEST(MouseOverUINoEvents, FalseWithoutAnEventSystem) {
+    TestWorld tw;
+    EXPECT_FALSE(TolviUtilities::MouseOverUI());
 }
 
 }  // namespace
