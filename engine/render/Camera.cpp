@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/TextLabel.h"
 #include "engine/render/VirtualCamera.h"
 
 namespace engine {
@@ -43,6 +44,13 @@ void Light::OnEnable() {
     gameObject().world().GetSystem<RenderSystem>().Add(this);
 }
 void Light::OnDisable() {
+    gameObject().world().GetSystem<RenderSystem>().Remove(this);
+}
+
+void TextLabel::OnEnable() {
+    gameObject().world().GetSystem<RenderSystem>().Add(this);
+}
+void TextLabel::OnDisable() {
     gameObject().world().GetSystem<RenderSystem>().Remove(this);
 }
 

@@ -17,6 +17,8 @@ class TypeBuilder;
 class VirtualCamera;
 class CameraBrain;
 class CameraNoise;
+class Renderer;
+class TextLabel;
 
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
@@ -135,6 +137,9 @@ class RenderSystem final : public WorldSystem {
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<Light*>& lights() const { return lights_; }
     const std::vector<VirtualCamera*>& virtualCameras() const { return vcams_; }
+    // What a drawing back end draws: enabled renderers and labels on active objects.
+    const std::vector<Renderer*>& renderers() const { return renderers_; }
+    const std::vector<TextLabel*>& labels() const { return labels_; }
 
     // Registration, from the components' OnEnable / OnDisable.
     void Add(Camera* c) { AddTo(cameras_, c); }
@@ -145,6 +150,10 @@ class RenderSystem final : public WorldSystem {
     void Remove(VirtualCamera* v) { std::erase(vcams_, v); }
     void Add(CameraBrain* b) { AddTo(brains_, b); }
     void Remove(CameraBrain* b) { std::erase(brains_, b); }
+    void Add(Renderer* r) { AddTo(renderers_, r); }
+    void Remove(Renderer* r) { std::erase(renderers_, r); }
+    void Add(TextLabel* l) { AddTo(labels_, l); }
+    void Remove(TextLabel* l) { std::erase(labels_, l); }
 
     // The live virtual camera: highest priority; on a tie, the one enabled last.
     VirtualCamera* LiveVirtualCamera() const;
@@ -161,6 +170,8 @@ class RenderSystem final : public WorldSystem {
     std::vector<Light*> lights_;
     std::vector<VirtualCamera*> vcams_;
     std::vector<CameraBrain*> brains_;
+    std::vector<Renderer*> renderers_;
+    std::vector<TextLabel*> labels_;
     std::uint64_t activations_ = 0;
 };
 

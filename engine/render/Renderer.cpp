@@ -2,6 +2,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
 
 namespace engine {
 
@@ -29,6 +30,13 @@ Color Renderer::EffectiveColor(std::string_view name) const {
     if (const Color* c = block_.values().FindColor(name)) return *c;
     const Material* m = sharedMaterial.get();
     return m ? m->GetColor(name) : Color::white();
+}
+
+void Renderer::OnEnable() {
+    gameObject().world().GetSystem<RenderSystem>().Add(this);
+}
+void Renderer::OnDisable() {
+    gameObject().world().GetSystem<RenderSystem>().Remove(this);
 }
 
 MeshFilter::MeshFilter(const MeshFilter& o) : Component(o), sharedMesh(o.sharedMesh) {

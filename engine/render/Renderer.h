@@ -36,6 +36,10 @@ class Renderer : public Behaviour {
     // one, else the material's.
     Color EffectiveColor(std::string_view name = Material::kMainColor) const;
 
+    // Enabled renderers are listed by the render system for drawing.
+    void OnEnable() override;
+    void OnDisable() override;
+
     template <class T>
     static void Reflect(TypeBuilder<T>& t);
 

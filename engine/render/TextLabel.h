@@ -47,6 +47,10 @@ class TextLabel final : public Behaviour {
     float fontSize = 36.0f;  // in points; a back end maps this to world or canvas units
     TextAlignment alignment = TextAlignment::Center;
 
+    // Enabled labels are listed by the render system for drawing.
+    void OnEnable() override;
+    void OnDisable() override;
+
     template <class T>
     static void Reflect(TypeBuilder<T>& t) {
         t.Field("text", &T::text)

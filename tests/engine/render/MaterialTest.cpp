@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextLabel.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Types.h"
 #include "tests/support/EngineTest.h"
@@ -141,6 +143,23 @@ TEST(TextureTest, AuthoredPixelsFitTheAuthoredSize) {
     auto s = Sprite::Create(tex.get(), Rect(2, 2, 4, 3));
     EXPECT_EQ(s->rect.center(), (Vector2{4.0f, 3.5f}));
     EXPECT_EQ(s->texture.get(), tex.get());
+}
+
+TEST(RenderSystemTest, ListsWhatIsDrawn) {
+    testing::TestWorld tw;
+    GameObject* go = tw.world().CreateGameObject("Zone");
+    auto* floor = go->AddComponent<MeshRenderer>();
+    auto* label = go->AddComponent<TextLabel>();
+    auto& rs = tw.world().GetSystem<RenderSystem>();
+    EXPECT_EQ(rs.renderers(), (std::vector<Renderer*>{floor}));
+    EXPECT_EQ(rs.labels(), (std::vector<TextLabel*>{label}));
+    floor->SetEnabled(false);
+    go->SetActive(false);
+    EXPECT_TRUE(rs.renderers().empty());
+    EXPECT_TRUE(rs.labels().empty());
+    go->SetActive(true);
+    EXPECT_TRUE(rs.renderers().empty()) << "still switched off itself";
+    EXPECT_EQ(rs.labels().size(), 1u);
 }
 
 TEST(LineRendererTest, PositionsGrowAndIgnoreOutOfRange) {
