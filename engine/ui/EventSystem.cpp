@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {
@@ -76,11 +77,34 @@ void EventSystem::Update() {
         Selectable* target = ControlAt(p);
         pressed_ = target;
         pressActive_ = true;
+        dragging_ = false;
+        pressPos_ = lastPos_ = p;
+        // The scroll view the press is over, if any, may take a drag.
+        dragTarget_ = nullptr;
+        if (!hits_.empty()) {
+            for (const Transform* t = &hits_.front().graphic->transform(); t && !dragTarget_;
+                 t = t->parent())
+                if (auto* s = t->gameObject().GetComponent<ScrollRect>();
+                    s && s->isActiveAndEnabled())
+                    dragTarget_ = s;
+        }
         // Pressing anywhere else takes the focus away from an input field.
         if (selected_ && selected_.get() != target) SetSelected(nullptr);
+    } else if (pressActive_ && Input::GetMouseButton(0)) {
+        if (!dragging_ && dragTarget_ && Vector2::Distance(p, pressPos_) > dragThreshold) {
+            dragging_ = true;
+            pressed_ = nullptr;
+            lastPos_ = pressPos_;  // the content follows the finger from where it went down
+        }
+        if (dragging_) {
+            if (ScrollRect* s = dragTarget_.get()) s->ScrollBy(p - lastPos_);
+        }
+        lastPos_ = p;
     }
     if (Input::GetMouseButtonUp(0) && pressActive_) {
         pressActive_ = false;
+        dragging_ = false;
+        dragTarget_ = nullptr;
         Selectable* target = pressed_.get();
         pressed_ = nullptr;
         if (target && ControlAt(p) == target) target->OnPointerClick();

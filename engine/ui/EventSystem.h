@@ -14,11 +14,16 @@ namespace engine {
 template <class T>
 class TypeBuilder;
 class Selectable;
+class ScrollRect;
 
 class EventSystem final : public Behaviour {
   public:
     EventSystem() = default;
     EventSystem(const EventSystem&) = default;
+
+    // Pixels the pointer must travel while pressed before a press over a scroll view
+    // becomes a drag of its content; a drag clicks nothing.
+    float dragThreshold = 10.0f;
 
     // The enabled event system (the first one enabled wins while it lives).
     static EventSystem* current();
@@ -42,12 +47,17 @@ class EventSystem final : public Behaviour {
     void Update() override;
 
     template <class T>
-    static void Reflect(TypeBuilder<T>&) {}
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("dragThreshold", &T::dragThreshold);
+    }
 
   private:
     Ref<Selectable> selected_;
     Ref<Selectable> pressed_;
+    Ref<ScrollRect> dragTarget_;
+    Vector2 pressPos_, lastPos_;
     bool pressActive_ = false;
+    bool dragging_ = false;
     mutable std::vector<UiVisit> hits_;
 };
 

@@ -42,6 +42,26 @@ void ScrollRect::Set(int axis, float value) {
     c->SetAnchoredPosition(a);
 }
 
+float ScrollRect::Hidden(int axis) const {
+    const RectTransform* c = content.get();
+    const RectTransform* v = View();
+    if (!c || !v) return 0.0f;
+    Rect cr = c->screenRect(), vr = v->screenRect();
+    return axis == 0 ? cr.width - vr.width : cr.height - vr.height;
+}
+
+void ScrollRect::ScrollBy(Vector2 screenDelta) {
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!(axis == 0 ? horizontal : vertical)) continue;
+        float hidden = Hidden(axis);
+        if (hidden <= 1e-4f) continue;
+        // Dragging the content up shows what lies below it: the position falls.
+        float d = axis == 0 ? screenDelta.x : screenDelta.y;
+        float next = Get(axis) - d / hidden;
+        Set(axis, Mathf::Clamp01(next));
+    }
+}
+
 void ScrollRect::SetNormalizedPosition(Vector2 p) {
     Set(0, p.x);
     Set(1, p.y);

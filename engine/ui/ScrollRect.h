@@ -31,6 +31,10 @@ class ScrollRect final : public Behaviour {
     float verticalNormalizedPosition() const { return Get(1); }
     void SetVerticalNormalizedPosition(float v) { Set(1, v); }
 
+    // Moves the content with a drag of `screenDelta` pixels along the enabled axes, no
+    // further than either end.
+    void ScrollBy(Vector2 screenDelta);
+
     template <class T>
     static void Reflect(TypeBuilder<T>& t) {
         t.Field("content", &T::content)
@@ -44,6 +48,7 @@ class ScrollRect final : public Behaviour {
     const RectTransform* View() const;
     float Get(int axis) const;
     void Set(int axis, float value);
+    float Hidden(int axis) const;
 };
 
 }  // namespace engine

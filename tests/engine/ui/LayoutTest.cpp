@@ -1,6 +1,7 @@
 // Column and row layouts, the content size fitter, scroll positions, rich text and fills.
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace engine::testing {
@@ -99,6 +100,44 @@ TEST_F(LayoutFixture, ScrollPositionsMoveTheContent) {
     Vector2 before = list->anchoredPosition();
     scroll->SetVerticalNormalizedPosition(0.7f);
     EXPECT_EQ(list->anchoredPosition(), before);
+}
+
+TEST_F(LayoutFixture, DraggingScrollsAndClicksNothing) {
+    RectTransform& view = MakeRect("View", root(), {0, 0}, {300, 200});
+    view.gameObject().AddComponent<Image>();
+    list->transform().SetParent(&view.transform(), false);
+    auto* scroll = view.gameObject().AddComponent<ScrollRect>();
+    scroll->content = list;
+    scroll->horizontal = false;
+    int clicks = 0;
+    auto* button = rows[0]->gameObject().AddComponent<Image>()->gameObject().AddComponent<Button>();
+    button->onClick.AddListener([&] { ++clicks; });
+    LayoutRebuilder::ForceRebuildLayoutImmediate(*list);
+    scroll->SetVerticalNormalizedPosition(1);
+    Vector2 onButton = rows[0]->screenRect().center();
+
+    // Finger down on the button, up by 100 pixels, and off: 100 of 400 hidden pixels.
+    for (float dy : {0.0f, 5.0f, 50.0f, 100.0f}) {
+        tw.next().fingers.push_back({0, onButton + Vector2{0, dy}});
+        tw.Step();
+    }
+    tw.Step();
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.75f, 1e-4f);
+    EXPECT_EQ(clicks, 0);
+
+    // Dragging past the end stops at the end.
+    Vector2 start = view.screenRect().center();
+    for (float dy : {0.0f, 400.0f, 900.0f}) {
+        tw.next().fingers.push_back({0, start + Vector2{0, dy}});
+        tw.Step();
+    }
+    tw.Step();
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.0f, 1e-4f);
+
+    // A short press still clicks.
+    scroll->SetVerticalNormalizedPosition(1);
+    tw.Tap(rows[0]->screenRect().center());
+    EXPECT_EQ(clicks, 1);
 }
 
 struct RichCase {
