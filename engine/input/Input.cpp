@@ -17,6 +17,7 @@ struct State {
     std::array<bool, kKeys> keyHeld{}, keyDown{}, keyUp{};
     std::string text;
     bool anyDown = false;
+    bool fingerDriven = false;  // the pointer followed a finger last frame
 };
 
 State& S() {
@@ -84,7 +85,15 @@ void Input::BeginFrame(const InputFrame& f) {
     s.down = held && !s.held;
     s.up = !held && s.held;
     s.held = held;
-    s.pointer = !f.fingers.empty() ? f.fingers.front().position : f.pointer;
+    // When the last finger lifts, the pointer stays where it was for that frame, so a
+    // release reads the position of the touch that ended (as a drag's end needs).
+    const bool fingerDriven = !f.fingers.empty();
+    if (fingerDriven) {
+        s.pointer = f.fingers.front().position;
+    } else if (!s.fingerDriven) {
+        s.pointer = f.pointer;
+    }
+    s.fingerDriven = fingerDriven;
 
     std::array<bool, kKeys> nowHeld{};
     for (KeyCode k : f.keysHeld) nowHeld[Idx(k)] = true;
