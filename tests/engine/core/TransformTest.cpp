@@ -1,0 +1,144 @@
+// Transforms: world pose through a hierarchy, re-parenting with and without keeping the
+// world pose, child order and paths, and active state following the new parent.
+#include <gtest/gtest.h>
+
+#include "tests/support/EngineTest.h"
+
+namespace engine {
+namespace {
+
+void ExpectNear(Vector3 a, Vector3 b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, 1e-4) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4) << what;
+}
+
+class TransformTest : public ::testing::Test {
+  protected:
+    Transform& Make(const std::string& name, Transform* parent = nullptr) {
+        return tw.world().CreateGameObject(name, parent)->transform();
+    }
+    testing::TestWorld tw;
+};
+
+TEST_F(TransformTest, WorldPoseComposesThroughTheHierarchy) {
+    Transform& root = Make("Root");
+    Transform& child = Make("Child", &root);
+    Transform& leaf = Make("Leaf", &child);
+    root.SetLocalPosition({10, 0, 0});
+    root.SetLocalRotation(Quaternion::Euler(0, 90, 0));  // +Z turns into +X
+    root.SetLocalScale({2, 2, 2});
+    child.SetLocalPosition({0, 0, 1});
+    leaf.SetLocalPosition({0, 1, 0});
+
+    ExpectNear(child.position(), {12, 0, 0}, "child");
+    ExpectNear(leaf.position(), {12, 2, 0}, "leaf");
+    ExpectNear(leaf.forward(), {1, 0, 0}, "leaf forward");
+    ExpectNear(leaf.up(), {0, 1, 0}, "leaf up");
+    ExpectNear(leaf.lossyScale(), {2, 2, 2}, "leaf scale");
+    ExpectNear(root.TransformPoint({0, 0, 1}), {12, 0, 0}, "TransformPoint");
+    ExpectNear(root.InverseTransformPoint({12, 0, 0}), {0, 0, 1}, "InverseTransformPoint");
+
+    // Moving the root moves what hangs below it, and tells caches so.
+    const auto before = leaf.version();
+    root.SetPosition({0, 0, 0});
+    EXPECT_GT(leaf.version(), before);
+    ExpectNear(leaf.position(), {2, 2, 0}, "leaf after move");
+    // Setting a world position under a parent writes the matching local one.
+    leaf.SetPosition({0, 0, 0});
+    ExpectNear(leaf.position(), {0, 0, 0}, "leaf world set");
+    ExpectNear(leaf.localPosition(), {0, 0, -1}, "leaf local after world set");
+}
+
+TEST_F(TransformTest, ReparentingKeepsOrDropsTheWorldPose) {
+    Transform& a = Make("A");
+    a.SetPositionAndRotation({5, 0, 0}, Quaternion::Euler(0, 90, 0));
+    for (bool stays : {true, false}) {
+        Transform& t = Make("T");
+        t.SetLocalPosition({1, 2, 3});
+        t.SetParent(&a, stays);
+        if (stays) {
+            ExpectNear(t.position(), {1, 2, 3}, "kept world");
+        } else {
+            ExpectNear(t.localPosition(), {1, 2, 3}, "kept local");
+            ExpectNear(t.position(), a.TransformPoint({1, 2, 3}), "new world");
+        }
+        t.SetParent(nullptr, true);
+        EXPECT_EQ(t.parent(), nullptr);
+        ExpectNear(t.position(), stays ? Vector3{1, 2, 3} : a.TransformPoint({1, 2, 3}), "root");
+    }
+    // A cycle is refused.
+    Transform& b = Make("B", &a);
+    a.SetParent(&b);
+    EXPECT_EQ(a.parent(), nullptr);
+    EXPECT_EQ(b.parent(), &a);
+}
+
+TEST_F(TransformTest, ChildOrderAndPaths) {
+    Transform& root = Make("Root");
+    Transform& a = Make("A", &root);
+    Transform& b = Make("B", &root);
+    Transform& c = Make("C", &root);
+    Transform& deep = Make("Deep", &b);
+    EXPECT_EQ(root.childCount(), 3);
+    EXPECT_EQ(root.GetChild(1), &b);
+    EXPECT_EQ(root.GetChild(3), nullptr);
+    EXPECT_EQ(root.GetChild(-1), nullptr);
+    c.SetAsFirstSibling();
+    EXPECT_EQ(root.children(), (std::vector<Transform*>{&c, &a, &b}));
+    EXPECT_EQ(a.GetSiblingIndex(), 1);
+    a.SetAsLastSibling();
+    EXPECT_EQ(root.children(), (std::vector<Transform*>{&c, &b, &a}));
+    b.SetSiblingIndex(0);
+    EXPECT_EQ(root.children(), (std::vector<Transform*>{&b, &c, &a}));
+    EXPECT_EQ(root.Find("B/Deep"), &deep);
+    EXPECT_EQ(root.Find("B"), &b);
+    EXPECT_EQ(root.Find("Deep"), nullptr);  // direct children only, or a path
+    EXPECT_EQ(root.Find("B/Nope"), nullptr);
+    EXPECT_TRUE(deep.IsChildOf(&root));
+    EXPECT_FALSE(root.IsChildOf(&deep));
+    EXPECT_EQ(deep.root(), &root);
+    // Root objects count among the scene's roots.
+    Make("Second");
+    EXPECT_EQ(root.GetSiblingIndex(), 0);
+    EXPECT_EQ(GameObject::Find("Second")->transform().GetSiblingIndex(), 1);
+}
+
+class Switch : public Behaviour {
+  public:
+    std::vector<std::string> log;
+    void OnEnable() override { log.push_back("on"); }
+    void OnDisable() override { log.push_back("off"); }
+};
+
+TEST_F(TransformTest, ActiveStateFollowsTheNewParent) {
+    Transform& off = Make("Off");
+    off.gameObject().SetActive(false);
+    Transform& on = Make("On");
+    Transform& t = Make("T");
+    Make("Kid", &t);
+    auto* s = t.gameObject().AddComponent<Switch>();
+    auto* kid = t.Find("Kid")->gameObject().AddComponent<Switch>();
+    t.SetParent(&off);
+    EXPECT_FALSE(t.gameObject().activeInHierarchy());
+    EXPECT_TRUE(t.gameObject().activeSelf());
+    EXPECT_FALSE(t.Find("Kid")->gameObject().activeInHierarchy());
+    t.SetParent(&on);
+    EXPECT_TRUE(t.Find("Kid")->gameObject().activeInHierarchy());
+    EXPECT_EQ(s->log, (std::vector<std::string>{"on", "off", "on"}));
+    EXPECT_EQ(kid->log, (std::vector<std::string>{"on", "off", "on"}));
+    // Found by tag or name only while active in the hierarchy.
+    t.gameObject().tag = "Player";
+    EXPECT_EQ(GameObject::FindWithTag("Player"), &t.gameObject());
+    on.gameObject().SetActive(false);
+    EXPECT_EQ(GameObject::FindWithTag("Player"), nullptr);
+    EXPECT_EQ(GameObject::Find("Kid"), nullptr);
+    EXPECT_EQ(kid->log.back(), "off");
+    EXPECT_EQ(t.gameObject().GetComponentInChildren<Switch>(), nullptr);
+    EXPECT_EQ(t.gameObject().GetComponentInChildren<Switch>(true), s);
+    EXPECT_EQ(t.gameObject().GetComponentsInChildren<Switch>(true).size(), 2u);
+    EXPECT_EQ(kid->GetComponentInParent<Switch>(), kid);
+}
+
+}  // namespace
+}  // namespace engine
