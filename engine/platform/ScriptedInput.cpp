@@ -37,6 +37,8 @@ InputScript InputScriptFromJson(const Json& events) {
             throw std::invalid_argument(where + ": needs a \"frame\" number");
         Event ev;
         ev.frame = e["frame"].get<std::uint64_t>();
+        // Frames are numbered from 1: an event at 0 would silently never happen.
+        if (ev.frame == 0) throw std::invalid_argument(where + ": frames count from 1");
         if (e.contains("frames")) {
             if (!e["frames"].is_number_unsigned() || e["frames"].get<std::uint64_t>() == 0)
                 throw std::invalid_argument(where + ": \"frames\" must be a positive number");
