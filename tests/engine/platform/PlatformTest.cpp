@@ -1,0 +1,140 @@
+// The headless back end and scripted input: the virtual clock, running n frames with a
+// script, stopping on quit, and input scripts read from JSON.
+#include <gtest/gtest.h>
+
+#include "engine/core/Application.h"
+#include "engine/core/Time.h"
+#include "engine/platform/ScriptedInput.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+#include "tests/support/EngineTest.h"
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::json;
+
+// Records what each frame's input looked like to the game.
+class InputProbe : public Behaviour {
+  public:
+    std::vector<std::string> seen;
+    void Update() override {
+        std::string s = std::to_string(Time::frameCount) + ":";
+        if (Input::GetMouseButtonDown(0)) s += " down";
+        if (Input::GetMouseButton(0)) s += " held";
+        if (Input::GetMouseButtonUp(0)) s += " up";
+        if (Input::touchCount() > 0) s += " touches=" + std::to_string(Input::touchCount());
+        if (Input::GetKeyDown(KeyCode::Space)) s += " space";
+        if (!Input::inputString().empty()) s += " text=" + Input::inputString();
+        if (Input::GetMouseButton(0) || Input::GetMouseButtonUp(0)) {
+            s += " at " + std::to_string(static_cast<int>(Input::mousePosition().x)) + "," +
+                 std::to_string(static_cast<int>(Input::mousePosition().y));
+        }
+        seen.push_back(s);
+    }
+};
+
+TEST(Headless, RunsFramesOnTheVirtualClockWithTheScript) {
+    testing::TestWorld tw(1, 30);
+    HeadlessPlatform platform;
+    auto* probe = tw.world().CreateGameObject("Probe")->AddComponent<InputProbe>();
+    std::vector<std::uint64_t> scriptFrames;
+    auto script = [&](std::uint64_t frame, InputFrame& in) {
+        scriptFrames.push_back(frame);
+        if (frame == 2) {
+            in.pointer = {10, 20};
+            in.primaryHeld = true;
+        }
+    };
+    EXPECT_EQ(RunFrames(tw.world(), platform, 4, script), 4u);
+    EXPECT_EQ(scriptFrames, (std::vector<std::uint64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(probe->seen,
+              (std::vector<std::string>{"1:", "2: down held at 10,20", "3: up at 10,20", "4:"}));
+    EXPECT_NEAR(Time::time, 4.0 / 30.0, 1e-6);
+    EXPECT_TRUE(platform.IsHeadless());
+
+    // The clock follows the target frame rate from frame to frame.
+    Application::targetFrameRate = 60;
+    EXPECT_DOUBLE_EQ(platform.FrameDelta(), 1.0 / 60.0);
+    RunFrames(tw.world(), platform, 6);
+    EXPECT_NEAR(Time::time, 4.0 / 30.0 + 0.1, 1e-6);
+}
+
+TEST(Headless, QuitEndsTheRunAfterTheCurrentFrame) {
+    class Quitter : public Behaviour {
+      public:
+        void Update() override {
+            if (Time::frameCount == 3) Application::Quit();
+        }
+    };
+    testing::TestWorld tw;
+    HeadlessPlatform platform;
+    tw.world().CreateGameObject("Q")->AddComponent<Quitter>();
+    EXPECT_EQ(RunFrames(tw.world(), platform, 0), 3u);
+    EXPECT_TRUE(Application::QuitRequested());
+    EXPECT_EQ(tw.world().frameCount(), 3u);
+}
+
+TEST(ScriptedInput, EventsBecomeFrameByFrameInput) {
+    testing::TestWorld tw;
+    HeadlessPlatform platform;
+    auto* probe = tw.world().CreateGameObject("Probe")->AddComponent<InputProbe>();
+    auto script = InputScriptFromJson(Json::parse(R"([
+        {"frame": 1, "tap": [100, 200]},
+        {"frame": 3, "hold": [5, 6], "frames": 2},
+        {"frame": 6, "drag": [[0, 0], [90, 30]], "frames": 4},
+        {"frame": 10, "touches": [[1, 1], [2, 2]], "frames": 2},
+        {"frame": 13, "key": "Space"},
+        {"frame": 14, "text": "ls"}
+    ])"));
+    RunFrames(tw.world(), platform, 14, script);
+    EXPECT_EQ(probe->seen, (std::vector<std::string>{
+                               "1: down held at 100,200", "2: up at 100,200", "3: down held at 5,6",
+                               "4: held at 5,6", "5: up at 5,6", "6: down held at 0,0",
+                               "7: held at 30,10", "8: held at 60,20", "9: held at 90,30",
+                               "10: held touches=2 at 1,1", "11: held touches=2 at 1,1",
+                               "12: up touches=2 at 1,1", "13: space", "14: text=ls"}));
+}
+
+TEST(ScriptedInput, BrokenScriptsNameTheEvent) {
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"frame": 1})", "an input script is a list of events"},
+        {R"([{"tap": [1, 2]}])", "event 0: needs a \"frame\" number"},
+        {R"([{"frame": -3, "tap": [1, 2]}])", "event 0: needs a \"frame\" number"},
+        {R"([{"frame": 0, "tap": [1, 2]}])", "event 0: frames count from 1"},
+        {R"([{"frame": 1, "tap": [1, 2]}, {"frame": 2, "tap": [1]}])",
+         "event 1: expected a point [x, y]"},
+        {R"([{"frame": 1, "hold": [1, 2], "frames": 0}])",
+         "event 0: \"frames\" must be a positive number"},
+        {R"([{"frame": 1, "drag": [[1, 2]]}])", "event 0: \"drag\" is [[x, y], [x, y]]"},
+        {R"([{"frame": 1, "key": "Hyper"}])", "event 0: unknown key \"Hyper\""},
+        {R"([{"frame": 1, "jump": true}])", "event 0: needs tap, hold, drag, touches, key or text"},
+    };
+    for (const Case& c : cases) {
+        try {
+            InputScriptFromJson(Json::parse(c.json));
+            ADD_FAILURE() << "accepted " << c.json;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.json;
+        }
+    }
+    EXPECT_THROW(InputScriptFromFile("/nonexistent/script.json"), std::invalid_argument);
+}
+
+TEST(ScriptedInput, BotTapsThenSteers) {
+    testing::TestWorld tw;
+    HeadlessPlatform platform;
+    auto* probe = tw.world().CreateGameObject("Probe")->AddComponent<InputProbe>();
+    RunFrames(tw.world(), platform, 240, BotScript(1080, 1920));
+    EXPECT_EQ(probe->seen[19], "20: down held at 540,768");
+    EXPECT_EQ(probe->seen[20], "21: up at 540,768");
+    int held = 0;
+    for (auto& s : probe->seen) held += s.find(" held") != std::string::npos;
+    EXPECT_EQ(held, 1 + 179);
+}
+
+}  // namespace
+}  // namespace engine
