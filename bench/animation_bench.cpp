@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "bench/heap_counter.h"
+#include "bench/support/AllocCounter.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorSystem.h"
 #include "engine/core/GameObject.h"
@@ -64,9 +64,9 @@ void BM_AnimatorFrame(benchmark::State& state) {
     int events = 0;
     Populate(world, events);
     for (int i = 0; i < 200; ++i) world.Frame(kFrame);  // every state visited
-    std::size_t before = bench::HeapAllocations();
+    std::size_t before = bench::AllocCount();
     for (auto _ : state) world.Frame(kFrame);
-    state.counters["allocs_per_frame"] = static_cast<double>(bench::HeapAllocations() - before) /
+    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocCount() - before) /
                                          static_cast<double>(state.iterations());
     state.counters["per_animator"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kAnimators,

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "bench/heap_counter.h"
+#include "bench/support/AllocCounter.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -61,9 +61,9 @@ void BM_PhysicsStep(benchmark::State& state) {
         physics.FixedStep();
     };
     for (int i = 0; i < 500; ++i) step();  // settle the sort and grow the buffers
-    std::size_t before = bench::HeapAllocations();
+    std::size_t before = bench::AllocCount();
     for (auto _ : state) step();
-    state.counters["allocs_per_step"] = static_cast<double>(bench::HeapAllocations() - before) /
+    state.counters["allocs_per_step"] = static_cast<double>(bench::AllocCount() - before) /
                                         static_cast<double>(state.iterations());
     state.counters["contacts"] = static_cast<double>(physics.contactCount());
 }

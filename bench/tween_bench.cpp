@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "bench/heap_counter.h"
+#include "bench/support/AllocCounter.h"
 #include "engine/core/World.h"
 #include "engine/tween/Tween.h"
 
@@ -68,9 +68,9 @@ void BM_TweenFrameAllocations(benchmark::State& state) {
         world.Frame(kFrame);
     };
     for (int i = 0; i < 10; ++i) frame();  // grow the pools
-    std::size_t before = bench::HeapAllocations();
+    std::size_t before = bench::AllocCount();
     for (auto _ : state) frame();
-    state.counters["allocs_per_frame"] = static_cast<double>(bench::HeapAllocations() - before) /
+    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocCount() - before) /
                                          static_cast<double>(state.iterations());
     benchmark::DoNotOptimize(fill);
 }
