@@ -97,12 +97,15 @@ void Input::BeginFrame(const InputFrame& f) {
 
     std::array<bool, kKeys> nowHeld{};
     for (KeyCode k : f.keysHeld) nowHeld[Idx(k)] = true;
+    // A key that was only pressed (down without being held) comes up on the next frame.
+    std::array<bool, kKeys> wasPressed{};
+    for (std::size_t i = 1; i < kKeys; ++i) wasPressed[i] = s.keyHeld[i] || s.keyDown[i];
     s.keyDown.fill(false);
     for (KeyCode k : f.keysDown) s.keyDown[Idx(k)] = true;
     s.anyDown = false;
     for (std::size_t i = 1; i < kKeys; ++i) {
         if (nowHeld[i] && !s.keyHeld[i]) s.keyDown[i] = true;
-        s.keyUp[i] = s.keyHeld[i] && !nowHeld[i] && !s.keyDown[i];
+        s.keyUp[i] = wasPressed[i] && !nowHeld[i] && !s.keyDown[i];
         s.anyDown = s.anyDown || s.keyDown[i];
     }
     s.keyHeld = nowHeld;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Time.h"
 
 namespace engine::testing {
 
@@ -75,10 +76,12 @@ void TestWorld::Step(int n) {
 }
 
 void TestWorld::RunFor(double seconds) {
-    double end = world_->gameTime() + seconds;
+    // Game time stands still at time scale 0: then the seconds are real ones.
+    bool real = Time::timeScale <= 0.0f;
+    double start = real ? world_->realTime() : world_->gameTime();
     do {
         Step();
-    } while (world_->gameTime() + 1e-9 < end);
+    } while ((real ? world_->realTime() : world_->gameTime()) + 1e-9 < start + seconds);
 }
 
 void TestWorld::Tap(Vector2 pos) {

@@ -62,7 +62,8 @@ public:
     InputFrame& next() { return next_; }
     // Runs n frames of 1 / target frame rate each.
     void Step(int n = 1);
-    // Runs frames until `seconds` of game time have passed (at least one frame).
+    // Runs frames until `seconds` of game time have passed (at least one frame); at time
+    // scale 0, until that much real time has passed.
     void RunFor(double seconds);
     // Presses the primary pointer at `pos` for one frame, then releases it on the next.
     void Tap(Vector2 pos = {540, 960});

@@ -94,12 +94,14 @@ TEST_F(InputTest, KeysAndTypedText) {
     EXPECT_FALSE(Input::GetKeyDown(KeyCode::A));
     EXPECT_EQ(Input::inputString(), "ab");
 
-    // Held keys go down on their first frame, stay held, then come up.
+    // Held keys go down on their first frame, stay held, then come up; a key that was
+    // only pressed comes up on the frame after its press.
     f = {};
     f.keysHeld = {KeyCode::LeftArrow};
     Input::BeginFrame(f);
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::LeftArrow));
     EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Space));
     EXPECT_EQ(Input::inputString(), "");
     Input::BeginFrame(f);
     EXPECT_FALSE(Input::GetKeyDown(KeyCode::LeftArrow));
