@@ -21,7 +21,8 @@ using Value = std::variant<int, float, std::string>;
 struct Store {
     bool loaded = false;
     bool dirty = false;
-    std::string path;  // the file the values came from
+    std::string dir;   // the data directory the values came from
+    std::string path;  // and the file
     std::map<std::string, Value> values;
 };
 
@@ -41,11 +42,14 @@ void KeepAside(const std::string& path) {
 
 Store& Loaded() {
     Store& s = S();
-    std::string path = PlayerPrefs::FilePath();
-    if (s.loaded && s.path == path) return s;
+    // Compare the directory, not a freshly built path: gets and sets must not allocate.
+    const std::string& dir = Application::persistentDataPath();
+    if (s.loaded && s.dir == dir) return s;
     s = Store{};
     s.loaded = true;
-    s.path = path;
+    s.dir = dir;
+    s.path = PlayerPrefs::FilePath();
+    const std::string& path = s.path;
     std::ifstream in(path, std::ios::binary);
     if (!in) return s;
     nlohmann::json j;
