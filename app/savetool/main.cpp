@@ -123,7 +123,7 @@ int Encode(const Options& o) {
     const std::vector<std::uint8_t> bytes =
         o.plain ? store.ToBytes() : Saver::ToFileBytes(store, KeyFor(o));
     std::string error;
-    if (!Saver::WriteFileReplacing(out, bytes, error)) throw Failure{1, error};
+    if (!Saver::WriteFileReplacing(out, bytes, error, 0644)) throw Failure{1, error};
     return 0;
 }
 

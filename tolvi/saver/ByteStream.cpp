@@ -1,6 +1,7 @@
 // Byte writer and reader: the text, character and decimal encodings and their checks.
 #include "tolvi/saver/ByteStream.h"
 
+#include <cstring>
 #include <limits>
 
 namespace com::Tolvi::Saver {
@@ -37,10 +38,16 @@ std::size_t SequenceLength(const unsigned char* s, std::size_t n, char32_t* out)
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view s) {
+bool IsValidUtf8Slow(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     std::size_t i = 0, n = s.size();
     while (i < n) {
+        // Most texts are ASCII: eight bytes at a time while no high bit is set.
+        std::uint64_t word;
+        if (n - i >= 8 && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ull) == 0)) {
+            i += 8;
+            continue;
+        }
         if (p[i] < 0x80) {
             ++i;
             continue;
@@ -131,8 +138,11 @@ char16_t ByteReader::ReadChar() {
     return static_cast<char16_t>(cp);
 }
 
-std::string ByteReader::ReadString() {
-    const std::size_t at = pos_;
+void ByteReader::TextPastEnd(std::size_t at, std::uint32_t n) const {
+    Fail(at, "a text of " + std::to_string(n) + " bytes runs past the end");
+}
+
+std::uint32_t ByteReader::ReadLengthPrefix(std::size_t at) {
     std::uint32_t n = 0;
     for (int i = 0;; ++i) {
         Need(1, "a length prefix");
@@ -142,13 +152,8 @@ std::string ByteReader::ReadString() {
             if (b > 0x07) Fail(at, "a text length past the signed 32-bit range");
         }
         n |= static_cast<std::uint32_t>(b & 0x7F) << (7 * i);
-        if ((b & 0x80) == 0) break;
+        if ((b & 0x80) == 0) return n;
     }
-    if (n > Remaining()) Fail(at, "a text of " + std::to_string(n) + " bytes runs past the end");
-    std::string s(reinterpret_cast<const char*>(data_.data() + pos_), n);
-    if (!IsValidUtf8(s)) Fail(at, "a text that is not valid UTF-8");
-    pos_ += n;
-    return s;
 }
 
 }  // namespace com::Tolvi::Saver

@@ -18,6 +18,22 @@ namespace com::Tolvi::Saver {
 static_assert(std::endian::native == std::endian::little,
               "the layout is written as it lies in memory");
 
+bool IsValidUtf8Slow(std::string_view s);
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF. Inline for the
+// common all-ASCII text, eight bytes at a time.
+inline bool IsValidUtf8(std::string_view s) {
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ull) return IsValidUtf8Slow(std::string_view(p, n));
+    }
+    for (; n > 0; ++p, --n)
+        if (static_cast<unsigned char>(*p) >= 0x80) return IsValidUtf8Slow(std::string_view(p, n));
+    return true;
+}
+
 // Appends to a buffer it does not own. Throws SaveError for what the layout cannot carry
 // (text that is not UTF-8, a lone surrogate character).
 class ByteWriter {
@@ -84,7 +100,17 @@ class ByteReader {
     }
     Decimal ReadDecimal();
     char16_t ReadChar();
-    std::string ReadString();
+    std::string ReadString() {
+        const std::size_t at = pos_;
+        // Keys and most texts are shorter than 128 bytes: a one-byte prefix.
+        const std::uint32_t n =
+            pos_ < data_.size() && data_[pos_] < 0x80 ? data_[pos_++] : ReadLengthPrefix(at);
+        if (n > Remaining()) TextPastEnd(at, n);
+        const std::string_view s(reinterpret_cast<const char*>(data_.data() + pos_), n);
+        if (!IsValidUtf8(s)) Fail(at, "a text that is not valid UTF-8");
+        pos_ += n;
+        return std::string(s);
+    }
     // A count of items each at least `minItemBytes` long (plus `extraBytes` after them):
     // refused when negative or when the remaining bytes cannot hold that many, so that a
     // caller may size allocations from it.
@@ -93,6 +119,8 @@ class ByteReader {
     [[noreturn]] void Fail(std::size_t at, const std::string& problem) const;
 
   private:
+    std::uint32_t ReadLengthPrefix(std::size_t at);
+    [[noreturn]] void TextPastEnd(std::size_t at, std::uint32_t n) const;
     void Need(std::size_t n, const char* what) const {
         if (Remaining() < n) Fail(pos_, std::string("the data ends inside ") + what);
     }
@@ -109,8 +137,5 @@ class ByteReader {
     std::size_t pos_ = 0;
     std::string section_ = "start";
 };
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool IsValidUtf8(std::string_view s);
 
 }  // namespace com::Tolvi::Saver

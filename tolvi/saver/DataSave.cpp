@@ -1,6 +1,7 @@
 // The store's key and tag operations and its ten-section file layout.
 #include "tolvi/saver/DataSave.h"
 
+#include <atomic>
 #include <string_view>
 #include <tuple>
 #include <unordered_set>
@@ -315,10 +316,14 @@ void DataSave::Serialize(ByteWriter& w) const {
 }
 
 std::vector<std::uint8_t> DataSave::ToBytes() const {
+    // Saves repeat with much the same size: start from the last one's, with room for the
+    // cipher's padding, rather than growing the buffer through every size up to it.
+    static std::atomic<std::size_t> lastSize{4096};
     std::vector<std::uint8_t> out;
-    out.reserve(4096);
+    out.reserve(lastSize.load(std::memory_order_relaxed) + 64);
     ByteWriter w(out);
     Serialize(w);
+    lastSize.store(out.size(), std::memory_order_relaxed);
     return out;
 }
 
@@ -470,35 +475,34 @@ Header ReadHeader(ByteReader& r, std::size_t bytesPerItemBesidesValue) {
 void DataSave::LoadBools(ByteReader& r) {
     r.SetSection("boolSave");
     const std::size_t n = r.ReadCount(1);
-    std::vector<std::string> keys;
-    std::vector<std::size_t> offsets;
-    keys.reserve(n);
-    offsets.reserve(n);
+    // Keys go in at once, in file order, so that a duplicate is caught where it stands; the
+    // values follow the keys in the file and are filled in once read.
+    const std::size_t first = boolSave.size();
+    boolSave.reserve(first + n);
     for (std::size_t i = 0; i < n; ++i) {
-        offsets.push_back(r.Position());
-        keys.push_back(r.ReadString());
+        const std::size_t at = r.Position();
+        std::string key = r.ReadString();
+        // try_emplace leaves `key` alone when it is already there.
+        if (!boolSave.try_emplace(std::move(key), false).second) r.Fail(at, Twice(key));
     }
-    std::vector<bool> values(n);
+    auto set = [&](std::size_t i, bool v) { boolSave.nth(first + i).value() = v; };
     if (n <= 8) {
         BitFlag8 f(r.ReadByte());
-        for (std::size_t i = 0; i < n; ++i) values[i] = f.CheckBit(static_cast<int>(i));
+        for (std::size_t i = 0; i < n; ++i) set(i, f.CheckBit(static_cast<int>(i)));
     } else if (n <= 16) {
         BitFlag16 f(r.ReadUInt16());
-        for (std::size_t i = 0; i < n; ++i) values[i] = f.CheckBit(static_cast<int>(i));
+        for (std::size_t i = 0; i < n; ++i) set(i, f.CheckBit(static_cast<int>(i)));
     } else if (n <= 32) {
         BitFlag32 f(r.ReadUInt32());
-        for (std::size_t i = 0; i < n; ++i) values[i] = f.CheckBit(static_cast<int>(i));
+        for (std::size_t i = 0; i < n; ++i) set(i, f.CheckBit(static_cast<int>(i)));
     } else {
         // Up to 64 values one word holds them all; past that, word b holds values 64b on.
         for (std::size_t b = 0; b * 64 < n; ++b) {
             BitFlag64 f(r.ReadUInt64());
             for (std::size_t i = b * 64; i < std::min(n, b * 64 + 64); ++i)
-                values[i] = f.CheckBit(static_cast<int>(i - b * 64));
+                set(i, f.CheckBit(static_cast<int>(i - b * 64)));
         }
     }
-    boolSave.reserve(boolSave.size() + n);
-    for (std::size_t i = 0; i < n; ++i)
-        if (!boolSave.try_emplace(keys[i], values[i]).second) r.Fail(offsets[i], Twice(keys[i]));
 }
 
 void DataSave::LoadArray(ByteReader& r) {
@@ -538,13 +542,20 @@ void DataSave::LoadDictionary(ByteReader& r) {
         std::vector<Value> values;
         keys.reserve(h.count);
         values.reserve(h.count);
-        // Views into `keys`, which never reallocates: it was reserved to its final size.
+        // Small dictionaries are checked pair by pair; a set for larger ones holds views
+        // into `keys`, which never reallocates: it was reserved to its final size.
+        constexpr std::size_t kScanned = 16;
         std::unordered_set<std::string_view> seen;
         for (std::size_t j = 0; j < h.count; ++j) {
             const std::size_t keyAt = r.Position();
             keys.push_back(r.ReadString());
-            if (!seen.insert(keys.back()).second)
-                r.Fail(keyAt, "the dictionary key \"" + keys.back() + "\" appears twice");
+            bool twice = false;
+            if (h.count <= kScanned) {
+                for (std::size_t k = 0; k < j && !twice; ++k) twice = keys[k] == keys[j];
+            } else {
+                twice = !seen.insert(keys.back()).second;
+            }
+            if (twice) r.Fail(keyAt, "the dictionary key \"" + keys.back() + "\" appears twice");
             values.push_back(ReadValue(r, h.kind));
         }
         dictionarySave.try_emplace(std::move(key), Type::FromName(std::move(h.tag)),
@@ -552,21 +563,39 @@ void DataSave::LoadDictionary(ByteReader& r) {
     }
 }
 
-void DataSave::Deserialize(ByteReader& r) {
-    DataSave next;
-    next.LoadBools(r);
-    ReadSection(r, next.byteSave, "byteSave", 1, [&] { return r.ReadByte(); });
-    ReadSection(r, next.shortSave, "shortSave", 2, [&] { return r.ReadInt16(); });
-    ReadSection(r, next.intSave, "intSave", 4, [&] { return r.ReadInt32(); });
-    ReadSection(r, next.longSave, "longSave", 8, [&] { return r.ReadInt64(); });
-    ReadSection(r, next.floatSave, "floatSave", 4, [&] { return r.ReadSingle(); });
-    ReadSection(r, next.stringSave, "stringSave", 1, [&] { return r.ReadString(); });
-    ReadSection(r, next.vector3Save, "vector3Save", 12, [&] {
+namespace {
+
+void ReadAll(DataSave& s, ByteReader& r) {
+    s.LoadBools(r);
+    ReadSection(r, s.byteSave, "byteSave", 1, [&] { return r.ReadByte(); });
+    ReadSection(r, s.shortSave, "shortSave", 2, [&] { return r.ReadInt16(); });
+    ReadSection(r, s.intSave, "intSave", 4, [&] { return r.ReadInt32(); });
+    ReadSection(r, s.longSave, "longSave", 8, [&] { return r.ReadInt64(); });
+    ReadSection(r, s.floatSave, "floatSave", 4, [&] { return r.ReadSingle(); });
+    ReadSection(r, s.stringSave, "stringSave", 1, [&] { return r.ReadString(); });
+    ReadSection(r, s.vector3Save, "vector3Save", 12, [&] {
         const float x = r.ReadSingle(), y = r.ReadSingle(), z = r.ReadSingle();
         return Vec3(x, y, z);
     });
-    next.LoadArray(r);
-    next.LoadDictionary(r);
+    s.LoadArray(r);
+    s.LoadDictionary(r);
+}
+
+}  // namespace
+
+void DataSave::Deserialize(ByteReader& r) {
+    if (Count() == 0) {
+        // The usual case, a store just made: read straight into it.
+        try {
+            ReadAll(*this, r);
+        } catch (...) {
+            DeleteAllKeys();
+            throw;
+        }
+        return;
+    }
+    DataSave next;
+    ReadAll(next, r);
     *this = std::move(next);
 }
 

@@ -5,7 +5,9 @@
 #include <tsl/ordered_map.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tolvi/saver/ByteStream.h"
@@ -13,9 +15,43 @@
 
 namespace com::Tolvi::Saver {
 
-// Enumeration order is insertion order: the file and the tag queries follow it.
+// Keys are short texts: hashed eight bytes at a time, inline, which a whole load feels.
+struct SaveKeyHash {
+    std::size_t operator()(std::string_view s) const noexcept {
+        const char* p = s.data();
+        std::size_t n = s.size();
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+        for (; n >= 8; p += 8, n -= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        // The last 1-7 bytes by fixed-size loads (overlapping when needed), not a memcpy call.
+        std::uint64_t w = 0;
+        if (n >= 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            w = (std::uint64_t{a} << 32) | b;
+        } else if (n > 0) {
+            w = (std::uint64_t{static_cast<unsigned char>(p[0])} << 16) |
+                (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) |
+                static_cast<unsigned char>(p[n - 1]);
+        }
+        h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        return static_cast<std::size_t>(h ^ (h >> 33));
+    }
+};
+
+// Enumeration order is insertion order: the file and the tag queries follow it. The
+// entries lie in one vector, reserved to size when a file is read.
 template <class V>
-using SaveMap = tsl::ordered_map<std::string, V>;
+using SaveMap = tsl::ordered_map<std::string, V, SaveKeyHash, std::equal_to<std::string>,
+                                 std::allocator<std::pair<std::string, V>>,
+                                 std::vector<std::pair<std::string, V>>>;
 
 class DataSave {
   public:

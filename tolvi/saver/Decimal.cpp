@@ -97,18 +97,23 @@ std::optional<Decimal> Decimal::FromDouble(double v, int significantDigits) {
         if (fixed.back() == '.') fixed.pop_back();
         auto d = Parse(fixed);
         if (!d) return std::nullopt;
-        if (negative) d->flags |= SignBit;
+        if (negative && !d->IsZero()) d->flags |= SignBit;
         return d;
     }
-    if (scale < 0) {
+    // Appends only: GCC 12 warns wrongly about inserts into and sums of strings at -O3.
+    std::string text;
+    const auto size = static_cast<int>(digits.size());
+    if (scale <= 0) {
         if (-scale > 29) return std::nullopt;
-        digits.append(static_cast<std::size_t>(-scale), '0');
-        scale = 0;
-    } else if (scale > 0 && static_cast<int>(digits.size()) <= scale) {
-        digits.insert(0, static_cast<std::size_t>(scale - static_cast<int>(digits.size()) + 1),
-                      '0');
+        text.append(digits).append(static_cast<std::size_t>(-scale), '0');
+    } else if (size <= scale) {
+        text.append("0.").append(static_cast<std::size_t>(scale - size), '0').append(digits);
+    } else {
+        text.append(digits, 0, static_cast<std::size_t>(size - scale))
+            .append(1, '.')
+            .append(digits, static_cast<std::size_t>(size - scale));
     }
-    if (scale > 0) digits.insert(digits.size() - static_cast<std::size_t>(scale), ".");
+    digits = std::move(text);
     auto d = Parse(digits);
     if (!d) return std::nullopt;
     if (negative && !d->IsZero()) d->flags |= SignBit;
@@ -116,16 +121,23 @@ std::optional<Decimal> Decimal::FromDouble(double v, int significantDigits) {
 }
 
 std::string Decimal::ToString() const {
+    char buf[40];  // 2^96 has 29 digits, and at most 28 of them follow the point
+    int n = 0;
     U128 m = Magnitude(*this);
-    std::string digits;
     do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+        buf[n++] = static_cast<char>('0' + static_cast<int>(m % 10));
         m /= 10;
     } while (m != 0);
-    const auto scale = static_cast<std::size_t>(Scale());
-    if (digits.size() <= scale) digits.insert(0, scale - digits.size() + 1, '0');
-    if (scale > 0) digits.insert(digits.size() - scale, ".");
-    return Negative() ? "-" + digits : digits;
+    const int scale = Scale();
+    while (n <= scale) buf[n++] = '0';  // one digit at least before the point
+    std::string out;
+    out.reserve(static_cast<std::size_t>(n) + 2);
+    if (Negative()) out += '-';
+    for (int i = n - 1; i >= 0; --i) {
+        out += buf[i];
+        if (i == scale && scale > 0) out += '.';
+    }
+    return out;
 }
 
 double Decimal::ToDouble() const {

@@ -61,9 +61,10 @@ class Saver {
     static std::vector<std::uint8_t> ReadFile(const std::string& path);
     // Writes `bytes` to a temporary file beside `path`, flushes and renames it over `path`.
     // Throws SaveError when the temporary file cannot be created; returns false with
-    // `error` set when a later step fails (the temporary file is then removed).
+    // `error` set when a later step fails (the temporary file is then removed). The save
+    // file is private to the game, hence the default mode.
     static bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
-                                   std::string& error);
+                                   std::string& error, unsigned mode = 0600);
 };
 
 }  // namespace com::Tolvi::Saver

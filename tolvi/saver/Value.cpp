@@ -1,16 +1,12 @@
 // Type tags, type names and the explicit conversions between the element kinds.
 #include "tolvi/saver/Value.h"
 
-#include <cxxabi.h>
-
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <memory>
 
 #include "engine/core/Debug.h"
-#include "engine/reflect/TypeRegistry.h"
 
 namespace com::Tolvi::Saver {
 
@@ -111,16 +107,6 @@ Kind KindFromTag(std::string_view tag) {
 
 Kind KindOfValue(const Value& v) {
     return static_cast<Kind>(v.index());
-}
-
-std::string FullNameOf(const std::type_info& t) {
-    if (const engine::TypeInfo* info = engine::TypeRegistry::Of(t)) return info->fullName;
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : t.name();
-    for (std::size_t p; (p = name.find("::")) != std::string::npos;) name.replace(p, 2, ".");
-    return name;
 }
 
 Type Type::FromName(std::string fullName) {
