@@ -1,0 +1,112 @@
+// Draws the engine's rendering data with OpenGL 3.3: each camera's view of the mesh,
+// skinned-mesh and line renderers and the text labels, lit by one directional light and
+// the ambient light and fogged as the scene asks, then the UI canvases in screen space.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Vector.h"
+
+namespace engine {
+
+class World;
+class Camera;
+class Mesh;
+class Renderer;
+class RenderSystem;
+class Texture2D;
+class Image;
+class Text;
+class TextLabel;
+class LineRenderer;
+struct UiVisit;
+
+namespace gl {
+
+class TextRenderer;
+
+class GlRenderer {
+  public:
+    GlRenderer();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Compiles the shaders; needs a current GL context. False and `error` on failure.
+    bool Init(std::string& error);
+    void SetContentRoot(const std::string& root);
+
+    // One frame of `world` into the bound frame buffer of `width` × `height` pixels.
+    void Draw(World& world, int width, int height);
+
+    // GPU copies held now (meshes and textures), for checking that the caches let go.
+    std::size_t cachedMeshes() const { return meshes_.size(); }
+    std::size_t cachedTextures() const { return textures_.size(); }
+
+  private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei indices = 0;
+        std::uint64_t version = 0;
+        std::uint64_t lastUsed = 0;
+    };
+    struct GpuTexture {
+        GLuint id = 0;
+        std::uint64_t version = 0;
+        std::uint64_t lastUsed = 0;
+    };
+    // One vertex of the colour-and-texture shader used for lines, labels and the UI.
+    struct FlatVertex {
+        float x, y, z;
+        float r, g, b, a;
+        float u, v;
+    };
+    struct View {
+        Matrix4x4 view, viewProj;
+        Vector3 eye, forward;
+        float pixelsPerUnitAtOne = 1;  // screen pixels one world unit spans at distance 1
+        bool fog = false;
+    };
+
+    void DrawCamera(Camera& cam, RenderSystem& rs, int height);
+    void DrawRenderer(Renderer& r, const Mesh& mesh, const View& v);
+    void DrawLine(LineRenderer& line, const View& v);
+    void DrawLabel(TextLabel& label, const View& v);
+    void DrawUi(World& world, int width, int height);
+    void DrawImage(const Image& img, const UiVisit& visit);
+    void DrawText(const Text& text, const UiVisit& visit);
+    // Draws triangles (or a strip) with the flat shader and the given texture.
+    void DrawFlat(const std::vector<FlatVertex>& verts, GLenum mode, GLuint texture);
+    void UseFlat(const Matrix4x4& viewProj, const Matrix4x4& view, bool fog);
+    void SetFog(GLuint program, bool on);
+
+    GpuMesh* MeshBuffers(const Mesh& mesh);
+    // The texture's pixels on the GPU; 0 when it has none to give.
+    GLuint TextureOf(const Texture2D* tex);
+    void Evict();
+
+    bool ready_ = false;
+    GLuint lit_ = 0, flat_ = 0;
+    GLint litLoc_[16] = {};  // uniform locations, indexed by the shader's own enumerations
+    GLint flatLoc_[8] = {};
+    GLuint flatVao_ = 0, flatVbo_ = 0;
+    GLuint white_ = 0;
+    std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+    std::unordered_map<std::uint64_t, GpuTexture> textures_;
+    std::unique_ptr<TextRenderer> text_;
+    std::uint64_t frame_ = 0;
+    // The light and fog of the frame being drawn.
+    Vector3 lightDir_{0, -1, 0};
+    Color lightColor_ = Color::black();
+};
+
+}  // namespace gl
+}  // namespace engine

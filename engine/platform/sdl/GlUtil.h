@@ -1,0 +1,43 @@
+// Small OpenGL helpers for the window back end: shader programs, textures and the
+// off-screen frame each frame is drawn into.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <string>
+
+namespace engine::gl {
+
+// Compiles and links a program; 0 and `error` on failure.
+GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
+
+// An RGBA8 texture from tightly packed pixels, first row at texture coordinate v = 0.
+GLuint MakeTexture(int width, int height, const std::uint8_t* rgba, bool smooth);
+void UpdateTexture(GLuint texture, int width, int height, const std::uint8_t* rgba);
+
+// A colour and depth target of a given size; drawing goes here and is then copied to
+// the window, so the last frame can still be read after it was shown.
+class FrameTarget {
+  public:
+    FrameTarget() = default;
+    FrameTarget(const FrameTarget&) = delete;
+    FrameTarget& operator=(const FrameTarget&) = delete;
+    ~FrameTarget() { Release(); }
+
+    // (Re)creates the target when the size changed; false if the driver refuses it.
+    bool Ensure(int width, int height);
+    void Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
+    // Copies the picture to the window's frame buffer.
+    void BlitToWindow(int windowW, int windowH) const;
+    GLuint framebuffer() const { return fbo_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    void Release();
+
+  private:
+    GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,37 @@
+// PNG writing through stb_image_write (its one implementation lives here).
+#include "engine/platform/sdl/Png.h"
+
+#include <algorithm>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace engine {
+
+std::array<std::uint8_t, 3> RgbImage::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0};
+    std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+    if (i + 2 >= pixels.size()) return {0, 0, 0};
+    return {pixels[i], pixels[i + 1], pixels[i + 2]};
+}
+
+bool WritePng(const std::string& path, const RgbImage& image, std::string& error) {
+    const std::size_t stride = std::size_t(image.width) * 3;
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != stride * std::size_t(image.height)) {
+        error = "no picture to write";
+        return false;
+    }
+    std::vector<std::uint8_t> topDown(image.pixels.size());
+    for (int y = 0; y < image.height; ++y)
+        std::copy_n(image.pixels.data() + stride * std::size_t(image.height - 1 - y), stride,
+                    topDown.data() + stride * std::size_t(y));
+    if (!stbi_write_png(path.c_str(), image.width, image.height, 3, topDown.data(),
+                        static_cast<int>(stride))) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

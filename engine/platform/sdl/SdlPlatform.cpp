@@ -1,0 +1,297 @@
+// SDL window, GL context, events, pacing and haptics.
+#include "engine/platform/sdl/SdlPlatform.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+#include "engine/core/Application.h"
+#include "engine/core/Settings.h"
+#include "engine/core/World.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/platform/sdl/GlRenderer.h"
+#include "engine/platform/sdl/GlUtil.h"
+#include "engine/platform/sdl/SdlInput.h"
+
+namespace engine {
+namespace {
+
+// Vibration on an SDL haptic device (a game pad's rumble); what was asked is also recorded
+// so tools and logs see it as they do without a device.
+class SdlHaptics final : public HapticsBackend {
+  public:
+    explicit SdlHaptics(SDL_Haptic* h) : h_(h) {}
+    ~SdlHaptics() override { SDL_HapticClose(h_); }
+    void Vibrate(int milliseconds, int amplitude) override {
+        SDL_HapticRumblePlay(h_, float(amplitude) / float(Haptics::kMaxAmplitude),
+                             static_cast<Uint32>(milliseconds));
+        Haptics::recorder().Vibrate(milliseconds, amplitude);
+    }
+
+  private:
+    SDL_Haptic* h_;
+};
+
+}  // namespace
+
+struct SdlPlatform::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    Uint32 subsystems = 0;
+    std::unique_ptr<SdlHaptics> haptics;
+    std::unique_ptr<gl::GlRenderer> renderer = std::make_unique<gl::GlRenderer>();
+    gl::FrameTarget target;
+    SdlInput input;
+    // Lets the world's draw hook outlive this platform safely.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    World* hooked = nullptr;
+    bool drawn = false;     // this frame was drawn in the world's draw step
+    bool hasFrame = false;  // the target holds a drawn frame
+    bool minimised = false, focused = true;
+    Uint64 lastDelta = 0, nextFrame = 0;
+
+    ~Impl() {
+        if (context) {
+            // GL objects go while their context is current.
+            SDL_GL_MakeCurrent(window, context);
+            target.Release();
+            renderer.reset();
+            SDL_GL_DeleteContext(context);
+        }
+        if (window) SDL_DestroyWindow(window);
+        if (haptics) {
+            Haptics::SetBackend(nullptr);
+            haptics.reset();
+        }
+        if (subsystems) SDL_QuitSubSystem(subsystems);
+    }
+
+    void UpdateSizes() {
+        int ww = 0, wh = 0, pw = 0, ph = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GL_GetDrawableSize(window, &pw, &ph);
+        if (pw <= 0 || ph <= 0) return;  // minimised: keep the last size
+        input.SetSizes(ww, wh, pw, ph);
+        Screen::SetSize(pw, ph);
+    }
+};
+
+SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+SdlPlatform::~SdlPlatform() = default;
+
+std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options,
+                                                 std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return nullptr;
+    }
+    impl->subsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+    // SDL falls back to drivers that show nothing when there is no display; those count
+    // as a display only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        error = "no display";
+        return nullptr;
+    }
+
+    // A portrait window that fits the display, keeping its shape.
+    int w = options.width, h = options.height;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        float fit = std::min({1.0f, float(usable.w) / float(w), float(usable.h) / float(h)});
+        w = std::max(1, int(float(w) * fit));
+        h = std::max(1, int(float(h) * fit));
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                   (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!impl->window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    impl->context = SDL_GL_CreateContext(impl->window);
+    if (!impl->context) {
+        error = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(impl->window, impl->context);
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 is needed, the driver offers " +
+                std::to_string(epoxy_gl_version() / 10) + "." +
+                std::to_string(epoxy_gl_version() % 10);
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(0);  // the platform paces frames itself
+    if (!impl->renderer->Init(error)) return nullptr;
+    impl->renderer->SetContentRoot(Settings::ContentRoot());
+    impl->UpdateSizes();
+
+    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0) {
+        impl->subsystems |= SDL_INIT_HAPTIC;
+        for (int i = 0; i < SDL_NumHaptics() && !impl->haptics; ++i) {
+            SDL_Haptic* hd = SDL_HapticOpen(i);
+            if (hd && SDL_HapticRumbleInit(hd) == 0) {
+                impl->haptics = std::make_unique<SdlHaptics>(hd);
+                Haptics::SetBackend(impl->haptics.get());
+            } else if (hd) {
+                SDL_HapticClose(hd);
+            }
+        }
+    }
+    SDL_StartTextInput();
+    return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
+}
+
+bool SdlPlatform::PollInput(InputFrame& frame) {
+    Impl& s = *impl_;
+    s.UpdateSizes();
+    World* world = World::CurrentOrNull();
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            open = false;
+        } else if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    open = false;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (!s.minimised && world) world->SendApplicationPause(true);
+                    s.minimised = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (s.minimised && world) world->SendApplicationPause(false);
+                    s.minimised = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_FOCUS_LOST: {
+                    bool f = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                    if (f != s.focused && world) world->SendApplicationFocus(f);
+                    s.focused = f;
+                    break;
+                }
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    s.UpdateSizes();
+                    break;
+                default:
+                    break;
+            }
+        } else {
+            s.input.Handle(e);
+        }
+    }
+    s.input.Fill(frame);
+    return open;
+}
+
+double SdlPlatform::FrameDelta() {
+    Impl& s = *impl_;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    double dt = s.lastDelta ? double(now - s.lastDelta) / double(SDL_GetPerformanceFrequency())
+                            : 1.0 / Application::EffectiveFrameRate();
+    s.lastDelta = now;
+    return dt;
+}
+
+void SdlPlatform::DrawWorld(World& world) {
+    Impl& s = *impl_;
+    int pw = 0, ph = 0;
+    SDL_GL_GetDrawableSize(s.window, &pw, &ph);
+    if (pw <= 0 || ph <= 0 || !s.target.Ensure(pw, ph)) return;
+    s.target.Bind();
+    s.renderer->Draw(world, pw, ph);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    s.drawn = true;
+    s.hasFrame = true;
+}
+
+void SdlPlatform::Present(World& world) {
+    Impl& s = *impl_;
+    if (s.hooked != &world) {
+        // Later frames are drawn in the world's draw step, before objects destroyed this
+        // frame go; this first one is drawn here.
+        std::weak_ptr<int> alive = s.alive;
+        world.onDraw = [this, alive, &world] {
+            if (alive.lock()) DrawWorld(world);
+        };
+        s.hooked = &world;
+    }
+    if (!s.drawn) DrawWorld(world);
+    s.drawn = false;
+    if (!s.hasFrame) return;
+    int pw = 0, ph = 0;
+    SDL_GL_GetDrawableSize(s.window, &pw, &ph);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    s.target.BlitToWindow(pw, ph);
+    SDL_GL_SwapWindow(s.window);
+}
+
+void SdlPlatform::Pace() {
+    Impl& s = *impl_;
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const Uint64 step = freq / Uint64(std::max(1, Application::EffectiveFrameRate()));
+    Uint64 now = SDL_GetPerformanceCounter();
+    // Too far behind (a stall, a breakpoint): start again from now instead of rushing.
+    if (s.nextFrame == 0 || now > s.nextFrame + step) s.nextFrame = now;
+    while (now < s.nextFrame) {
+        Uint64 left = (s.nextFrame - now) * 1000 / freq;
+        if (left > 1)
+            SDL_Delay(static_cast<Uint32>(left - 1));
+        else
+            SDL_Delay(0);
+        now = SDL_GetPerformanceCounter();
+    }
+    s.nextFrame += step;
+}
+
+RgbImage SdlPlatform::ReadFrame() const {
+    const Impl& s = *impl_;
+    RgbImage img;
+    if (!s.hasFrame || !s.target.framebuffer()) return img;
+    img.width = s.target.width();
+    img.height = s.target.height();
+    img.pixels.resize(std::size_t(img.width) * std::size_t(img.height) * 3);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.target.framebuffer());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, img.width, img.height, GL_RGB, GL_UNSIGNED_BYTE, img.pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return img;
+}
+
+bool SdlPlatform::SaveScreenshot(const std::string& path, std::string& error) const {
+    RgbImage img = ReadFrame();
+    if (img.pixels.empty()) {
+        error = "no frame was drawn";
+        return false;
+    }
+    return WritePng(path, img, error);
+}
+
+int SdlPlatform::pixelWidth() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return w;
+}
+
+int SdlPlatform::pixelHeight() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return h;
+}
+
+}  // namespace engine

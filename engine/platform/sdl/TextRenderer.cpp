@@ -1,0 +1,299 @@
+// Fonts, text layout and text textures through SDL2_ttf.
+#include "engine/platform/sdl/TextRenderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/platform/sdl/GlUtil.h"
+#include "engine/render/TextLabel.h"
+
+namespace engine::gl {
+namespace {
+
+constexpr const char* kSystemFonts = "/usr/share/fonts/truetype/dejavu/";
+constexpr const char* kDefaultFont = "DejaVuSans.ttf";
+constexpr std::uint64_t kKeepFrames = 120;  // an unused text texture lives this long
+constexpr std::size_t kMaxFonts = 48;       // font faces open at once, sizes included
+
+TextRenderer* gMetrics = nullptr;  // the renderer that answers the UI's measurements
+
+int PixelSize(float size) {
+    return std::max(1, static_cast<int>(std::lround(size)));
+}
+
+float CharWidth(char32_t c, float size, const FontAsset* font) {
+    TTF_Font* f = gMetrics ? gMetrics->Font(font, PixelSize(size)) : nullptr;
+    int advance = 0;
+    if (!f || TTF_GlyphMetrics32(f, static_cast<Uint32>(c), nullptr, nullptr, nullptr, nullptr,
+                                 &advance) != 0)
+        return 0.5f * size;
+    // Metrics are for the whole pixel size; scale back to the size asked for.
+    return float(advance) * size / float(PixelSize(size));
+}
+
+float LineHeight(float size, const FontAsset* font) {
+    TTF_Font* f = gMetrics ? gMetrics->Font(font, PixelSize(size)) : nullptr;
+    if (!f) return 1.2f * size;
+    return float(TTF_FontLineSkip(f)) * size / float(PixelSize(size));
+}
+
+// Words with the spaces after them, and where the run's lines break.
+struct Token {
+    std::string text;
+    std::size_t run;
+    bool breakAfter;
+};
+
+void Tokenise(const std::vector<TextRun>& runs, std::vector<Token>& out) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::string& t = runs[r].text;
+        std::size_t i = 0;
+        while (i < t.size()) {
+            if (t[i] == '\n') {
+                out.push_back({"", r, true});
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < t.size() && t[end] != ' ' && t[end] != '\n') ++end;
+            while (end < t.size() && t[end] == ' ') ++end;
+            out.push_back({t.substr(i, end - i), r, false});
+            i = end;
+        }
+    }
+}
+
+}  // namespace
+
+TextRenderer::TextRenderer() {
+    ok_ = TTF_WasInit() || TTF_Init() == 0;
+    if (ok_) {
+        gMetrics = this;
+        Text::measure = {&CharWidth, &LineHeight};
+    }
+}
+
+TextRenderer::~TextRenderer() {
+    if (gMetrics == this) {
+        gMetrics = nullptr;
+        Text::measure = {};
+    }
+    for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
+    for (auto& [key, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+    if (ok_) TTF_Quit();
+}
+
+std::string TextRenderer::ResolveFont(const std::string& file) {
+    auto it = resolved_.find(file);
+    if (it != resolved_.end()) return it->second;
+    namespace fs = std::filesystem;
+    std::string found;
+    std::error_code ec;
+    for (const std::string& candidate :
+         {contentRoot_.empty() ? std::string() : contentRoot_ + "/fonts/" + file,
+          std::string(kSystemFonts) + file, std::string(kSystemFonts) + kDefaultFont}) {
+        if (!candidate.empty() && !file.empty() && fs::is_regular_file(candidate, ec)) {
+            found = candidate;
+            break;
+        }
+        if (file.empty() && candidate.ends_with(kDefaultFont) && fs::is_regular_file(candidate, ec))
+            found = candidate;
+    }
+    resolved_[file] = found;
+    return found;
+}
+
+TTF_Font* TextRenderer::Font(const FontAsset* asset, int pixelSize, int outline) {
+    if (!ok_) return nullptr;
+    std::string path = ResolveFont(asset ? asset->fontFile : kDefaultFont);
+    if (path.empty()) return nullptr;
+    auto key = std::make_tuple(path, pixelSize, outline);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
+    if (f && outline > 0) TTF_SetFontOutline(f, outline);
+    fonts_[key] = f;  // a failed open is remembered as null, not retried every frame
+    return f;
+}
+
+float TextRenderer::Width(TTF_Font* f, const std::string& text) {
+    int w = 0, h = 0;
+    if (!f || text.empty() || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
+    return float(w);
+}
+
+const TextRenderer::Texture* TextRenderer::TextTexture(const FontAsset* asset, int px, int outline,
+                                                       const std::string& text) {
+    TTF_Font* f = Font(asset, px, outline);
+    if (!f || text.empty()) return nullptr;
+    std::string key = ResolveFont(asset ? asset->fontFile : kDefaultFont);
+    key += '\0' + std::to_string(px) + '\0' + std::to_string(outline) + '\0' + text;
+    auto it = textures_.find(key);
+    if (it == textures_.end()) {
+        Texture t;
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        if (rgba) {
+            // Rows without padding, top row first (drawn with v flipped).
+            std::vector<std::uint8_t> pixels(std::size_t(rgba->w) * std::size_t(rgba->h) * 4);
+            SDL_LockSurface(rgba);
+            for (int y = 0; y < rgba->h; ++y)
+                std::copy_n(static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                            std::size_t(rgba->w) * 4, pixels.data() + std::size_t(y * rgba->w) * 4);
+            SDL_UnlockSurface(rgba);
+            t.id = MakeTexture(rgba->w, rgba->h, pixels.data(), true);
+            t.w = rgba->w;
+            t.h = rgba->h;
+        }
+        if (rgba) SDL_FreeSurface(rgba);
+        if (s) SDL_FreeSurface(s);
+        it = textures_.emplace(std::move(key), t).first;
+    }
+    it->second.lastUsed = frame_;
+    return it->second.id ? &it->second : nullptr;
+}
+
+TextBlock TextRenderer::Layout(const std::vector<TextRun>& runs, const TextStyle& style) {
+    TextBlock block;
+    if (!ok_) return block;
+    struct RunStyle {
+        int px;
+        Color color;
+        TTF_Font* font;
+    };
+    const Color face = style.font ? style.font->faceColor : Color::white();
+    std::vector<RunStyle> rs;
+    rs.reserve(runs.size());
+    for (const TextRun& r : runs) {
+        float size = r.size > 0 ? float(r.size) : style.size;
+        int px = PixelSize(size * style.pixelsPerUnit);
+        rs.push_back({px, (r.hasColor ? r.color : style.color) * face, Font(style.font, px)});
+    }
+
+    struct Piece {
+        std::string text;
+        std::size_t run;
+        float width = 0;
+    };
+    struct Line {
+        std::vector<Piece> pieces;
+        float width = 0;
+        std::size_t sizeRun = 0;  // whose size an empty line takes
+    };
+    std::vector<Token> tokens;
+    Tokenise(runs, tokens);
+    std::vector<Line> lines(1);
+    auto finish = [&] {
+        Line& l = lines.back();
+        if (!l.pieces.empty()) {
+            Piece& last = l.pieces.back();
+            while (!last.text.empty() && last.text.back() == ' ') last.text.pop_back();
+            l.width -= last.width;
+            last.width = Width(rs[last.run].font, last.text);
+            l.width += last.width;
+        }
+        lines.emplace_back();
+    };
+    for (const Token& tk : tokens) {
+        Line* l = &lines.back();
+        if (!tk.text.empty()) {
+            TTF_Font* f = rs[tk.run].font;
+            bool merge = !l->pieces.empty() && l->pieces.back().run == tk.run;
+            float before = merge ? l->width - l->pieces.back().width : l->width;
+            std::string joined = merge ? l->pieces.back().text + tk.text : tk.text;
+            float w = Width(f, joined);
+            std::string word = tk.text;
+            while (!word.empty() && word.back() == ' ') word.pop_back();
+            float fit = before + (merge ? Width(f, l->pieces.back().text + word) : Width(f, word));
+            if (style.wrapWidth > 0 && !l->pieces.empty() && fit > style.wrapWidth) {
+                finish();
+                l = &lines.back();
+                merge = false;
+                before = 0;
+                w = Width(f, tk.text);
+            }
+            if (merge) {
+                l->pieces.back().text += tk.text;
+                l->pieces.back().width = w;
+            } else {
+                l->pieces.push_back({tk.text, tk.run, w});
+            }
+            l->width = before + w;
+        }
+        l->sizeRun = tk.run;
+        if (tk.breakAfter) finish();
+    }
+    if (lines.back().pieces.empty() && lines.size() > 1) lines.pop_back();
+
+    for (const Line& l : lines) block.width = std::max(block.width, l.width);
+    const float alignWidth = style.wrapWidth > 0 ? style.wrapWidth : block.width;
+    float top = 0;
+    for (const Line& l : lines) {
+        int ascent = 0, skip = 0;
+        auto measure = [&](std::size_t run) {
+            if (TTF_Font* f = run < rs.size() ? rs[run].font : nullptr) {
+                ascent = std::max(ascent, TTF_FontAscent(f));
+                skip = std::max(skip, TTF_FontLineSkip(f));
+            }
+        };
+        if (l.pieces.empty()) measure(l.sizeRun);
+        for (const Piece& p : l.pieces) measure(p.run);
+        if (skip == 0) skip = PixelSize(style.size * style.pixelsPerUnit);
+        float x = style.alignX * (alignWidth - l.width);
+        for (const Piece& p : l.pieces) {
+            const RunStyle& s = rs[p.run];
+            const Texture* tex = TextTexture(style.font, s.px, 0, p.text);
+            if (tex) {
+                PlacedText out;
+                out.texture = tex->id;
+                out.x = x;
+                out.y = top + float(ascent - TTF_FontAscent(s.font));
+                out.w = float(tex->w);
+                out.h = float(tex->h);
+                out.color = s.color;
+                int o = style.font && style.font->outlineWidth > 0
+                            ? std::max(1, int(std::lround(style.font->outlineWidth * s.px)))
+                            : 0;
+                if (const Texture* ot = o ? TextTexture(style.font, s.px, o, p.text) : nullptr) {
+                    out.outline = ot->id;
+                    out.outlineX = out.x - float(o);
+                    out.outlineY = out.y - float(o);
+                    out.outlineW = float(ot->w);
+                    out.outlineH = float(ot->h);
+                    out.outlineColor = style.font->outlineColor;
+                }
+                block.pieces.push_back(out);
+            }
+            x += p.width;
+        }
+        top += float(skip) * style.lineSpacing;
+    }
+    block.height = top;
+    return block;
+}
+
+void TextRenderer::EndFrame() {
+    ++frame_;
+    if (fonts_.size() > kMaxFonts) {
+        // Animated sizes can open many faces; start over between frames, when no face is
+        // in use, rather than grow without end.
+        for (auto& [k, f] : fonts_)
+            if (f) TTF_CloseFont(f);
+        fonts_.clear();
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepFrames) {
+            if (it->second.id) glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine::gl

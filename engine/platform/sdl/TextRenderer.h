@@ -1,0 +1,88 @@
+// Text for the window back end: fonts through SDL2_ttf, lines laid out from the UI's
+// rich-text runs (wrapped to a width, aligned), and a cache of one texture per drawn piece.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/ui/Graphic.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine::gl {
+
+// A piece of text in one colour and size, placed in the block's pixels (x right, y down
+// from the block's top left).
+struct PlacedText {
+    GLuint texture = 0;
+    float x = 0, y = 0, w = 0, h = 0;
+    Color color;
+    GLuint outline = 0;  // drawn under the face when the font has an outline
+    float outlineX = 0, outlineY = 0, outlineW = 0, outlineH = 0;
+    Color outlineColor;
+};
+
+struct TextBlock {
+    std::vector<PlacedText> pieces;
+    float width = 0, height = 0;
+};
+
+struct TextStyle {
+    const FontAsset* font = nullptr;
+    Color color = Color::white();  // for runs without a colour of their own
+    float size = 14;               // in the text's units
+    float lineSpacing = 1;
+    float pixelsPerUnit = 1;
+    float wrapWidth = 0;  // pixels; 0 lays each line out whole
+    float alignX = 0;     // 0 left, 0.5 centre, 1 right, within wrapWidth
+};
+
+class TextRenderer {
+  public:
+    // Starts SDL2_ttf and installs real glyph metrics for the UI's text measurement.
+    TextRenderer();
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    bool ok() const { return ok_; }
+    // Where fonts are looked for first (the content's "fonts" folder).
+    void SetContentRoot(std::string root) { contentRoot_ = std::move(root); }
+
+    TextBlock Layout(const std::vector<TextRun>& runs, const TextStyle& style);
+    // Frees textures not drawn for a while; call once a frame.
+    void EndFrame();
+
+    // A font file name resolved to a path: the content's fonts, then the DejaVu folder,
+    // then DejaVuSans. Empty when none exists.
+    std::string ResolveFont(const std::string& file);
+    TTF_Font* Font(const FontAsset* asset, int pixelSize, int outline = 0);
+
+    std::size_t cachedTextures() const { return textures_.size(); }
+
+  private:
+    struct Texture {
+        GLuint id = 0;
+        int w = 0, h = 0;
+        std::uint64_t lastUsed = 0;
+    };
+    const Texture* TextTexture(const FontAsset* asset, int px, int outline,
+                               const std::string& text);
+    float Width(TTF_Font* f, const std::string& text);
+
+    bool ok_ = false;
+    std::string contentRoot_;
+    std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
+    std::unordered_map<std::string, std::string> resolved_;
+    std::unordered_map<std::string, Texture> textures_;
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace engine::gl
