@@ -5,9 +5,11 @@
 #include <filesystem>
 
 #include "engine/core/Application.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "tests/support/EngineTest.h"
 #include "tolvi/saver/SaveManager.h"
 #include "tolvi/saver/Saver.h"
+#include "tolvi/saver/Types.h"
 
 namespace com::Tolvi::Saver {
 namespace {
@@ -247,6 +249,23 @@ TEST_F(SaveManagerTest, ClearReplacesTheStoreOnlyAndSaverClearAlsoDeletesTheFile
     EXPECT_FALSE(SaveManager::HasKey("b"));
     Saver::Clear();  // no file: not an error
     EXPECT_TRUE(log_.messages().empty());
+}
+
+TEST_F(SaveManagerTest, SaverClearIsAConsoleFunctionAndTheComponentIsAuthorable) {
+    RegisterSaverTypes();
+    const engine::TypeInfo* saver = engine::TypeRegistry::Find("com.Tolvi.Saver.Saver");
+    ASSERT_NE(saver, nullptr);
+    const engine::MethodInfo* clear = saver->Method("Clear");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->marks & engine::kConsoleFunction);
+    Saver::Save(DataSave());
+    clear->invoke(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(FileExists());
+
+    const engine::TypeInfo* component = engine::TypeRegistry::Find("ShowDataSaved");
+    ASSERT_NE(component, nullptr);
+    for (const char* field : {"enableInsantSave", "timeSaving", "saveOnSceneChange", "timeToSave"})
+        EXPECT_NE(component->Field(field), nullptr) << field;
 }
 
 }  // namespace
