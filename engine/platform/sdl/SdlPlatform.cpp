@@ -136,6 +136,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options
     if (!impl->renderer->Init(error)) return nullptr;
     impl->renderer->SetContentRoot(Settings::ContentRoot());
     impl->UpdateSizes();
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(impl->window), &dpi, nullptr, nullptr) == 0 &&
+        dpi > 0)
+        Screen::SetDpi(dpi);
 
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0) {
         impl->subsystems |= SDL_INIT_HAPTIC;

@@ -1,0 +1,312 @@
+// The window back end drawing small scenes: read the frame back and look at its pixels.
+// Skipped where no video driver starts; without a display the off-screen driver is used.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+
+#include "engine/core/Application.h"
+#include "engine/core/Behaviour.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/VirtualCamera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "tests/support/EngineTest.h"
+
+namespace engine {
+namespace {
+
+using Pixel = std::array<std::uint8_t, 3>;
+
+class PauseWatcher final : public Behaviour {
+  public:
+    std::vector<std::string> seen;
+    void OnApplicationPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
+    void OnApplicationFocus(bool f) override { seen.push_back(f ? "focus" : "blur"); }
+};
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::string error;
+        SdlWindowOptions o;
+        o.hidden = true;
+        platform = SdlPlatform::Create(o, error);
+        if (!platform) GTEST_SKIP() << "no window: " << error;
+        RenderSettings::Reset();
+        RenderSettings::ambientLight = Color::black();
+        w = platform->pixelWidth();
+        h = platform->pixelHeight();
+    }
+    void TearDown() override {
+        platform.reset();
+        RenderSettings::Reset();
+    }
+
+    World& world() { return tw.world(); }
+
+    // A camera at `pos` looking along +Z, clearing to `bg`.
+    Camera* AddCamera(Vector3 pos, Color bg) {
+        GameObject* go = world().CreateGameObject("Camera");
+        go->transform().SetPosition(pos);
+        Camera* c = go->AddComponent<Camera>();
+        c->backgroundColor = bg;
+        return c;
+    }
+    // A unit box lit head-on by a white light along +Z.
+    MeshRenderer* AddBox(Vector3 pos, Color colour) {
+        GameObject* go = world().CreateGameObject("Box");
+        go->transform().SetPosition(pos);
+        go->AddComponent<MeshFilter>()->SetOwnedMesh(Mesh::Box());
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->material().SetColor(colour);
+        return r;
+    }
+    void AddSun() {
+        GameObject* go = world().CreateGameObject("Sun");
+        go->AddComponent<Light>()->intensity = 1.0f;
+    }
+    GameObject* AddCanvas() {
+        GameObject* go = world().CreateGameObject("Canvas");
+        RectTransform::Of(*go);
+        go->AddComponent<Canvas>();
+        return go;
+    }
+    // A UI object filling the fraction [lo, hi] of its parent.
+    GameObject* AddUi(GameObject* parent, Vector2 lo, Vector2 hi) {
+        GameObject* go = world().CreateGameObject("UI", &parent->transform());
+        RectTransform& rt = RectTransform::Of(*go);
+        rt.anchorMin = lo;
+        rt.anchorMax = hi;
+        rt.sizeDelta = {0, 0};
+        rt.SetAnchoredPosition({0, 0});
+        return go;
+    }
+    RgbImage Run(int frames = 2) {
+        RunFrames(world(), *platform, static_cast<std::uint64_t>(frames));
+        return platform->ReadFrame();
+    }
+    Pixel At(const RgbImage& img, float fx, float fy) {
+        return img.At(int(fx * float(img.width)), int(fy * float(img.height)));
+    }
+
+    testing::TestWorld tw{1, 60};
+    std::unique_ptr<SdlPlatform> platform;
+    int w = 0, h = 0;
+};
+
+void ExpectNear(Pixel got, Pixel want, int tolerance = 3) {
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(int(got[std::size_t(i)]), int(want[std::size_t(i)]), tolerance)
+            << "channel " << i << " of (" << int(got[0]) << ", " << int(got[1]) << ", "
+            << int(got[2]) << ")";
+}
+
+TEST_F(WindowTest, SetsTheScreenToTheDrawableSize) {
+    EXPECT_EQ(Screen::width(), w);
+    EXPECT_EQ(Screen::height(), h);
+    EXPECT_GT(h, w);  // portrait
+}
+
+TEST_F(WindowTest, DrawsALitBoxOverTheBackground) {
+    AddCamera({0, 0, -5}, {0, 0, 1, 0});
+    AddBox({0, 0, 0}, {0.8f, 0.2f, 0.2f});
+    AddSun();
+    RgbImage img = Run();
+    ASSERT_EQ(img.width, w);
+    ExpectNear(At(img, 0.5f, 0.5f), {204, 51, 51});
+    ExpectNear(At(img, 0.02f, 0.02f), {0, 0, 255});
+}
+
+TEST_F(WindowTest, LightingFogAndEmissionShadeTheSurface) {
+    struct Case {
+        const char* name;
+        bool sun;
+        Color ambient;
+        bool fog;
+        Color emission;
+        Pixel want;
+    };
+    const Case cases[] = {
+        {"ambient only", false, {0.5f, 0.5f, 0.5f}, false, Color::black(), {102, 102, 102}},
+        {"no light at all", false, Color::black(), false, Color::black(), {0, 0, 0}},
+        {"emission glows unlit", false, Color::black(), false, {0, 0.5f, 0}, {0, 128, 0}},
+        {"fog past its end", true, Color::black(), true, Color::black(), {0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TestWorld local{1, 60};
+        RenderSettings::Reset();
+        RenderSettings::ambientLight = c.ambient;
+        RenderSettings::fog = c.fog;
+        RenderSettings::fogMode = FogMode::Linear;
+        RenderSettings::fogColor = {0, 1, 1};
+        RenderSettings::fogStartDistance = 0.5f;
+        RenderSettings::fogEndDistance = 1.0f;
+        World& wd = local.world();
+        GameObject* cam = wd.CreateGameObject("Camera");
+        cam->transform().SetPosition({0, 0, -5});
+        cam->AddComponent<Camera>()->backgroundColor = Color::white();
+        GameObject* box = wd.CreateGameObject("Box");
+        box->AddComponent<MeshFilter>()->SetOwnedMesh(Mesh::Box());
+        auto* r = box->AddComponent<MeshRenderer>();
+        r->material().SetColor({0.8f, 0.8f, 0.8f});
+        if (c.emission != Color::black()) {
+            r->material().SetColor(Color::black());
+            r->material().SetColor("_EmissionColor", c.emission);
+        }
+        if (c.sun) wd.CreateGameObject("Sun")->AddComponent<Light>();
+        RunFrames(wd, *platform, 2);
+        ExpectNear(At(platform->ReadFrame(), 0.5f, 0.5f), c.want);
+    }
+}
+
+TEST_F(WindowTest, TheLiveVirtualCameraDrivesTheCamera) {
+    // The camera itself looks away from the box; the virtual camera looks at it.
+    Camera* cam = AddCamera({0, 0, -5}, {0, 0, 0, 0});
+    cam->transform().SetRotation(Quaternion::Euler(0, 180, 0));
+    cam->gameObject().AddComponent<CameraBrain>();
+    GameObject* vc = world().CreateGameObject("Virtual");
+    vc->transform().SetPosition({0, 0, -5});
+    vc->AddComponent<VirtualCamera>();
+    AddBox({0, 0, 0}, {0, 0.8f, 0});
+    AddSun();
+    ExpectNear(At(Run(), 0.5f, 0.5f), {0, 204, 0});
+}
+
+TEST_F(WindowTest, AChangedMeshIsUploadedAgain) {
+    AddCamera({0, 0, -5}, {0, 0, 0, 0});
+    MeshRenderer* box = AddBox({0, 0, 0}, {1, 1, 1});
+    AddSun();
+    ExpectNear(At(Run(), 0.5f, 0.5f), {255, 255, 255});
+
+    Mesh* mesh = box->GetComponent<MeshFilter>()->ownedMesh();
+    std::vector<Vector3> moved = mesh->vertices();
+    for (Vector3& v : moved) v.x += 3.0f;  // off to the right, out of the centre
+    mesh->SetVertices(moved);
+    ExpectNear(At(Run(1), 0.5f, 0.5f), {0, 0, 0});
+}
+
+TEST_F(WindowTest, UiImagesFillAndFadeOverTheScene) {
+    AddCamera({0, 0, -5}, {0, 0, 0, 0});
+    GameObject* canvas = AddCanvas();
+    // Left half: green, filled horizontally to half its width.
+    GameObject* bar = AddUi(canvas, {0, 0}, {0.5f, 1});
+    Image* img = bar->AddComponent<Image>();
+    img->color = {0, 1, 0};
+    img->type = ImageType::Filled;
+    img->fillMethod = FillMethod::Horizontal;
+    img->SetFillAmount(0.5f);
+    // Right half: white at half the group's alpha.
+    GameObject* faded = AddUi(canvas, {0.5f, 0}, {1, 1});
+    faded->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    faded->AddComponent<Image>()->color = Color::white();
+
+    RgbImage frame = Run();
+    ExpectNear(At(frame, 0.1f, 0.5f), {0, 255, 0});
+    ExpectNear(At(frame, 0.4f, 0.5f), {0, 0, 0});
+    ExpectNear(At(frame, 0.75f, 0.5f), {128, 128, 128});
+}
+
+TEST_F(WindowTest, ASpriteShowsItsPixels) {
+    AddCamera({0, 0, -5}, {0, 0, 0, 0});
+    GameObject* canvas = AddCanvas();
+    Texture2D tex(2, 1);
+    tex.SetPixel(0, 0, Color::red());
+    tex.SetPixel(1, 0, Color::blue());
+    tex.Apply();
+    auto sprite = Sprite::Create(&tex, Rect(0, 0, 2, 1));
+    Image* img = AddUi(canvas, {0, 0}, {1, 1})->AddComponent<Image>();
+    img->sprite = sprite.get();
+    RgbImage frame = Run();
+    ExpectNear(At(frame, 0.1f, 0.5f), {255, 0, 0});
+    ExpectNear(At(frame, 0.9f, 0.5f), {0, 0, 255});
+
+    // New pixels show once applied.
+    tex.SetPixel(0, 0, Color::green());
+    tex.Apply();
+    ExpectNear(At(Run(1), 0.1f, 0.5f), {0, 255, 0});
+}
+
+TEST_F(WindowTest, TextIsDrawnInsideItsRectangle) {
+    AddCamera({0, 0, -5}, {0, 0, 0, 0});
+    GameObject* canvas = AddCanvas();
+    Text* text = AddUi(canvas, {0, 0.5f}, {1, 1})->AddComponent<Text>();
+    text->SetText("<color=#FF0000>HHHH</color>HHHH");
+    text->fontSize = 60;
+    text->alignment = TextAnchor::MiddleCenter;
+    RgbImage frame = Run();
+    int red = 0, white = 0, below = 0;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            Pixel p = frame.At(x, y);
+            if (y < frame.height / 2) {
+                below += p[0] > 0 || p[1] > 0 || p[2] > 0;
+            } else {
+                red += p[0] > 200 && p[1] < 60 && p[2] < 60;
+                white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+        }
+    }
+    EXPECT_GT(red, 100);
+    EXPECT_GT(white, 100);
+    EXPECT_EQ(below, 0);
+    // Real glyph widths are measured now: "H" is wider than the half-size estimate.
+    EXPECT_GT(text->preferredWidth(), 8 * 0.5f * 60);
+}
+
+TEST_F(WindowTest, TheScreenshotIsTheLastFrame) {
+    AddCamera({0, 0, -5}, {1, 0.5f, 0, 0});
+    Run();
+    testing::TempDir dir;
+    const std::string path = dir.path() + "/shot.png";
+    std::string error;
+    ASSERT_TRUE(platform->SaveScreenshot(path, error)) << error;
+    int pw = 0, ph = 0, n = 0;
+    unsigned char* px = stbi_load(path.c_str(), &pw, &ph, &n, 3);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(pw, w);
+    EXPECT_EQ(ph, h);
+    ExpectNear({px[0], px[1], px[2]}, {255, 128, 0});
+    stbi_image_free(px);
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheRunAndMinimisingPauses) {
+    PauseWatcher* watcher = world().CreateGameObject("Watcher")->AddComponent<PauseWatcher>();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    for (Uint8 ev : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED,
+                     SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+        e.window.event = ev;
+        SDL_PushEvent(&e);
+    }
+    EXPECT_EQ(RunFrames(world(), *platform, 1), 1u);
+    EXPECT_EQ(watcher->seen, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_EQ(RunFrames(world(), *platform, 10), 0u);
+}
+
+TEST_F(WindowTest, FramesArePacedToTheTargetRate) {
+    const int saved = Application::targetFrameRate;
+    Application::targetFrameRate = 20;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    RunFrames(world(), *platform, 5);
+    const double seconds =
+        double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
+    Application::targetFrameRate = saved;
+    // Five frames at 20 per second: four waits of 50 ms at least.
+    EXPECT_GE(seconds, 0.19);
+}
+
+}  // namespace
+}  // namespace engine
