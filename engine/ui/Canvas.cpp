@@ -68,8 +68,9 @@ template <class F>
 void ForGroupsAbove(const GameObject& go, F&& f) {
     for (const Transform* t = &go.transform(); t; t = t->parent()) {
         bool stop = false;
-        for (CanvasGroup* g : t->gameObject().GetComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
+        for (auto& c : t->gameObject().components()) {
+            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+            if (!g || !g->enabled()) continue;
             f(*g);
             stop = stop || g->ignoreParentGroups;
         }
@@ -122,19 +123,27 @@ void UiSystem::Refresh() {
         if (g->ChildrenChanged())
             LayoutRebuilder::MarkLayoutForRebuild(RectTransform::Of(g->gameObject()));
     if (pending_.empty()) return;
+    // Rebuilds may queue more for the next refresh; both lists keep their storage.
     std::vector<Ref<RectTransform>> work;
     work.swap(pending_);
+    pending_.swap(spare_);
     for (auto& r : work)
         if (RectTransform* rt = r.get()) LayoutRebuilder::ForceRebuildLayoutImmediate(*rt);
+    work.clear();
+    spare_.swap(work);
 }
 
 void UiSystem::SortedRoots(std::vector<Canvas*>& out) const {
     out.clear();
     for (Canvas* c : canvases_)
         if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
+    // A stable insertion sort: canvases are few, and std::stable_sort takes a heap buffer.
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        Canvas* c = out[i];
+        std::size_t j = i;
+        for (; j > 0 && out[j - 1]->sortingOrder > c->sortingOrder; --j) out[j] = out[j - 1];
+        out[j] = c;
+    }
 }
 
 void UiSystem::Walk(GameObject& go, Canvas* canvas, float alpha, bool blocks, bool interactable,

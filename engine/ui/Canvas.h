@@ -140,6 +140,7 @@ class UiSystem final : public WorldSystem {
     std::vector<Canvas*> canvases_;
     std::vector<LayoutGroup*> layouts_;
     std::vector<Ref<RectTransform>> pending_;
+    std::vector<Ref<RectTransform>> spare_;  // storage for pending_ between refreshes
     std::vector<UiVisit> scratch_;
     std::vector<Canvas*> roots_;
 };

@@ -55,8 +55,9 @@ Selectable* EventSystem::ControlAt(Vector2 p) const {
     if (hits_.empty()) return nullptr;
     // The tap belongs to the topmost hit; it goes to the control that hit is part of.
     for (const Transform* t = &hits_.front().graphic->transform(); t; t = t->parent()) {
-        for (Selectable* s : t->gameObject().GetComponents<Selectable>())
-            if (s->enabled()) return s->IsInteractable() ? s : nullptr;
+        for (auto& c : t->gameObject().components())
+            if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->enabled())
+                return s->IsInteractable() ? s : nullptr;
     }
     return nullptr;
 }

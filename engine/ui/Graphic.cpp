@@ -131,23 +131,37 @@ bool ParseTagColor(std::string_view value, Color& out) {
 
 std::vector<TextRun> ParseRichText(std::string_view text) {
     std::vector<TextRun> runs;
-    std::vector<Color> colors;
-    std::vector<int> sizes;
-    std::string current;
-    auto flush = [&] {
-        if (current.empty()) return;
-        TextRun r;
-        r.text = std::move(current);
-        r.hasColor = !colors.empty();
-        if (r.hasColor) r.color = colors.back();
-        r.size = sizes.empty() ? 0 : sizes.back();
+    ParseRichText(text, runs);
+    return runs;
+}
+
+void ParseRichText(std::string_view text, std::vector<TextRun>& runs) {
+    // The open tags; kept between calls so parsing a changed label does not allocate.
+    static thread_local std::vector<Color> colors;
+    static thread_local std::vector<int> sizes;
+    colors.clear();
+    sizes.clear();
+    std::size_t used = 0;
+    // Text between two handled tags is one stretch of the input: [start, i).
+    std::size_t start = 0;
+    auto flush = [&](std::size_t end) {
+        if (end <= start) return;
+        std::string_view piece = text.substr(start, end - start);
+        const bool hasColor = !colors.empty();
+        const Color color = hasColor ? colors.back() : Color();
+        const int size = sizes.empty() ? 0 : sizes.back();
         // Neighbours in the same style join up.
-        if (!runs.empty() && runs.back().hasColor == r.hasColor &&
-            (!r.hasColor || runs.back().color == r.color) && runs.back().size == r.size)
-            runs.back().text += r.text;
-        else
-            runs.push_back(std::move(r));
-        current.clear();
+        if (used > 0 && runs[used - 1].hasColor == hasColor &&
+            (!hasColor || runs[used - 1].color == color) && runs[used - 1].size == size) {
+            runs[used - 1].text += piece;
+            return;
+        }
+        if (used == runs.size()) runs.emplace_back();
+        TextRun& r = runs[used++];
+        r.text.assign(piece);
+        r.hasColor = hasColor;
+        r.color = color;
+        r.size = size;
     };
     std::size_t i = 0;
     while (i < text.size()) {
@@ -159,36 +173,36 @@ std::vector<TextRun> ParseRichText(std::string_view text) {
                 Color c;
                 int size = 0;
                 if (tag.starts_with("color=") && ParseTagColor(tag.substr(6), c)) {
-                    flush();
+                    flush(i);
                     colors.push_back(c);
                     handled = true;
                 } else if (tag.starts_with("size=")) {
                     std::string_view v = Unquote(tag.substr(5));
                     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), size);
                     if (ec == std::errc() && p == v.data() + v.size() && size > 0) {
-                        flush();
+                        flush(i);
                         sizes.push_back(size);
                         handled = true;
                     }
                 } else if (tag == "/color" && !colors.empty()) {
-                    flush();
+                    flush(i);
                     colors.pop_back();
                     handled = true;
                 } else if (tag == "/size" && !sizes.empty()) {
-                    flush();
+                    flush(i);
                     sizes.pop_back();
                     handled = true;
                 }
                 if (handled) {
-                    i = close + 1;
+                    i = start = close + 1;
                     continue;
                 }
             }
         }
-        current += text[i++];
+        ++i;
     }
-    flush();
-    return runs;
+    flush(text.size());
+    runs.resize(used);
 }
 
 void Text::SetText(std::string t) {
@@ -206,10 +220,15 @@ void Text::SetSupportRichText(bool on) {
 const std::vector<TextRun>& Text::runs() const {
     if (!parsed_) {
         if (rich_) {
-            runs_ = ParseRichText(text_);
+            ParseRichText(text_, runs_);
         } else {
-            runs_.clear();
-            if (!text_.empty()) runs_.push_back({text_, false, {}, 0});
+            runs_.resize(text_.empty() ? 0 : 1);
+            if (!text_.empty()) {
+                runs_[0].text.assign(text_);
+                runs_[0].hasColor = false;
+                runs_[0].color = Color();
+                runs_[0].size = 0;
+            }
         }
         parsed_ = true;
     }

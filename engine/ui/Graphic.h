@@ -84,6 +84,8 @@ struct TextRun {
 // or a closing tag with nothing open, stays in the text as written; a tag left open runs
 // to the end.
 std::vector<TextRun> ParseRichText(std::string_view text);
+// The same into `out`, reusing its runs' storage (a label that changes often).
+void ParseRichText(std::string_view text, std::vector<TextRun>& out);
 // A colour value of a tag ("red", "#FF8800"); false if it names none.
 bool ParseTagColor(std::string_view value, Color& out);
 

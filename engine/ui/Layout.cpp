@@ -50,10 +50,15 @@ void SetChildAlongAxis(RectTransform& child, int axis, float pos, float size) {
 
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     std::vector<RectTransform*> out;
+    LayoutChildren(out);
+    return out;
+}
+
+void LayoutGroup::LayoutChildren(std::vector<RectTransform*>& out) const {
+    out.clear();
     for (Transform* t : transform().children())
         if (t->gameObject().activeSelf())
             if (auto* r = t->gameObject().GetComponent<RectTransform>()) out.push_back(r);
-    return out;
 }
 
 bool LayoutGroup::ChildrenChanged() {
@@ -79,7 +84,8 @@ void LayoutGroup::OnDisable() {
 
 void HorizontalOrVerticalLayoutGroup::Calculate(int axis) {
     const bool along = (axis == 1) == vertical_;  // the axis children are stacked on
-    const auto children = LayoutChildren();
+    LayoutChildren(children_);
+    const auto& children = children_;
     float total = 0, largest = 0;
     for (RectTransform* c : children) {
         float s = LayoutRebuilder::PreferredSize(*c, axis);
@@ -100,7 +106,8 @@ void HorizontalOrVerticalLayoutGroup::Place(int axis) {
     const bool along = (axis == 1) == vertical_;
     const bool control = axis == 0 ? childControlWidth : childControlHeight;
     const bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
-    const auto children = LayoutChildren();
+    LayoutChildren(children_);
+    const auto& children = children_;
     const float size = Along(self->rect(), axis);
     const float start = float(axis == 0 ? padding.left : padding.top);
     const float inner = size - float(axis == 0 ? padding.horizontal() : padding.vertical());
@@ -115,8 +122,8 @@ void HorizontalOrVerticalLayoutGroup::Place(int axis) {
         }
         return;
     }
-    std::vector<float> sizes;
-    sizes.reserve(children.size());
+    std::vector<float>& sizes = sizes_;
+    sizes.clear();
     float total = 0;
     for (RectTransform* c : children) {
         float s = control ? LayoutRebuilder::PreferredSize(*c, axis) : Along(c->rect(), axis);
@@ -157,9 +164,15 @@ float LayoutRebuilder::PreferredSize(const RectTransform& r, int axis) {
 }
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) {
+    // The lists are borrowed from the last rebuild, so a rebuild does not allocate (a
+    // rebuild started from inside this one gets fresh ones).
+    static std::vector<GameObject*> spareNodes, spareStack;
+    std::vector<GameObject*> nodes, stack;
+    nodes.swap(spareNodes);
+    stack.swap(spareStack);
+    nodes.clear();
+    stack.assign(1, &root.gameObject());
     // Objects of the branch with a layout part, parents before children.
-    std::vector<GameObject*> nodes;
-    std::vector<GameObject*> stack{&root.gameObject()};
     while (!stack.empty()) {
         GameObject* go = stack.back();
         stack.pop_back();
@@ -189,6 +202,8 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) {
             }
         }
     }
+    spareNodes.swap(nodes);
+    spareStack.swap(stack);
 }
 
 void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& rect) {

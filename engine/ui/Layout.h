@@ -43,6 +43,8 @@ class LayoutGroup : public Behaviour {
 
     // The children that take part: direct children switched on.
     std::vector<RectTransform*> LayoutChildren() const;
+    // The same into `out` (cleared first), keeping its storage.
+    void LayoutChildren(std::vector<RectTransform*>& out) const;
     // True once when the children taking part changed since the last call.
     bool ChildrenChanged();
 
@@ -94,6 +96,9 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
     void Calculate(int axis);
     void Place(int axis);
     bool vertical_;
+    // Kept between passes so a rebuild does not allocate.
+    std::vector<RectTransform*> children_;
+    std::vector<float> sizes_;
 };
 
 // Stacks its children top to bottom.

@@ -150,6 +150,11 @@ class RichText : public ::testing::TestWithParam<RichCase> {};
 
 TEST_P(RichText, ParsesIntoRuns) {
     EXPECT_EQ(ParseRichText(GetParam().text), GetParam().runs);
+    // Into the runs of a longer text, as a label that changes reuses them.
+    std::vector<TextRun> reused =
+        ParseRichText("<size=9>a</size><color=red>a long coloured stretch</color>c");
+    ParseRichText(GetParam().text, reused);
+    EXPECT_EQ(reused, GetParam().runs);
 }
 
 const Color kOrange{1, 0.647f, 0, 1};
