@@ -39,6 +39,13 @@ struct Layout {
     }
 };
 
+// prefix + number; built by appending, which GCC 12 at -O3 does not misjudge as overlapping.
+std::string Numbered(const char* prefix, int i) {
+    std::string k = prefix;
+    k += std::to_string(i);
+    return k;
+}
+
 Bytes Tail(const Bytes& all, std::size_t from) {
     return Bytes(all.begin() + static_cast<long>(from), all.end());
 }
@@ -63,7 +70,7 @@ TEST(FormatTest, FlagWordsGrowWithTheNumberOfBooleans) {
         Layout keys;
         keys.Int(n);
         for (int i = 0; i < n; ++i) {
-            const std::string k = "k" + std::to_string(i);
+            const std::string k = Numbered("k", i);
             all.boolSave[k] = true;
             some.boolSave[k] = i % 3 == 0;
             keys.Text(k);
@@ -86,7 +93,7 @@ TEST(FormatTest, FlagWordsGrowWithTheNumberOfBooleans) {
 
 TEST(FormatTest, UpperHalfOfOneWordReadsBackBitByBit) {
     DataSave s;
-    for (int i = 0; i < 64; ++i) s.boolSave["b" + std::to_string(i)] = i >= 31;
+    for (int i = 0; i < 64; ++i) s.boolSave[Numbered("b", i)] = i >= 31;
     const DataSave back = DataSave::FromBytes(s.ToBytes());
     int index = 0;
     for (const auto& [k, v] : back.boolSave) EXPECT_EQ(v, index++ >= 31) << k;

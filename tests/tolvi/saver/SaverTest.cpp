@@ -4,6 +4,7 @@
 #include <mbedtls/des.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -73,8 +74,8 @@ TEST_F(SaverTest, EmptyStoreIsOneFileOf48EncryptedBytes) {
     Bytes plain(48);
     mbedtls_des_crypt_cbc(&ctx, MBEDTLS_DES_DECRYPT, 48, iv, file.data(), plain.data());
     mbedtls_des_free(&ctx);
-    Bytes expected(41, 0);
-    expected.insert(expected.end(), 7, 7);
+    Bytes expected(48, 7);
+    std::fill_n(expected.begin(), 41, 0);
     EXPECT_EQ(plain, expected);
     EXPECT_TRUE(log_.messages().empty());
 }

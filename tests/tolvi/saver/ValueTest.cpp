@@ -1,6 +1,7 @@
 // Decimals in plain notation and the explicit conversions between element kinds.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -97,7 +98,7 @@ TEST(ValueTest, ConversionsWithoutMeaningFail) {
         {V(1e30), Kind::Decimal},
         {V(*Decimal::Parse("40000")), Kind::Int16},
         {V(*Decimal::Parse("-1")), Kind::Char},
-        {Value(std::in_place_index<10>, 5), Kind::Int32},
+        {Value(std::in_place_index<10>, std::array<int, 8>{}), Kind::Int32},
     };
     for (const auto& [from, to] : cases)
         EXPECT_THROW(ConvertValue(from, to), SaveError)
