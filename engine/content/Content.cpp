@@ -67,16 +67,16 @@ public:
         throw ContentError(file_, path, problem);
     }
 
-    void CheckKeys(const Json& spec, const std::set<std::string>& allowed, const std::string& path,
+    void CheckKeys(const Json& desc, const std::set<std::string>& allowed, const std::string& path,
                    const char* what) const {
-        for (auto& [k, v] : spec.items())
+        for (auto& [k, v] : desc.items())
             if (!allowed.count(k)) Fail(path + "." + k, std::string("unknown key of ") + what);
     }
 
     template <class V>
-    V Value(const Json& spec, const char* key, const std::string& path, V def) const {
-        auto it = spec.find(key);
-        if (it == spec.end()) return def;
+    V Value(const Json& desc, const char* key, const std::string& path, V def) const {
+        auto it = desc.find(key);
+        if (it == desc.end()) return def;
         V v{};
         try {
             Codec<V>::From(*it, v, nullptr);
@@ -86,52 +86,52 @@ public:
         return v;
     }
 
-    void ApplyPose(GameObject& go, const Json& spec, const std::string& path) {
+    void ApplyPose(GameObject& go, const Json& desc, const std::string& path) {
         Transform& t = go.transform();
-        if (spec.contains("position"))
-            t.SetLocalPosition(Value<Vector3>(spec, "position", path, {}));
-        if (spec.contains("rotation"))
-            t.SetLocalRotation(Value<Quaternion>(spec, "rotation", path, {}));
-        if (spec.contains("scale")) t.SetLocalScale(Value<Vector3>(spec, "scale", path, {}));
+        if (desc.contains("position"))
+            t.SetLocalPosition(Value<Vector3>(desc, "position", path, {}));
+        if (desc.contains("rotation"))
+            t.SetLocalRotation(Value<Quaternion>(desc, "rotation", path, {}));
+        if (desc.contains("scale")) t.SetLocalScale(Value<Vector3>(desc, "scale", path, {}));
     }
 
-    void ApplyIdentity(GameObject& go, const Json& spec, const std::string& path) {
-        if (spec.contains("name")) go.name = Value<std::string>(spec, "name", path, "");
-        if (spec.contains("tag")) go.tag = Value<std::string>(spec, "tag", path, "Untagged");
-        if (spec.contains("layer")) go.layer = Value<int>(spec, "layer", path, 0);
+    void ApplyIdentity(GameObject& go, const Json& desc, const std::string& path) {
+        if (desc.contains("name")) go.name = Value<std::string>(desc, "name", path, "");
+        if (desc.contains("tag")) go.tag = Value<std::string>(desc, "tag", path, "Untagged");
+        if (desc.contains("layer")) go.layer = Value<int>(desc, "layer", path, 0);
     }
 
-    GameObject* BuildObject(const Json& spec, Transform* parent, const std::string& path) {
-        if (!spec.is_object()) Fail(path, "expected an object description");
+    GameObject* BuildObject(const Json& desc, Transform* parent, const std::string& path) {
+        if (!desc.is_object()) Fail(path, "expected an object description");
         GameObject* go;
-        if (spec.contains("template")) {
-            CheckKeys(spec, kInstanceKeys, path, "a template instance");
-            std::string name = Value<std::string>(spec, "template", path, "");
+        if (desc.contains("template")) {
+            CheckKeys(desc, kInstanceKeys, path, "a template instance");
+            std::string name = Value<std::string>(desc, "template", path, "");
             GameObject* proto = store_.Template(name);
             if (!proto) Fail(path + ".template", "no template named \"" + name + "\"");
             go = templateMode_ ? world_.CopyAsTemplate(*proto, parent)
                                : world_.Instantiate(*proto, parent);
             Track(go, parent);
-            ApplyIdentity(*go, spec, path);
-            if (spec.contains("active")) go->SetActive(Value<bool>(spec, "active", path, true));
-            ApplyPose(*go, spec, path);
+            ApplyIdentity(*go, desc, path);
+            if (desc.contains("active")) go->SetActive(Value<bool>(desc, "active", path, true));
+            ApplyPose(*go, desc, path);
             return go;
         }
-        CheckKeys(spec, kObjectKeys, path, "an object");
-        std::string name = Value<std::string>(spec, "name", path, "GameObject");
+        CheckKeys(desc, kObjectKeys, path, "an object");
+        std::string name = Value<std::string>(desc, "name", path, "GameObject");
         go = templateMode_ ? world_.CreateTemplate(name, parent)
                            : world_.CreateGameObject(name, parent);
         Track(go, parent);
-        ApplyIdentity(*go, spec, path);
-        go->SetActive(Value<bool>(spec, "active", path, true));
-        ApplyPose(*go, spec, path);
+        ApplyIdentity(*go, desc, path);
+        go->SetActive(Value<bool>(desc, "active", path, true));
+        ApplyPose(*go, desc, path);
 
-        if (auto it = spec.find("components"); it != spec.end()) {
+        if (auto it = desc.find("components"); it != desc.end()) {
             if (!it->is_array()) Fail(path + ".components", "expected a list of components");
             for (std::size_t i = 0; i < it->size(); ++i)
                 BuildComponent(*go, (*it)[i], path + ".components[" + std::to_string(i) + "]");
         }
-        if (auto it = spec.find("children"); it != spec.end()) {
+        if (auto it = desc.find("children"); it != desc.end()) {
             if (!it->is_array()) Fail(path + ".children", "expected a list of objects");
             for (std::size_t i = 0; i < it->size(); ++i)
                 BuildObject((*it)[i], &go->transform(),
@@ -140,11 +140,11 @@ public:
         return go;
     }
 
-    void BuildComponent(GameObject& go, const Json& spec, const std::string& path) {
-        if (!spec.is_object()) Fail(path, "expected a component description");
-        CheckKeys(spec, kComponentKeys, path, "a component");
-        if (!spec.contains("type")) Fail(path, "a component needs a \"type\"");
-        std::string typeName = Value<std::string>(spec, "type", path, "");
+    void BuildComponent(GameObject& go, const Json& desc, const std::string& path) {
+        if (!desc.is_object()) Fail(path, "expected a component description");
+        CheckKeys(desc, kComponentKeys, path, "a component");
+        if (!desc.contains("type")) Fail(path, "a component needs a \"type\"");
+        std::string typeName = Value<std::string>(desc, "type", path, "");
         const TypeInfo* info = TypeRegistry::Find(typeName);
         if (!info) Fail(path + ".type", "unknown type \"" + typeName + "\"");
         if (info->kind != TypeKind::Component)
@@ -153,25 +153,25 @@ public:
         std::unique_ptr<Object> made = info->create();
         auto* raw = static_cast<Component*>(made.release());
         Component* c = go.AddComponent(std::unique_ptr<Component>(raw), info->traits);
-        if (spec.contains("enabled")) {
-            bool on = Value<bool>(spec, "enabled", path, true);
+        if (desc.contains("enabled")) {
+            bool on = Value<bool>(desc, "enabled", path, true);
             if (auto* b = dynamic_cast<Behaviour*>(c)) {
                 b->SetEnabled(on);
             } else if (!on) {
                 Fail(path + ".enabled", "\"" + typeName + "\" has no enabled flag");
             }
         }
-        if (auto it = spec.find("fields"); it != spec.end())
+        if (auto it = desc.find("fields"); it != desc.end())
             pending_.push_back({RefBase(c), info, &*it, path + ".fields"});
     }
 
-    void BuildAsset(const Json& spec, const std::string& path) {
-        if (!spec.is_object()) Fail(path, "expected an asset description");
-        CheckKeys(spec, kAssetKeys, path, "an asset");
-        if (!spec.contains("name")) Fail(path, "an asset needs a \"name\"");
-        if (!spec.contains("type")) Fail(path, "an asset needs a \"type\"");
-        std::string name = Value<std::string>(spec, "name", path, "");
-        std::string typeName = Value<std::string>(spec, "type", path, "");
+    void BuildAsset(const Json& desc, const std::string& path) {
+        if (!desc.is_object()) Fail(path, "expected an asset description");
+        CheckKeys(desc, kAssetKeys, path, "an asset");
+        if (!desc.contains("name")) Fail(path, "an asset needs a \"name\"");
+        if (!desc.contains("type")) Fail(path, "an asset needs a \"type\"");
+        std::string name = Value<std::string>(desc, "name", path, "");
+        std::string typeName = Value<std::string>(desc, "type", path, "");
         const TypeInfo* info = TypeRegistry::Find(typeName);
         if (!info) Fail(path + ".type", "unknown type \"" + typeName + "\"");
         if (info->kind != TypeKind::Asset)
@@ -188,7 +188,7 @@ public:
         asset->name = name;
         store_.AddAsset(std::unique_ptr<ScriptableObject>(asset));
         newAssets_.push_back(name);
-        if (auto it = spec.find("fields"); it != spec.end())
+        if (auto it = desc.find("fields"); it != desc.end())
             pending_.push_back({RefBase(asset), info, &*it, path + ".fields"});
     }
 
