@@ -3,6 +3,7 @@
 #include "tolvi/saver/Saver.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,11 @@ std::vector<std::uint8_t> Saver::ReadFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw SaveError(Errno("cannot open " + path));
     std::vector<std::uint8_t> out;
+    struct stat st {};
+    // Sized once from the file, with room for the cipher's padding; it still grows if the
+    // file does.
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        out.reserve(static_cast<std::size_t>(st.st_size) + 8);
     std::uint8_t buf[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
