@@ -10,6 +10,8 @@
 namespace app {
 
 void RegisterAllTypes();  // defined in the generated RegisterTypes.cpp
+// Throws when a module's settings cannot work (a bad save key); also generated.
+void CheckSettings();
 // A window when one can be opened and --headless was not given, else headless.
 std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts);
 // Work after the last frame (the screenshot of a window run).

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     engine::World world(opts->seed.value_or(0));
     try {
         app::RegisterAllTypes();
+        app::CheckSettings();
         engine::InstallContent(world, engine::Settings::ContentRoot(), opts->scene);
         world.LoadSceneNow(0);
     } catch (const std::exception& e) {

@@ -123,7 +123,6 @@ void PlayerPrefs::DeleteKey(const std::string& key) {
 
 void PlayerPrefs::DeleteAll() {
     Store& s = Loaded();
-    if (!s.values.empty()) s.dirty = true;
     s.values.clear();
     s.dirty = true;
 }
@@ -131,7 +130,10 @@ void PlayerPrefs::DeleteAll() {
 void PlayerPrefs::Save() {
     Store& s = Loaded();
     nlohmann::json j = nlohmann::json::object();
-    for (auto& [k, v] : s.values) std::visit([&](auto& x) { j[k] = x; }, v);
+    for (auto& entry : s.values) {
+        const std::string& k = entry.first;
+        std::visit([&](auto& x) { j[k] = x; }, entry.second);
+    }
     std::string text = j.dump(2) + "\n";
     std::string error;
     if (!WriteFileAtomically(s.path, text.data(), text.size(), &error)) {

@@ -46,6 +46,8 @@ World::~World() {
     objects_.clear();
     templates_.clear();
     Application::SetPlaying(false);
+    // The run is over: its quit subscribers go with it.
+    if (!previous_) Application::quitting().Clear();
     gCurrent = previous_;
 }
 
