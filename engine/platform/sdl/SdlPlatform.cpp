@@ -225,7 +225,8 @@ void SdlPlatform::DrawWorld(World& world) {
 
 void SdlPlatform::Present(World& world) {
     Impl& s = *impl_;
-    if (s.hooked != &world) {
+    // A new world may sit where an old one was, so an empty hook counts as not hooked.
+    if (s.hooked != &world || !world.onDraw) {
         // Later frames are drawn in the world's draw step, before objects destroyed this
         // frame go; this first one is drawn here.
         std::weak_ptr<int> alive = s.alive;
