@@ -262,6 +262,29 @@ TEST_F(WindowTest, TextIsDrawnInsideItsRectangle) {
     EXPECT_GT(text->preferredWidth(), 8 * 0.5f * 60);
 }
 
+TEST_F(WindowTest, LongTextWrapsWithinItsWidth) {
+    AddCamera({0, 0, -5}, {0, 0, 0, 0});
+    GameObject* canvas = AddCanvas();
+    Text* text = AddUi(canvas, {0.3f, 0.2f}, {0.7f, 0.8f})->AddComponent<Text>();
+    text->SetText("the creature walks along the path by itself and collects its parts");
+    text->fontSize = 30;
+    RgbImage frame = Run();
+    int left = frame.width, right = -1, top = -1, bottom = frame.height;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            if (frame.At(x, y)[0] > 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::max(top, y);
+                bottom = std::min(bottom, y);
+            }
+    ASSERT_GE(right, 0);
+    EXPECT_GE(left, int(0.3f * float(frame.width)));
+    EXPECT_LE(right, int(0.7f * float(frame.width)) + 1);
+    EXPECT_LE(top, int(0.8f * float(frame.height)) + 1);  // upper left: from the top edge
+    EXPECT_GT(top - bottom, 3 * 30);                      // more than three lines
+}
+
 TEST_F(WindowTest, TheScreenshotIsTheLastFrame) {
     AddCamera({0, 0, -5}, {1, 0.5f, 0, 0});
     Run();
