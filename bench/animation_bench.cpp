@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bench/support/AllocCounter.h"
+#include "bench/support/Scenes.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorSystem.h"
 #include "engine/core/GameObject.h"
@@ -32,29 +33,7 @@ void Populate(World& world, int& events) {
     for (int i = 0; i < kAnimators; ++i) {
         auto* go = world.CreateGameObject("Rig");
         auto* a = go->AddComponent<Animator>();
-        a->parameters = {{"isWalking", AnimatorParameterType::Bool, false, 0},
-                         {"Legs", AnimatorParameterType::Int, false, 0},
-                         {"Hide", AnimatorParameterType::Trigger, false, 0}};
-        AnimatorState idle{"Idle", 1.0f, 30, true, {}, {}};
-        idle.transitions.push_back(
-            {"Walk", false, 1, {{"isWalking", AnimatorConditionMode::If, 0}}});
-        AnimatorState walk{"Walk", 0.8f, 30, true, {}, {}};
-        walk.transitions.push_back(
-            {"Idle", false, 1, {{"isWalking", AnimatorConditionMode::IfNot, 0}}});
-        walk.transitions.push_back(
-            {"Walk4", false, 1, {{"Legs", AnimatorConditionMode::Equals, 4}}});
-        AnimatorState walk4{"Walk4", 0.8f, 30, true, {}, {}};
-        walk4.transitions.push_back(
-            {"Walk", false, 1, {{"Legs", AnimatorConditionMode::NotEqual, 4}}});
-        AnimatorState hide{"Hide", 0.5f, 30, false, {}, {}};
-        hide.transitions.push_back({"Idle", true, 1, {}});
-        AnimatorStateEvent step;
-        step.normalizedTime = 0.5f;
-        step.onEvent.AddListener([&events] { ++events; });
-        walk.events.push_back(step);
-        walk4.events.push_back(step);
-        a->states = {idle, walk, walk4, hide};
-        a->anyStateTransitions = {{"Hide", false, 1, {{"Hide", AnimatorConditionMode::If, 0}}}};
+        bench::AuthorWalkerGraph(*a, [&events] { ++events; });
         go->AddComponent<Feeder>()->animator = a;
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/support/AllocCounter.h"
+#include "bench/support/Scenes.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -38,20 +39,6 @@ constexpr int kTweenMovers = 6;  // moving triggers driven by tweens
 constexpr int kAnimators = 50;
 constexpr int kBodies = 4;
 
-// The level path: ten corners, straights of 32 units in four steps; 65 points.
-std::vector<SplinePoint> LevelPoints() {
-    std::vector<SplinePoint> pts{SplinePoint({0, 0, 0})};
-    Vector3 pos, dir = Vector3::forward();
-    for (int c = 0; c <= 10; ++c) {
-        for (int i = 0; i < 4; ++i) pts.emplace_back(pos += dir * 8.0f);
-        if (c == 10) break;
-        pts.emplace_back(pos += dir * 24.0f);
-        dir = dir == Vector3::forward() ? (c % 4 ? Vector3::right() : Vector3::left())
-                                        : Vector3::forward();
-        pts.emplace_back(pos += dir * 24.0f);
-    }
-    return pts;
-}
 
 // Hears trigger contacts from the creature, as pick-ups and spikes do.
 struct ContactCounter : Behaviour {
@@ -93,7 +80,7 @@ struct Level {
 
     Level() {
         path = world.CreateGameObject("Path")->AddComponent<SplineComputer>();
-        path->SetPoints(LevelPoints());
+        path->SetPoints(bench::LevelPathPoints());
         const double length = path->CalculateLength();
 
         BuildItems(length);
@@ -171,29 +158,7 @@ struct Level {
         for (int i = 0; i < kAnimators; ++i) {
             GameObject* go = world.CreateGameObject("Animated");
             auto* a = go->AddComponent<Animator>();
-            a->parameters = {{"isWalking", AnimatorParameterType::Bool, false, 0},
-                             {"Legs", AnimatorParameterType::Int, false, 0},
-                             {"Hide", AnimatorParameterType::Trigger, false, 0}};
-            AnimatorState idle{"Idle", 1.0f, 30, true, {}, {}};
-            idle.transitions.push_back(
-                {"Walk", false, 1, {{"isWalking", AnimatorConditionMode::If, 0}}});
-            AnimatorState walk{"Walk", 0.8f, 30, true, {}, {}};
-            walk.transitions.push_back(
-                {"Idle", false, 1, {{"isWalking", AnimatorConditionMode::IfNot, 0}}});
-            walk.transitions.push_back(
-                {"Walk4", false, 1, {{"Legs", AnimatorConditionMode::Equals, 4}}});
-            AnimatorState walk4{"Walk4", 0.8f, 30, true, {}, {}};
-            walk4.transitions.push_back(
-                {"Walk", false, 1, {{"Legs", AnimatorConditionMode::NotEqual, 4}}});
-            AnimatorState hide{"Hide", 0.5f, 30, false, {}, {}};
-            hide.transitions.push_back({"Idle", true, 1, {}});
-            AnimatorStateEvent step;
-            step.normalizedTime = 0.5f;
-            step.onEvent.AddListener([this] { ++events; });
-            walk.events.push_back(step);
-            hide.events.push_back(step);
-            a->states = {idle, walk, walk4, hide};
-            a->anyStateTransitions = {{"Hide", false, 1, {{"Hide", AnimatorConditionMode::If, 0}}}};
+            bench::AuthorWalkerGraph(*a, [this] { ++events; });
             go->AddComponent<AnimatorFeeder>()->animator = a;
         }
     }

@@ -1,6 +1,7 @@
 // Cost of evaluating a level-sized spline at a travelled distance.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/Scenes.h"
 #include "engine/core/World.h"
 #include "engine/spline/SplineComputer.h"
 
@@ -11,17 +12,7 @@ namespace {
 SplineComputer* LevelPath(World& world, SplineType type) {
     auto* s = world.CreateGameObject("Path")->AddComponent<SplineComputer>();
     s->type = type;
-    std::vector<SplinePoint> pts{SplinePoint({0, 0, 0})};
-    Vector3 pos, dir = Vector3::forward();
-    for (int c = 0; c <= 10; ++c) {
-        for (int i = 0; i < 4; ++i) pts.emplace_back(pos += dir * 8.0f);
-        if (c == 10) break;
-        pts.emplace_back(pos += dir * 24.0f);
-        dir = dir == Vector3::forward() ? (c % 4 ? Vector3::right() : Vector3::left())
-                                        : Vector3::forward();
-        pts.emplace_back(pos += dir * 24.0f);
-    }
-    s->SetPoints(pts);
+    s->SetPoints(bench::LevelPathPoints());
     s->CalculateLength();  // the table is built once, outside the timing
     return s;
 }
