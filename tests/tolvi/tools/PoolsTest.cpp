@@ -256,6 +256,31 @@ TEST(GameObjectPoolSearch, FindsTheFirstQualifyingEntryOrGrowsByOne) {
     EXPECT_EQ(grown, Entry(p, count));
 }
 
+// The object-returning twins of the index and rotation look-ups, which share one cursor.
+TEST(ObjectPoolObjects, IndexAndRotationAlsoHandOutObjects) {
+    TestWorld tw;
+    CoinPool p(MakeTemplate(tw), Vector3::zero(), 3);
+    EXPECT_EQ(p.GetGameObjectByIndex(2), Entry(p, 2));
+    EXPECT_TRUE(Entry(p, 2)->activeSelf());
+    GameObject* grown = p.GetGameObjectByIndex(3);
+    ASSERT_EQ(p.Count(), 4);
+    EXPECT_EQ(grown, Entry(p, 3));
+    EXPECT_FALSE(grown->activeSelf());
+    EXPECT_EQ(p.GetGameObjectByIndex(5), nullptr);
+    EXPECT_EQ(p.Count(), 4);
+
+    const int expected[] = {0, 1, 2, 3, 0, 1};
+    for (int i = 0; i < 6; ++i) {
+        GameObject* got = i % 2 ? p.GetNextGameObject() : ObjectOf(p.GetNext());
+        EXPECT_EQ(got, Entry(p, expected[i])) << i;
+    }
+    EXPECT_EQ(p.ActiveCount(), 1);
+
+    const auto objects = p.GetGameObjectList();
+    ASSERT_EQ(objects.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(objects[i].get(), Entry(p, i)) << i;
+}
+
 TEST(ObjectPoolExports, ComponentsOfActiveEntriesInPoolOrder) {
     TestWorld tw;
     CoinPool p(MakeTemplate(tw), Vector3::zero(), 3);
@@ -344,6 +369,20 @@ TEST_F(ObjectPoolerTest, SpawnHandsOutInStrictRotationAndTellsTheObject) {
     EXPECT_EQ(a->GetComponent<Coin>()->spawns, 3);
     EXPECT_EQ(b->GetComponent<Coin>()->spawns, 2);
     EXPECT_EQ(pooler->poolDictionary["Coin"].size(), 2u);
+}
+
+struct Gem : engine::Behaviour, IPoolableObject {
+    int spawns = 0;
+    void OnObjectSpawn() override { ++spawns; }
+};
+
+TEST_F(ObjectPoolerTest, OnlyTheFirstPoolableComponentIsTold) {
+    prefab->AddComponent<Gem>();
+    ObjectPooler* pooler = MakePooler({{"Coin", prefab, 1}});
+    GameObject* got = pooler->SpawnFromPool("Coin");
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->GetComponent<Coin>()->spawns, 1);
+    EXPECT_EQ(got->GetComponent<Gem>()->spawns, 0);
 }
 
 TEST_F(ObjectPoolerTest, UnknownTagWarnsAndGivesNone) {
