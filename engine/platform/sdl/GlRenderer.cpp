@@ -478,22 +478,9 @@ void GlRenderer::DrawLabel(TextLabel& label, const View& v) {
     const float left = -align * block.width, top = block.height * 0.5f;
     const Matrix4x4& m = label.transform().localToWorldMatrix();
     UseFlat(v.viewProj, v.view, v.fog);
-    auto quad = [&](GLuint tex, float x, float y, float w, float h, Color c) {
-        auto at = [&](float qx, float qy) {
-            return m.MultiplyPoint3x4({(left + qx) * unit, (top - qy) * unit, 0.0f});
-        };
-        Vector3 tl = at(x, y), tr = at(x + w, y), bl = at(x, y + h), br = at(x + w, y + h);
-        std::vector<FlatVertex> q{{tl.x, tl.y, tl.z, c.r, c.g, c.b, c.a, 0, 0},
-                                  {bl.x, bl.y, bl.z, c.r, c.g, c.b, c.a, 0, 1},
-                                  {tr.x, tr.y, tr.z, c.r, c.g, c.b, c.a, 1, 0},
-                                  {br.x, br.y, br.z, c.r, c.g, c.b, c.a, 1, 1}};
-        DrawFlat(q, GL_TRIANGLE_STRIP, tex);
-    };
-    for (const PlacedText& p : block.pieces) {
-        if (p.outline)
-            quad(p.outline, p.outlineX, p.outlineY, p.outlineW, p.outlineH, p.outlineColor);
-        quad(p.texture, p.x, p.y, p.w, p.h, p.color);
-    }
+    DrawTextPieces(block, 1.0f, [&](float qx, float qy) {
+        return m.MultiplyPoint3x4({(left + qx) * unit, (top - qy) * unit, 0.0f});
+    });
 }
 
 void GlRenderer::DrawUi(World& world, int width, int height) {
@@ -634,9 +621,14 @@ void GlRenderer::DrawText(const Text& text, const UiVisit& visit) {
     const float row = float(anchor / 3) * 0.5f;  // 0 upper, 0.5 middle, 1 lower
     const float top = (hPx - block.height) * row;
     const Vector3 topLeft = corners[1];
+    DrawTextPieces(block, visit.alpha,
+                   [&](float qx, float qy) { return topLeft + ax * qx - ay * (top + qy); });
+}
+
+void GlRenderer::DrawTextPieces(const TextBlock& block, float alpha,
+                                const std::function<Vector3(float, float)>& at) {
     auto quad = [&](GLuint tex, float x, float y, float w, float h, Color c) {
-        c.a *= visit.alpha;
-        auto at = [&](float qx, float qy) { return topLeft + ax * qx - ay * (top + qy); };
+        c.a *= alpha;
         Vector3 tl = at(x, y), tr = at(x + w, y), bl = at(x, y + h), br = at(x + w, y + h);
         std::vector<FlatVertex> q{{tl.x, tl.y, tl.z, c.r, c.g, c.b, c.a, 0, 0},
                                   {bl.x, bl.y, bl.z, c.r, c.g, c.b, c.a, 0, 1},
@@ -644,6 +636,7 @@ void GlRenderer::DrawText(const Text& text, const UiVisit& visit) {
                                   {br.x, br.y, br.z, c.r, c.g, c.b, c.a, 1, 1}};
         DrawFlat(q, GL_TRIANGLE_STRIP, tex);
     };
+    // Outlines first, so each piece's fill lies on top of its own outline.
     for (const PlacedText& p : block.pieces) {
         if (p.outline)
             quad(p.outline, p.outlineX, p.outlineY, p.outlineW, p.outlineH, p.outlineColor);

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,7 @@ struct UiVisit;
 namespace gl {
 
 class TextRenderer;
+struct TextBlock;
 
 class GlRenderer {
   public:
@@ -83,6 +85,10 @@ class GlRenderer {
     void DrawUi(World& world, int width, int height);
     void DrawImage(const Image& img, const UiVisit& visit);
     void DrawText(const Text& text, const UiVisit& visit);
+    // Draws laid-out text as textured quads; `at` maps a point of the block (pixels from its
+    // top left) into the space being drawn, `alpha` fades it.
+    void DrawTextPieces(const TextBlock& block, float alpha,
+                        const std::function<Vector3(float, float)>& at);
     // Draws triangles (or a strip) with the flat shader and the given texture.
     void DrawFlat(const std::vector<FlatVertex>& verts, GLenum mode, GLuint texture);
     void UseFlat(const Matrix4x4& viewProj, const Matrix4x4& view, bool fog);
