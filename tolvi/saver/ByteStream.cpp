@@ -145,7 +145,8 @@ void ByteReader::TextPastEnd(std::size_t at, std::uint32_t n) const {
 std::uint32_t ByteReader::ReadLengthPrefix(std::size_t at) {
     std::uint32_t n = 0;
     for (int i = 0;; ++i) {
-        Need(1, "a length prefix");
+        // Named at the text's start, as the prefix's other faults are.
+        if (Remaining() == 0) Fail(at, "the data ends inside a length prefix");
         const std::uint8_t b = data_[pos_++];
         if (i == 4) {
             if (b & 0x80) Fail(at, "a length prefix longer than 5 bytes");

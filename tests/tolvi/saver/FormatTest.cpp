@@ -245,6 +245,68 @@ TEST(FormatTest, EveryKindSurvivesAWriteAndARead) {
     EXPECT_EQ(back.dictionarySave.at("dt").keys, (std::vector<std::string>{"a", "b"}));
 }
 
+// One list per element kind, its elements' bytes written out by hand: each encoding's
+// width, byte order and UTF-8 boundaries, which a write-and-read round trip cannot show.
+TEST(FormatTest, EveryElementKindHasItsExactBytes) {
+    struct Case {
+        const char* tag;
+        DataSave store;
+        std::int32_t count;
+        Bytes elements;
+    };
+    auto make = [](const char* tag, auto items, Bytes elements) {
+        Case c{tag, DataSave(), static_cast<std::int32_t>(items.size()), std::move(elements)};
+        AddList(c.store, "k", std::move(items));
+        return c;
+    };
+    const Case cases[] = {
+        make("System.Boolean", std::vector<bool>{true, false}, {0x01, 0x00}),
+        make("System.Char", std::vector<char16_t>{0x7F, 0x80, 0x7FF, 0x800, 0xFFFF},
+             {0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF}),
+        make("System.Byte", std::vector<std::uint8_t>{0xAB}, {0xAB}),
+        make("System.Int16", std::vector<std::int16_t>{-2}, {0xFE, 0xFF}),
+        make("System.Int64", std::vector<std::int64_t>{-2},
+             {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+        make("System.Single", std::vector<float>{-2.5f}, {0x00, 0x00, 0x20, 0xC0}),
+        make("System.Double", std::vector<double>{1.0},
+             {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F}),
+        // 1234500 at scale 4, negative: low, middle and high words, then the flags word.
+        make("System.Decimal", std::vector<Decimal>{*Decimal::Parse("-123.4500")},
+             {0x44, 0xD6, 0x12, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x04, 0x80}),
+        make("System.String", std::vector<std::string>{"", "\xC3\xA9"}, {0x00, 0x02, 0xC3, 0xA9}),
+    };
+    for (const Case& c : cases) {
+        Layout expected;
+        expected.Int(1).Text("k").Int(c.count).Text(c.tag);
+        expected.b.insert(expected.b.end(), c.elements.begin(), c.elements.end());
+        const Bytes bytes = c.store.ToBytes();
+        EXPECT_EQ(Tail(bytes, 5 + 28), expected.Int(0).b) << c.tag;
+        EXPECT_EQ(DataSave::FromBytes(bytes).ToBytes(), bytes) << c.tag;
+    }
+}
+
+TEST(FormatTest, AnyNonZeroBooleanByteReadsAsTrue) {
+    const Bytes list = Layout()
+                           .Int(0)
+                           .Raw({0})
+                           .Counts(7)
+                           .Int(1)
+                           .Text("l")
+                           .Int(3)
+                           .Text("System.Boolean")
+                           .Raw({0x02, 0xFF, 0x00})
+                           .Int(1)
+                           .Text("d")
+                           .Int(1)
+                           .Text("System.Boolean")
+                           .Text("a")
+                           .Raw({0x80})
+                           .b;
+    const DataSave s = DataSave::FromBytes(list);
+    EXPECT_EQ(*s.arraySave.at("l").ItemsAs<bool>(), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(std::get<bool>(s.dictionarySave.at("d").values.at(0)), true);
+}
+
 TEST(FormatTest, ResetEntriesAreWrittenAsTheEmptyValueOfTheirKind) {
     DataSave reset;
     reset.stringSave["t_x"] = "text";
@@ -355,6 +417,8 @@ TEST(FormatTest, StrictReaderNamesSectionAndOffsetOfEveryFault) {
         {"length past the signed range",
          Layout().Int(1).Raw({0xFF, 0xFF, 0xFF, 0xFF, 0x0F}).Counts(10).b, "boolSave", 4,
          "signed 32-bit range"},
+        {"length prefix past the end", Layout().Int(1).Raw({0x80}).b, "boolSave", 4,
+         "ends inside a length prefix"},
         {"text past the end", Layout().Int(1).Raw({0x7F, 'a'}).Counts(9).b, "boolSave", 4,
          "runs past the end"},
         {"text not UTF-8", Layout().Int(0).Raw({0}).Int(1).Raw({1, 0xFF, 7}).Counts(8).b,
