@@ -128,11 +128,13 @@ TEST_F(GameManagerTest, ReportsCarryTheValuesFromBeforeEachChange) {
     gm->Lose();
     EXPECT_EQ(State(), "EndScreen");
     gm->Lose();
+    gm->LevelStarted();  // the next try starts with the failures so far
     gm->Win();
     EXPECT_EQ(State(), "EndScreen");
-    EXPECT_EQ(KitRecords(),
-              (std::vector<KitRecord>{
-                  {"LevelFail", 0, 0}, {"LevelFail", 0, 1}, {"LevelComplete", 0, 2}}));
+    EXPECT_EQ(KitRecords(), (std::vector<KitRecord>{{"LevelFail", 0, 0},
+                                                    {"LevelFail", 0, 1},
+                                                    {"LevelStart", 0, 2},
+                                                    {"LevelComplete", 0, 2}}));
     EXPECT_EQ(gm->Level(), 1);
     EXPECT_EQ(gm->Tries(), 0);
 

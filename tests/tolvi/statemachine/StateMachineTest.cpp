@@ -35,10 +35,13 @@ class ScriptedCondition : public StateCondition {
     bool allow = false;
     bool answers = true;
     int asked = 0;
+    // Targets answered on the first asks, in turn; later asks answer the authored target.
+    std::vector<std::string> answeredTargets;
     std::optional<ConditionData> CheckForCondition() override {
         ++asked;
         if (!answers) return std::nullopt;
-        return ConditionData(allow, targetState);
+        std::size_t i = static_cast<std::size_t>(asked - 1);
+        return ConditionData(allow, i < answeredTargets.size() ? answeredTargets[i] : targetState);
     }
 };
 
@@ -180,6 +183,34 @@ TEST_F(StateMachineTest, ConditionsAreAskedInOrderAndTheFirstAllowingOneWins) {
         EXPECT_EQ(m->CurrentStateName(), c.expectedState);
         EXPECT_EQ(first->asked, c.firstAsked);
         EXPECT_EQ(second->asked, c.secondAsked);
+        engine::Object::Destroy(&m->gameObject());
+        tw.Step();
+    }
+}
+
+TEST_F(StateMachineTest, TheTargetIsTakenFromTheSecondAnswer) {
+    struct Case {
+        const char* name;
+        const char* authoredTarget;
+        std::vector<std::string> answers;
+        const char* expectedState;
+    };
+    const Case cases[] = {
+        {"answer over the authored field", "Nowhere", {"C", "C"}, "C"},
+        {"second answer over the first", "A", {"A", "C"}, "C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateData b = Record("B");
+        ScriptedCondition* cond = Condition(c.authoredTarget, true);
+        cond->answeredTargets = c.answers;
+        b.stateChangeConditions = {cond};
+        auto* m = Machine({Record("A"), b, Record("C")});
+        tw.log().Clear();
+        tw.Step();
+        EXPECT_EQ(m->CurrentStateName(), c.expectedState);
+        EXPECT_EQ(cond->asked, 2);
+        EXPECT_EQ(tw.log().Count(LogType::Error), 0u);
         engine::Object::Destroy(&m->gameObject());
         tw.Step();
     }
