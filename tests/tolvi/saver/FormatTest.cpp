@@ -404,6 +404,12 @@ TEST(FormatTest, StrictReaderNamesSectionAndOffsetOfEveryFault) {
         l.Int(0).Raw({0}).Counts(7).Int(1).Text("k").Int(count).Text(tag).Raw(items).Int(0);
         return l.b;
     };
+    // Past a few pairs a dictionary's keys are checked through a set: a duplicate among many.
+    Layout many;
+    many.Int(0).Raw({0}).Counts(8).Int(1).Text("d").Int(20).Text("System.Byte");
+    for (int i = 0; i < 19; ++i) many.Text(Numbered("k", i)).Raw({i});
+    const std::size_t manyAt = many.b.size();
+    many.Text("k5").Raw({0});
     const BadCase cases[] = {
         {"nothing at all", {}, "boolSave", 0, "ends inside a 32-bit integer"},
         {"ends before the last count", Bytes(40, 0), "dictionarySave", 37, "ends inside"},
@@ -459,6 +465,8 @@ TEST(FormatTest, StrictReaderNamesSectionAndOffsetOfEveryFault) {
              .Raw({2})
              .b,
          "dictionarySave", 62, "dictionary key \"x\" appears twice"},
+        {"dictionary key twice among many", many.b, "dictionarySave", manyAt,
+         "dictionary key \"k5\" appears twice"},
         {"character outside one code unit", list("System.Char", 1, {0xF0, 0x9F, 0x98, 0x80}),
          "arraySave", 55, "outside one UTF-16 code unit"},
         {"character not UTF-8", list("System.Char", 1, {0xC3}), "arraySave", 55, "not valid UTF-8"},

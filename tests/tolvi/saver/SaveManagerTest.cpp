@@ -145,6 +145,10 @@ TEST_F(SaveManagerTest, DictionariesAreSnapshotsConvertedOnLoad) {
 
 TEST_F(SaveManagerTest, MirrorFollowsSavesNotDeletes) {
     SaveManager::Init();
+    SaveManager::SaveBool("on", true);
+    SaveManager::SaveLong("l", std::int64_t{1} << 40);
+    SaveManager::SaveFloat("f", 2.5f);
+    SaveManager::SaveString("t", "text");
     SaveManager::SaveInt("i", 3);
     SaveManager::SaveShort("s", 2);
     SaveManager::SaveByte("b", 1);
@@ -158,6 +162,24 @@ TEST_F(SaveManagerTest, MirrorFollowsSavesNotDeletes) {
     EXPECT_EQ(SaveManager::ShowVector3.at(0).data, engine::Vector3(1, 2, 3));
     EXPECT_EQ(SaveManager::ShowArray, std::vector<std::string>{"l_"});
     EXPECT_EQ(SaveManager::ShowDictionary, std::vector<std::string>{"d_"});
+    ASSERT_EQ(SaveManager::ShowBool.size(), 1u);
+    EXPECT_EQ(SaveManager::ShowBool[0].key, "on_");
+    EXPECT_TRUE(SaveManager::ShowBool[0].data);
+    ASSERT_EQ(SaveManager::ShowLong.size(), 1u);
+    EXPECT_EQ(SaveManager::ShowLong[0].data, std::int64_t{1} << 40);
+    ASSERT_EQ(SaveManager::ShowFloat.size(), 1u);
+    EXPECT_EQ(SaveManager::ShowFloat[0].data, 2.5f);
+    ASSERT_EQ(SaveManager::ShowString.size(), 1u);
+    EXPECT_EQ(SaveManager::ShowString[0].data, "text");
+
+    // Init rebuilds the mirror from what it loaded.
+    SaveManager::SaveAll();
+    SaveManager::SetSaveData(nullptr);
+    SaveManager::ShowInInspector();
+    SaveManager::Init();
+    EXPECT_EQ(SaveManager::ShowInt.size(), 3u);
+    EXPECT_EQ(SaveManager::ShowString.size(), 1u);
+    EXPECT_EQ(SaveManager::ShowArray, std::vector<std::string>{"l_"});
 
     SaveManager::DeleteKey("i");
     EXPECT_FALSE(SaveManager::HasKey("i"));
@@ -242,6 +264,14 @@ TEST_F(SaveManagerTest, ClearReplacesTheStoreOnlyAndSaverClearAlsoDeletesTheFile
     EXPECT_TRUE(Saver::Load().intSave.contains("a_"));
 
     SaveManager::SaveInt("b", 1);
+    SaveManager::SaveAll();
+    // Outside a running application (editor tooling) only the file goes.
+    ASSERT_FALSE(engine::Application::isPlaying());
+    Saver::Clear();
+    EXPECT_FALSE(FileExists());
+    EXPECT_TRUE(SaveManager::HasKey("b"));
+
+    SaveManager::SaveAll();
     engine::testing::TestWorld world;  // the application is running
     engine::Application::SetPersistentDataPath(dir_.path());
     Saver::Clear();

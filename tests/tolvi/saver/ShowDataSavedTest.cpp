@@ -89,7 +89,7 @@ TEST_F(ShowDataSavedTest, CreationLoadsTheFileAndFollowsTheInstantSaveSwitch) {
     c->enableInsantSave = false;
     world_.world().SendValidate(*c);
     EXPECT_FALSE(SaveManager::instantSave);
-    world_.Step(100);
+    world_.Step(30 * 25);          // 25 s of game time, past two periods of 10 s
     EXPECT_EQ(writes_.Take(), 0);  // no timer
 }
 
