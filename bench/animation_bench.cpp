@@ -17,24 +17,12 @@ namespace {
 constexpr int kAnimators = 200;
 constexpr double kFrame = 1.0 / 30.0;
 
-// Feeds its animator every frame, as the player's animation component does.
-struct Feeder : Behaviour {
-    Animator* animator = nullptr;
-    int frame = 0;
-    void Update() override {
-        ++frame;
-        animator->SetBool("isWalking", (frame / 20) % 2 == 0);
-        animator->SetInteger("Legs", (frame / 45) % 5);
-        if (frame % 90 == 0) animator->SetTrigger("Hide");
-    }
-};
-
 void Populate(World& world, int& events) {
     for (int i = 0; i < kAnimators; ++i) {
         auto* go = world.CreateGameObject("Rig");
         auto* a = go->AddComponent<Animator>();
         bench::AuthorWalkerGraph(*a, [&events] { ++events; });
-        go->AddComponent<Feeder>()->animator = a;
+        go->AddComponent<bench::WalkerFeeder>()->animator = a;
     }
 }
 

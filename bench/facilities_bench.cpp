@@ -51,18 +51,6 @@ struct ContactCounter : Behaviour {
     }
 };
 
-// Feeds its animator every frame, as the player's animation component does.
-struct AnimatorFeeder : Behaviour {
-    Animator* animator = nullptr;
-    int frame = 0;
-    void Update() override {
-        ++frame;
-        animator->SetBool("isWalking", (frame / 20) % 2 == 0);
-        animator->SetInteger("Legs", (frame / 45) % 5);
-        if (frame % 90 == 0) animator->SetTrigger("Hide");
-    }
-};
-
 struct Level {
     World world{1};
     int contacts = 0, clicks = 0, events = 0, frame = 0;
@@ -159,7 +147,7 @@ struct Level {
             GameObject* go = world.CreateGameObject("Animated");
             auto* a = go->AddComponent<Animator>();
             bench::AuthorWalkerGraph(*a, [this] { ++events; });
-            go->AddComponent<AnimatorFeeder>()->animator = a;
+            go->AddComponent<bench::WalkerFeeder>()->animator = a;
         }
     }
 

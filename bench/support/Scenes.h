@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/animation/Animator.h"
+#include "engine/core/Behaviour.h"
 #include "engine/spline/SplinePoint.h"
 
 namespace bench {
@@ -50,5 +51,17 @@ inline void AuthorWalkerGraph(engine::Animator& a, std::function<void()> onStep)
     a.states = {idle, walk, walk4, hide};
     a.anyStateTransitions = {{"Hide", false, 1, {{"Hide", AnimatorConditionMode::If, 0}}}};
 }
+
+// Feeds its animator every frame, as the player's animation component does.
+struct WalkerFeeder : engine::Behaviour {
+    engine::Animator* animator = nullptr;
+    int frame = 0;
+    void Update() override {
+        ++frame;
+        animator->SetBool("isWalking", (frame / 20) % 2 == 0);
+        animator->SetInteger("Legs", (frame / 45) % 5);
+        if (frame % 90 == 0) animator->SetTrigger("Hide");
+    }
+};
 
 }  // namespace bench

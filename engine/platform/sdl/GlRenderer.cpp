@@ -723,24 +723,14 @@ GLuint GlRenderer::TextureOf(const Texture2D* tex) {
 
 void GlRenderer::Evict() {
     // Meshes and textures that were not drawn for a while (destroyed, or out of use).
-    for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (frame_ - it->second.lastUsed > kKeepFrames) {
-            glDeleteVertexArrays(1, &it->second.vao);
-            glDeleteBuffers(1, &it->second.vbo);
-            glDeleteBuffers(1, &it->second.ebo);
-            it = meshes_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (frame_ - it->second.lastUsed > kKeepFrames) {
-            if (it->second.id) glDeleteTextures(1, &it->second.id);
-            it = textures_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    EvictUnused(meshes_, frame_, kKeepFrames, [](GpuMesh& m) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+    });
+    EvictUnused(textures_, frame_, kKeepFrames, [](GpuTexture& t) {
+        if (t.id) glDeleteTextures(1, &t.id);
+    });
 }
 
 }  // namespace engine::gl

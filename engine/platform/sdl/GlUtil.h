@@ -9,6 +9,20 @@
 
 namespace engine::gl {
 
+// Drops the entries of a GPU cache (values with `lastUsed`) not used for more than `keep`
+// frames, calling `release` on each first.
+template <class Map, class Release>
+void EvictUnused(Map& cache, std::uint64_t frame, std::uint64_t keep, Release release) {
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (frame - it->second.lastUsed > keep) {
+            release(it->second);
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 // Compiles and links a program; 0 and `error` on failure.
 GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
 

@@ -286,14 +286,9 @@ void TextRenderer::EndFrame() {
             if (f) TTF_CloseFont(f);
         fonts_.clear();
     }
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (frame_ - it->second.lastUsed > kKeepFrames) {
-            if (it->second.id) glDeleteTextures(1, &it->second.id);
-            it = textures_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    EvictUnused(textures_, frame_, kKeepFrames, [](auto& t) {
+        if (t.id) glDeleteTextures(1, &t.id);
+    });
 }
 
 }  // namespace engine::gl
