@@ -33,8 +33,8 @@ void BM_AnimatorFrame(benchmark::State& state) {
     for (int i = 0; i < 200; ++i) world.Frame(kFrame);  // every state visited
     std::size_t before = bench::AllocCount();
     for (auto _ : state) world.Frame(kFrame);
-    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocCount() - before) /
-                                         static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::AllocCount() - before) / static_cast<double>(state.iterations());
     state.counters["per_animator"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kAnimators,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

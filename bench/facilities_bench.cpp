@@ -39,7 +39,6 @@ constexpr int kTweenMovers = 6;  // moving triggers driven by tweens
 constexpr int kAnimators = 50;
 constexpr int kBodies = 4;
 
-
 // Hears trigger contacts from the creature, as pick-ups and spikes do.
 struct ContactCounter : Behaviour {
     int* contacts = nullptr;

@@ -63,8 +63,8 @@ void BM_PhysicsStep(benchmark::State& state) {
     for (int i = 0; i < 500; ++i) step();  // settle the sort and grow the buffers
     std::size_t before = bench::AllocCount();
     for (auto _ : state) step();
-    state.counters["allocs_per_step"] = static_cast<double>(bench::AllocCount() - before) /
-                                        static_cast<double>(state.iterations());
+    state.counters["allocs_per_step"] =
+        static_cast<double>(bench::AllocCount() - before) / static_cast<double>(state.iterations());
     state.counters["contacts"] = static_cast<double>(physics.contactCount());
 }
 BENCHMARK(BM_PhysicsStep)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);

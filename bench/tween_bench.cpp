@@ -70,8 +70,8 @@ void BM_TweenFrameAllocations(benchmark::State& state) {
     for (int i = 0; i < 10; ++i) frame();  // grow the pools
     std::size_t before = bench::AllocCount();
     for (auto _ : state) frame();
-    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocCount() - before) /
-                                         static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::AllocCount() - before) / static_cast<double>(state.iterations());
     benchmark::DoNotOptimize(fill);
 }
 BENCHMARK(BM_TweenFrameAllocations);

@@ -31,10 +31,10 @@ Json Parse(const std::string& text, const std::string& file) {
     }
 }
 
-const std::set<std::string> kObjectKeys = {"name",   "tag",      "layer",      "active",
-                                           "position", "rotation", "scale",    "components",
+const std::set<std::string> kObjectKeys = {"name",     "tag",      "layer", "active",
+                                           "position", "rotation", "scale", "components",
                                            "children", "template"};
-const std::set<std::string> kInstanceKeys = {"template", "name",     "tag",  "layer",
+const std::set<std::string> kInstanceKeys = {"template", "name",     "tag",      "layer",
                                              "active",   "position", "rotation", "scale"};
 const std::set<std::string> kComponentKeys = {"type", "enabled", "fields"};
 const std::set<std::string> kAssetKeys = {"name", "type", "fields"};
@@ -43,17 +43,17 @@ const std::set<std::string> kSceneKeys = {"name", "assets", "objects"};
 
 // A reference fixed at load time, handed to an operation when the event list runs.
 class FixedResolve final : public ResolveContext {
-public:
+  public:
     explicit FixedResolve(const RefBase& r) : ref_(r) {}
     Object* Resolve(const Json&, const std::type_info&) override { return ref_.object(); }
     void Bind(const Json&, EventList&) override {}
 
-private:
+  private:
     const RefBase& ref_;
 };
 
 class Loader final : public ResolveContext {
-public:
+  public:
     Loader(World& w, ContentStore& store, std::string file, bool templateMode)
         : world_(w), store_(store), file_(std::move(file)), templateMode_(templateMode) {}
 
@@ -256,8 +256,9 @@ public:
         if (wanted == typeid(Transform)) return &go->transform();
         const TypeInfo* info = TypeRegistry::Of(wanted);
         if (!info || !info->fromObject)
-            throw FieldError("the field's type is not registered: name the component with "
-                             "\"component\"");
+            throw FieldError(
+                "the field's type is not registered: name the component with "
+                "\"component\"");
         for (auto& c : go->components())
             if (info->fromObject(c.get())) return c.get();
         throw FieldError("\"" + go->name + "\" has no " + info->name);
@@ -326,7 +327,8 @@ public:
             if (!b["component"].is_string()) throw FieldError("\"component\" must be a type name");
             std::string tn = b["component"].get<std::string>();
             info = TypeRegistry::Find(tn);
-            if (!info || !info->fromObject) throw FieldError("unknown component type \"" + tn + "\"");
+            if (!info || !info->fromObject)
+                throw FieldError("unknown component type \"" + tn + "\"");
             Json ref = target.is_string() ? Json{{"path", target}} : target;
             ref["component"] = tn;
             obj = Resolve(ref, typeid(Object));
@@ -362,7 +364,8 @@ public:
         Json arg = hasArg ? b["arg"] : Json();
         Ref<Object> argRef;
         switch (m->arg) {
-            case ArgKind::None: break;
+            case ArgKind::None:
+                break;
             case ArgKind::Bool:
                 if (!arg.is_boolean()) Mismatch("a boolean argument", arg);
                 break;
@@ -431,7 +434,9 @@ public:
 
 // ---------------------------------------------------------------- store
 
-void ContentStore::SetRoot(const std::string& root) { root_ = root; }
+void ContentStore::SetRoot(const std::string& root) {
+    root_ = root;
+}
 
 GameObject* ContentStore::Template(const std::string& name) {
     auto it = templates_.find(name);

@@ -4,12 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/ScriptableObject.h"
 #include "engine/core/World.h"
@@ -27,7 +26,7 @@ struct ContentError : std::runtime_error {
 
 // Templates and assets of one world; they outlive scene loads.
 class ContentStore final : public WorldSystem {
-public:
+  public:
     explicit ContentStore(World& w) : world_(w) {}
 
     // The content folder and its scene list (settings.json "scenes"); templates are every
@@ -47,7 +46,7 @@ public:
         return dynamic_cast<T*>(Asset(name));
     }
 
-private:
+  private:
     World& world_;
     std::string root_;
     std::unordered_map<std::string, Ref<GameObject>> templates_;
@@ -56,7 +55,7 @@ private:
 };
 
 class ContentLoader {
-public:
+  public:
     // Builds the scene file's assets and objects into the world (inside one batch, so Awake
     // runs after every field is set). Throws ContentError; on error nothing of it stays.
     static void LoadScene(World& world, const std::string& file, Scene* scene = nullptr);

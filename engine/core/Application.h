@@ -8,7 +8,7 @@
 namespace engine {
 
 class Application {
-public:
+  public:
     // Where stored settings, the save file, logs and service records live. Chosen at
     // start-up: --data-dir, else $XDG_DATA_HOME/tolvi/runner, else ~/.local/share/tolvi/runner.
     static const std::string& persistentDataPath();
@@ -37,7 +37,7 @@ public:
     // Raised once, before behaviours get OnApplicationQuit.
     static Event<>& quitting();
 
-private:
+  private:
     static inline bool playing_ = false;
     static inline bool quitRequested_ = false;
     static inline bool focused_ = true;

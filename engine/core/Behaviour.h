@@ -9,7 +9,7 @@
 namespace engine {
 
 class Behaviour : public Component {
-public:
+  public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool e);
     bool isActiveAndEnabled() const;
@@ -36,12 +36,12 @@ public:
     void StopCoroutine(RoutineHandle h);
     void StopAllCoroutines();
 
-protected:
+  protected:
     Behaviour() = default;
     Behaviour(const Behaviour& o) : Component(o), enabled_(o.enabled_) {}
     Behaviour& operator=(const Behaviour&) = default;
 
-private:
+  private:
     friend class World;
     bool enabled_ = true;
     bool enableNotified_ = false;  // OnEnable ran and OnDisable is owed

@@ -43,7 +43,7 @@ struct ComponentTraits {
 };
 
 class Component : public Object {
-public:
+  public:
     GameObject& gameObject() const { return *gameObject_; }
     Transform& transform() const;
     std::string_view Name() const override;
@@ -61,14 +61,14 @@ public:
 
     const ComponentTraits& traits() const { return traits_; }
 
-protected:
+  protected:
     Component() = default;
     Component(const Component& o) : Object(o) {}  // a copy belongs to no object yet
     Component& operator=(const Component&) = default;
 
     GameObject* gameObject_ = nullptr;
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     ComponentTraits traits_;

@@ -52,7 +52,8 @@ std::string ShortFile(const char* path) {
     // Keep the path from the source root on, so traces read "engine/core/Scene.cpp:42"
     // (and "tests/engine/core/SceneTest.cpp:7", not a shorter tail of it).
     std::string_view root = SourceRoot();
-    if (!root.empty() && p.substr(0, root.size()) == root) return std::string(p.substr(root.size()));
+    if (!root.empty() && p.substr(0, root.size()) == root)
+        return std::string(p.substr(root.size()));
     // Built elsewhere: the leftmost top-level folder of the layout starts the path.
     std::size_t best = std::string_view::npos;
     for (std::string_view top : {"/engine/", "/tolvi/", "/game/", "/services/", "/devtools/",
@@ -78,11 +79,16 @@ void Deliver(std::vector<Sub> subs, const std::string& m, const std::string& t, 
 
 const char* LogTypeName(LogType t) {
     switch (t) {
-        case LogType::Error: return "Error";
-        case LogType::Assert: return "Assert";
-        case LogType::Warning: return "Warning";
-        case LogType::Log: return "Log";
-        case LogType::Exception: return "Exception";
+        case LogType::Error:
+            return "Error";
+        case LogType::Assert:
+            return "Assert";
+        case LogType::Warning:
+            return "Warning";
+        case LogType::Log:
+            return "Log";
+        case LogType::Exception:
+            return "Exception";
     }
     return "Log";
 }
@@ -117,11 +123,21 @@ void Debug::Write(LogType type, std::string_view message, Loc loc) {
     if (onMain) Deliver(std::move(mainSubs), msg, trace, type);
 }
 
-void Debug::Log(std::string_view m, Loc loc) { Write(LogType::Log, m, loc); }
-void Debug::LogWarning(std::string_view m, Loc loc) { Write(LogType::Warning, m, loc); }
-void Debug::LogError(std::string_view m, Loc loc) { Write(LogType::Error, m, loc); }
-void Debug::LogAssertion(std::string_view m, Loc loc) { Write(LogType::Assert, m, loc); }
-void Debug::LogException(std::string_view m, Loc loc) { Write(LogType::Exception, m, loc); }
+void Debug::Log(std::string_view m, Loc loc) {
+    Write(LogType::Log, m, loc);
+}
+void Debug::LogWarning(std::string_view m, Loc loc) {
+    Write(LogType::Warning, m, loc);
+}
+void Debug::LogError(std::string_view m, Loc loc) {
+    Write(LogType::Error, m, loc);
+}
+void Debug::LogAssertion(std::string_view m, Loc loc) {
+    Write(LogType::Assert, m, loc);
+}
+void Debug::LogException(std::string_view m, Loc loc) {
+    Write(LogType::Exception, m, loc);
+}
 void Debug::LogException(const std::exception& e, Loc loc) {
     Write(LogType::Exception, std::string("Exception: ") + e.what(), loc);
 }

@@ -16,7 +16,7 @@ enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 
 const char* LogTypeName(LogType t);
 
 class Debug {
-public:
+  public:
     using Loc = std::source_location;
     // condition (the message text), stack trace text, type
     using Handler = std::function<void(const std::string&, const std::string&, LogType)>;

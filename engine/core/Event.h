@@ -10,7 +10,7 @@ namespace engine {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
     using Token = std::uint64_t;
 
@@ -47,7 +47,7 @@ public:
         return true;
     }
 
-private:
+  private:
     struct Entry {
         Token token;
         Handler handler;

@@ -13,7 +13,7 @@
 namespace engine {
 
 class EventList {
-public:
+  public:
     struct Entry {
         RefBase target;                     // unset for entries added in code
         bool bound = false;                 // true when the entry has a target
@@ -51,7 +51,7 @@ public:
     // by a callback take effect from the next invocation.
     void Invoke() const;
 
-private:
+  private:
     // Copy on write, so an invocation in progress keeps the entries it started with
     // without copying them on every call.
     std::vector<Entry>& Mutable() {

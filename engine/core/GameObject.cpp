@@ -77,10 +77,18 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view t) 
     return out;
 }
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-std::string_view Component::Name() const { return gameObject_ ? gameObject_->Name() : ""; }
-const std::string& Component::tag() const { return gameObject_->tag; }
-bool Component::CompareTag(std::string_view t) const { return gameObject_->tag == t; }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+std::string_view Component::Name() const {
+    return gameObject_ ? gameObject_->Name() : "";
+}
+const std::string& Component::tag() const {
+    return gameObject_->tag;
+}
+bool Component::CompareTag(std::string_view t) const {
+    return gameObject_->tag == t;
+}
 
 bool Behaviour::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
@@ -89,7 +97,8 @@ bool Behaviour::isActiveAndEnabled() const {
 void Behaviour::SetEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
-    if (gameObject_ && !gameObject_->isTemplate()) gameObject_->world().OnBehaviourEnabledChanged(*this);
+    if (gameObject_ && !gameObject_->isTemplate())
+        gameObject_->world().OnBehaviourEnabledChanged(*this);
 }
 
 RoutineHandle Behaviour::StartCoroutine(Routine r) {

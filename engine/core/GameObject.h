@@ -15,7 +15,7 @@ namespace engine {
 class World;
 
 class GameObject final : public Object {
-public:
+  public:
     ~GameObject() override;
 
     std::string name;
@@ -91,7 +91,7 @@ public:
     static GameObject* FindWithTag(std::string_view tag);
     static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
-private:
+  private:
     friend class World;
     friend class Transform;
     GameObject(World& w, std::string name, bool isTemplate);

@@ -49,9 +49,13 @@ void ObjectTable::Remove(ObjectId id) {
     --Live();
 }
 
-std::size_t ObjectTable::LiveCount() { return Live(); }
+std::size_t ObjectTable::LiveCount() {
+    return Live();
+}
 
-RefBase::RefBase(const Object* o) : id_(o ? o->GetInstanceID() : ObjectId{}) { Track(); }
+RefBase::RefBase(const Object* o) : id_(o ? o->GetInstanceID() : ObjectId{}) {
+    Track();
+}
 
 void RefBase::Track() {
     if (tClone) tClone->refs_.push_back(this);
@@ -72,12 +76,20 @@ void RefBase::Untrack() {
 
 Object::Object() : id_(ObjectTable::Add(this)) {}
 Object::Object(const Object&) : id_(ObjectTable::Add(this)) {}
-Object::~Object() { ObjectTable::Remove(id_); }
+Object::~Object() {
+    ObjectTable::Remove(id_);
+}
 
-CloneScope::CloneScope() : previous_(tClone) { tClone = this; }
-CloneScope::~CloneScope() { tClone = previous_; }
+CloneScope::CloneScope() : previous_(tClone) {
+    tClone = this;
+}
+CloneScope::~CloneScope() {
+    tClone = previous_;
+}
 
-void CloneScope::Map(ObjectId from, ObjectId to) { map_.push_back({from, to}); }
+void CloneScope::Map(ObjectId from, ObjectId to) {
+    map_.push_back({from, to});
+}
 
 void CloneScope::Remap() {
     std::unordered_map<std::uint64_t, ObjectId> m;

@@ -21,7 +21,7 @@ struct ObjectId {
 };
 
 class ObjectTable {
-public:
+  public:
     static ObjectId Add(Object* o);
     static void Remove(ObjectId id);
     static Object* Get(ObjectId id) {
@@ -32,7 +32,7 @@ public:
     }
     static std::size_t LiveCount();
 
-private:
+  private:
     struct Slot {
         Object* object = nullptr;
         std::uint32_t generation = 1;
@@ -44,7 +44,7 @@ private:
 // every reference copied into the new objects is recorded so it can be re-pointed at
 // the copy (see CloneScope).
 class RefBase {
-public:
+  public:
     RefBase() = default;
     explicit RefBase(const Object* o);
     RefBase(const RefBase& o) : id_(o.id_) { Track(); }
@@ -66,23 +66,23 @@ public:
     void SetId(ObjectId id) { id_ = id; }
     bool IsSet() const { return static_cast<bool>(id_); }
 
-protected:
+  protected:
     ObjectId id_;
 
-private:
+  private:
     void Track();
     void Untrack();
 };
 
 template <class T>
 class Ref : public RefBase {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : RefBase(p) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : RefBase(static_cast<const RefBase&>(o)) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
+        : RefBase(static_cast<const RefBase&>(o)) {}
 
     T* get() const { return static_cast<T*>(object()); }
     T* operator->() const { return get(); }
@@ -94,7 +94,7 @@ public:
 };
 
 class Object {
-public:
+  public:
     Object();
     Object(const Object& other);
     Object& operator=(const Object&) { return *this; }  // identity is never copied
@@ -108,16 +108,18 @@ public:
     // Keeps a scene object (and its hierarchy) alive across scene loads.
     static void DontDestroyOnLoad(Object* o);
 
-private:
+  private:
     ObjectId id_;
 };
 
 // Alive and not destroyed: the null test used throughout.
-inline bool IsAlive(const Object* o) { return o != nullptr; }
+inline bool IsAlive(const Object* o) {
+    return o != nullptr;
+}
 
 // Active during Instantiate: collects references copied into the new hierarchy.
 class CloneScope {
-public:
+  public:
     CloneScope();
     ~CloneScope();
     CloneScope(const CloneScope&) = delete;
@@ -126,7 +128,7 @@ public:
     // Re-points every recorded reference whose target was copied.
     void Remap();
 
-private:
+  private:
     friend class RefBase;
     std::vector<RefBase*> refs_;
     std::vector<std::pair<ObjectId, ObjectId>> map_;

@@ -85,7 +85,9 @@ void Set(const std::string& key, Value v) {
 
 }  // namespace
 
-std::string PlayerPrefs::FilePath() { return Application::persistentDataPath() + "/prefs.json"; }
+std::string PlayerPrefs::FilePath() {
+    return Application::persistentDataPath() + "/prefs.json";
+}
 
 int PlayerPrefs::GetInt(const std::string& key, int def) {
     auto& v = Loaded().values;
@@ -111,11 +113,19 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
     return def;
 }
 
-void PlayerPrefs::SetInt(const std::string& key, int value) { Set(key, value); }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { Set(key, value); }
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+    Set(key, value);
+}
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+    Set(key, value);
+}
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    Set(key, value);
+}
 
-bool PlayerPrefs::HasKey(const std::string& key) { return Loaded().values.count(key) > 0; }
+bool PlayerPrefs::HasKey(const std::string& key) {
+    return Loaded().values.count(key) > 0;
+}
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
     if (Loaded().values.erase(key)) S().dirty = true;
@@ -147,6 +157,8 @@ void PlayerPrefs::SaveIfDirty() {
     if (S().loaded && S().dirty) Save();
 }
 
-void PlayerPrefs::Reload() { S() = Store{}; }
+void PlayerPrefs::Reload() {
+    S() = Store{};
+}
 
 }  // namespace engine

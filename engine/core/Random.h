@@ -7,7 +7,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     // Whole number in [min, maxExclusive); min when the range is empty.
     static int Range(int min, int maxExclusive);
     // Real number in [min, max], both ends included.

@@ -6,7 +6,7 @@
 namespace engine {
 
 class SceneManager {
-public:
+  public:
     static void LoadScene(int buildIndex) { World::Current().RequestSceneLoad(buildIndex); }
     static const Scene& GetActiveScene() { return World::Current().activeScene(); }
     static Event<Scene, LoadSceneMode>& sceneLoaded() { return World::Current().sceneLoaded(); }

@@ -9,11 +9,11 @@
 namespace engine {
 
 class ScriptableObject : public Object {
-public:
+  public:
     std::string name;
     std::string_view Name() const override { return name; }
 
-protected:
+  protected:
     ScriptableObject() = default;
     ScriptableObject(const ScriptableObject&) = default;
 };

@@ -51,7 +51,11 @@ const nlohmann::json& Settings::Get() {
     return *s;
 }
 
-void Settings::Set(nlohmann::json settings) { Loaded() = std::move(settings); }
-void Settings::Reset() { Loaded().reset(); }
+void Settings::Set(nlohmann::json settings) {
+    Loaded() = std::move(settings);
+}
+void Settings::Reset() {
+    Loaded().reset();
+}
 
 }  // namespace engine

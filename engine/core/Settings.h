@@ -7,7 +7,7 @@
 namespace engine {
 
 class Settings {
-public:
+  public:
     // The content folder: --content-dir, else $RUNNER_CONTENT_DIR, else the source tree's.
     static const std::string& ContentRoot();
     static void SetContentRoot(const std::string& dir);

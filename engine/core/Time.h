@@ -7,9 +7,9 @@
 namespace engine {
 
 struct Time {
-    static inline float time = 0;               // game time at the start of this frame
-    static inline float deltaTime = 0;          // clamped frame time, times timeScale
-    static inline float fixedDeltaTime = 0.02f; // one physics step of game time
+    static inline float time = 0;                // game time at the start of this frame
+    static inline float deltaTime = 0;           // clamped frame time, times timeScale
+    static inline float fixedDeltaTime = 0.02f;  // one physics step of game time
     static inline float fixedTime = 0;
     static inline float unscaledTime = 0;
     static inline float unscaledDeltaTime = 0;

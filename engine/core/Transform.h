@@ -14,7 +14,7 @@ namespace engine {
 enum class Space { World, Self };
 
 class Transform final : public Component {
-public:
+  public:
     Transform() = default;
     Transform(const Transform& o);
 
@@ -75,7 +75,7 @@ public:
     // Bumped whenever this transform's world pose may have changed; caches compare it.
     std::uint64_t version() const { return version_; }
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     void MarkDirty();

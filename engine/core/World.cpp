@@ -59,7 +59,9 @@ World& World::Current() {
     return *gCurrent;
 }
 
-World* World::CurrentOrNull() { return gCurrent; }
+World* World::CurrentOrNull() {
+    return gCurrent;
+}
 
 void World::LogEscaped(const std::exception* e) {
     if (e) {
@@ -240,7 +242,9 @@ void World::RunList(ListKind k, void (Behaviour::*fn)()) {
     }
 }
 
-void World::BeginBatch() { ++batchDepth_; }
+void World::BeginBatch() {
+    ++batchDepth_;
+}
 
 void World::EndBatch() {
     if (--batchDepth_ > 0) return;
@@ -360,7 +364,9 @@ std::vector<GameObject*> World::RootObjects() const {
     return out;
 }
 
-std::size_t World::ObjectCount() const { return liveObjects_; }
+std::size_t World::ObjectCount() const {
+    return liveObjects_;
+}
 
 void World::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
     out.push_back(&go);
@@ -396,7 +402,8 @@ void World::FreeObjects(const std::vector<GameObject*>& subtree) {
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* go = *it;
         if (go->template_) {
-            std::erase_if(templates_, [go](const std::unique_ptr<GameObject>& t) { return t.get() == go; });
+            std::erase_if(templates_,
+                          [go](const std::unique_ptr<GameObject>& t) { return t.get() == go; });
             continue;
         }
         // Each object knows its place in the list: freeing a scene stays linear.

@@ -19,13 +19,13 @@ namespace engine {
 // A facility that takes part in the frame (physics, tweens, animators...). Created on
 // first use through World::GetSystem<T>() and called in creation order.
 class WorldSystem {
-public:
+  public:
     virtual ~WorldSystem() = default;
-    virtual void FixedStep() {}          // each physics step, after every FixedUpdate
-    virtual void Update() {}             // after every Update, before routines resume
-    virtual void AfterRoutines() {}      // after routines resume (tweens advance here)
-    virtual void LateUpdate() {}         // after every LateUpdate
-    virtual void OnSceneUnloaded() {}    // the old scene's objects are gone
+    virtual void FixedStep() {}        // each physics step, after every FixedUpdate
+    virtual void Update() {}           // after every Update, before routines resume
+    virtual void AfterRoutines() {}    // after routines resume (tweens advance here)
+    virtual void LateUpdate() {}       // after every LateUpdate
+    virtual void OnSceneUnloaded() {}  // the old scene's objects are gone
 };
 
 struct Scene {
@@ -37,7 +37,7 @@ struct Scene {
 enum class LoadSceneMode { Single };
 
 class World {
-public:
+  public:
     explicit World(std::uint64_t seed = 0);  // 0 seeds the shared random source from the clock
     ~World();
     World(const World&) = delete;
@@ -153,7 +153,7 @@ public:
         }
     }
 
-private:
+  private:
     friend class GameObject;
     friend class Behaviour;
     enum ListKind { kFixed = 0, kUpdate = 1, kLate = 2 };
@@ -230,13 +230,13 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
 
 // Opens a batch for its lifetime (content loading, copies).
 class WorldBatch {
-public:
+  public:
     explicit WorldBatch(World& w) : w_(w) { w_.BeginBatch(); }
     ~WorldBatch() { w_.EndBatch(); }
     WorldBatch(const WorldBatch&) = delete;
     WorldBatch& operator=(const WorldBatch&) = delete;
 
-private:
+  private:
     World& w_;
 };
 

@@ -26,20 +26,26 @@ State& S() {
 }
 
 constexpr const char* kNames[kKeys] = {
-    "None", "Space", "Return", "Escape", "Backspace", "Tab", "Delete",
-    "LeftArrow", "RightArrow", "UpArrow", "DownArrow",
-    "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8",
-    "Alpha9", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P",
-    "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-    "BackQuote", "Minus", "Equals", "Plus", "Period", "Comma", "Slash",
-    "LeftShift", "RightShift", "LeftControl", "RightControl"};
+    "None",      "Space",      "Return",  "Escape",    "Backspace",  "Tab",         "Delete",
+    "LeftArrow", "RightArrow", "UpArrow", "DownArrow", "Alpha0",     "Alpha1",      "Alpha2",
+    "Alpha3",    "Alpha4",     "Alpha5",  "Alpha6",    "Alpha7",     "Alpha8",      "Alpha9",
+    "A",         "B",          "C",       "D",         "E",          "F",           "G",
+    "H",         "I",          "J",       "K",         "L",          "M",           "N",
+    "O",         "P",          "Q",       "R",         "S",          "T",           "U",
+    "V",         "W",          "X",       "Y",         "Z",          "F1",          "F2",
+    "F3",        "F4",         "F5",      "F6",        "F7",         "F8",          "F9",
+    "F10",       "F11",        "F12",     "BackQuote", "Minus",      "Equals",      "Plus",
+    "Period",    "Comma",      "Slash",   "LeftShift", "RightShift", "LeftControl", "RightControl"};
 
-std::size_t Idx(KeyCode k) { return static_cast<std::size_t>(k); }
+std::size_t Idx(KeyCode k) {
+    return static_cast<std::size_t>(k);
+}
 
 }  // namespace
 
-const char* KeyName(KeyCode k) { return Idx(k) < kKeys ? kNames[Idx(k)] : "None"; }
+const char* KeyName(KeyCode k) {
+    return Idx(k) < kKeys ? kNames[Idx(k)] : "None";
+}
 
 KeyCode KeyFromName(const std::string& name) {
     for (std::size_t i = 1; i < kKeys; ++i)
@@ -117,22 +123,42 @@ void Input::Reset() {
     s = State{};
 }
 
-bool Input::GetMouseButtonDown(int b) { return b == 0 && S().down; }
-bool Input::GetMouseButton(int b) { return b == 0 && S().held; }
-bool Input::GetMouseButtonUp(int b) { return b == 0 && S().up; }
-Vector3 Input::mousePosition() { return Vector3(S().pointer); }
-int Input::touchCount() { return static_cast<int>(S().touches.size()); }
+bool Input::GetMouseButtonDown(int b) {
+    return b == 0 && S().down;
+}
+bool Input::GetMouseButton(int b) {
+    return b == 0 && S().held;
+}
+bool Input::GetMouseButtonUp(int b) {
+    return b == 0 && S().up;
+}
+Vector3 Input::mousePosition() {
+    return Vector3(S().pointer);
+}
+int Input::touchCount() {
+    return static_cast<int>(S().touches.size());
+}
 Touch Input::GetTouch(int i) {
     auto& t = S().touches;
     return i >= 0 && i < static_cast<int>(t.size()) ? t[i] : Touch{};
 }
-const std::vector<Touch>& Input::touches() { return S().touches; }
-bool Input::GetKeyDown(KeyCode k) { return Idx(k) < kKeys && S().keyDown[Idx(k)]; }
+const std::vector<Touch>& Input::touches() {
+    return S().touches;
+}
+bool Input::GetKeyDown(KeyCode k) {
+    return Idx(k) < kKeys && S().keyDown[Idx(k)];
+}
 bool Input::GetKey(KeyCode k) {
     return Idx(k) < kKeys && (S().keyHeld[Idx(k)] || S().keyDown[Idx(k)]);
 }
-bool Input::GetKeyUp(KeyCode k) { return Idx(k) < kKeys && S().keyUp[Idx(k)]; }
-bool Input::anyKeyDown() { return S().anyDown || S().down; }
-const std::string& Input::inputString() { return S().text; }
+bool Input::GetKeyUp(KeyCode k) {
+    return Idx(k) < kKeys && S().keyUp[Idx(k)];
+}
+bool Input::anyKeyDown() {
+    return S().anyDown || S().down;
+}
+const std::string& Input::inputString() {
+    return S().text;
+}
 
 }  // namespace engine

@@ -10,13 +10,76 @@
 namespace engine {
 
 enum class KeyCode {
-    None, Space, Return, Escape, Backspace, Tab, Delete,
-    LeftArrow, RightArrow, UpArrow, DownArrow,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    BackQuote, Minus, Equals, Plus, Period, Comma, Slash,
-    LeftShift, RightShift, LeftControl, RightControl,
+    None,
+    Space,
+    Return,
+    Escape,
+    Backspace,
+    Tab,
+    Delete,
+    LeftArrow,
+    RightArrow,
+    UpArrow,
+    DownArrow,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    BackQuote,
+    Minus,
+    Equals,
+    Plus,
+    Period,
+    Comma,
+    Slash,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
     Count
 };
 
@@ -42,10 +105,10 @@ struct InputFrame {
     };
     Vector2 pointer;
     bool primaryHeld = false;
-    std::vector<Finger> fingers;     // fingers on the screen this frame
-    std::vector<KeyCode> keysDown;   // keys pressed during this frame
-    std::vector<KeyCode> keysHeld;   // keys held at the end of this frame
-    std::string text;                // characters typed during this frame
+    std::vector<Finger> fingers;    // fingers on the screen this frame
+    std::vector<KeyCode> keysDown;  // keys pressed during this frame
+    std::vector<KeyCode> keysHeld;  // keys held at the end of this frame
+    std::string text;               // characters typed during this frame
 
     void Clear() {
         primaryHeld = false;
@@ -57,7 +120,7 @@ struct InputFrame {
 };
 
 class Input {
-public:
+  public:
     // Primary pointer: mouse button 0, or the first touch.
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButton(int button);
@@ -82,7 +145,7 @@ public:
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
 
 class Screen {
-public:
+  public:
     static int width() { return width_; }
     static int height() { return height_; }
     static float dpi() { return dpi_; }
@@ -95,7 +158,7 @@ public:
     }
     static void SetDpi(float d) { dpi_ = d; }
 
-private:
+  private:
     static inline int width_ = 1080;
     static inline int height_ = 1920;
     static inline float dpi_ = 160;

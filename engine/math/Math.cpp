@@ -9,10 +9,18 @@
 namespace engine {
 namespace {
 
-glm::quat ToGlm(Quaternion q) { return glm::quat(q.w, q.x, q.y, q.z); }
-Quaternion FromGlm(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-glm::vec3 ToGlm(Vector3 v) { return {v.x, v.y, v.z}; }
-Vector3 FromGlm(glm::vec3 v) { return {v.x, v.y, v.z}; }
+glm::quat ToGlm(Quaternion q) {
+    return glm::quat(q.w, q.x, q.y, q.z);
+}
+Quaternion FromGlm(glm::quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+glm::vec3 ToGlm(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+Vector3 FromGlm(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
 
 glm::mat4 ToGlm(const Matrix4x4& m) {
     glm::mat4 r;
@@ -115,9 +123,13 @@ Quaternion Quaternion::normalized() const {
     return n > 0 ? Quaternion{x / n, y / n, z / n, w / n} : identity();
 }
 
-Quaternion Quaternion::operator*(Quaternion o) const { return FromGlm(ToGlm(*this) * ToGlm(o)); }
+Quaternion Quaternion::operator*(Quaternion o) const {
+    return FromGlm(ToGlm(*this) * ToGlm(o));
+}
 
-Vector3 Quaternion::operator*(Vector3 v) const { return FromGlm(ToGlm(*this) * ToGlm(v)); }
+Vector3 Quaternion::operator*(Vector3 v) const {
+    return FromGlm(ToGlm(*this) * ToGlm(v));
+}
 
 Matrix4x4 Matrix4x4::TRS(Vector3 pos, Quaternion rot, Vector3 scale) {
     glm::mat4 t = glm::translate(glm::mat4(1.0f), ToGlm(pos));
@@ -134,9 +146,13 @@ Matrix4x4 Matrix4x4::Ortho(float l, float r, float b, float t, float n, float f)
     return FromGlm(glm::ortho(l, r, b, t, n, f));
 }
 
-Matrix4x4 Matrix4x4::inverse() const { return FromGlm(glm::inverse(ToGlm(*this))); }
+Matrix4x4 Matrix4x4::inverse() const {
+    return FromGlm(glm::inverse(ToGlm(*this)));
+}
 
-Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const { return FromGlm(ToGlm(*this) * ToGlm(o)); }
+Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
+    return FromGlm(ToGlm(*this) * ToGlm(o));
+}
 
 Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
     glm::vec4 r = ToGlm(*this) * glm::vec4(p.x, p.y, p.z, 1.0f);
@@ -176,14 +192,22 @@ constexpr unsigned char kPerm[256] = {
     51,  145, 235, 249, 14,  239, 107, 49,  192, 214, 31,  181, 199, 106, 157, 184, 84,  204, 176,
     115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,  222, 114, 67,  29,  24,  72,  243,
     141, 128, 195, 78,  66,  215, 61,  156, 180};
-int P(int i) { return kPerm[i & 255]; }
-float Fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+int P(int i) {
+    return kPerm[i & 255];
+}
+float Fade(float t) {
+    return t * t * t * (t * (t * 6 - 15) + 10);
+}
 float Grad(int hash, float x, float y) {
     switch (hash & 3) {
-        case 0: return x + y;
-        case 1: return -x + y;
-        case 2: return x - y;
-        default: return -x - y;
+        case 0:
+            return x + y;
+        case 1:
+            return -x + y;
+        case 2:
+            return x - y;
+        default:
+            return -x - y;
     }
 }
 }  // namespace

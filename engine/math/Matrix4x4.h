@@ -15,7 +15,8 @@ struct Matrix4x4 {
     static Matrix4x4 identity() { return {}; }
     static Matrix4x4 TRS(Vector3 pos, Quaternion rot, Vector3 scale);
     static Matrix4x4 Perspective(float fovDeg, float aspect, float zNear, float zFar);
-    static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
+    static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear,
+                           float zFar);
 
     Matrix4x4 inverse() const;
     Matrix4x4 operator*(const Matrix4x4& o) const;

@@ -14,7 +14,7 @@ namespace engine {
 class World;
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
     // Fills this frame's input; false once the platform wants to stop (window closed).
     virtual bool PollInput(InputFrame& frame) = 0;

@@ -58,14 +58,17 @@ InputScript InputScriptFromJson(const Json& events) {
             ev.points = {Point(d[0], where), Point(d[1], where)};
         } else if (e.contains("touches")) {
             ev.kind = Event::Touches;
-            if (!e["touches"].is_array()) throw std::invalid_argument(where + ": \"touches\" is a list");
+            if (!e["touches"].is_array())
+                throw std::invalid_argument(where + ": \"touches\" is a list");
             for (auto& p : e["touches"]) ev.points.push_back(Point(p, where));
         } else if (e.contains("key")) {
             ev.kind = Event::Key;
-            if (!e["key"].is_string()) throw std::invalid_argument(where + ": \"key\" is a key name");
+            if (!e["key"].is_string())
+                throw std::invalid_argument(where + ": \"key\" is a key name");
             ev.key = KeyFromName(e["key"].get<std::string>());
             if (ev.key == KeyCode::None)
-                throw std::invalid_argument(where + ": unknown key \"" + e["key"].get<std::string>() + "\"");
+                throw std::invalid_argument(where + ": unknown key \"" +
+                                            e["key"].get<std::string>() + "\"");
         } else if (e.contains("text")) {
             ev.kind = Event::Text;
             if (!e["text"].is_string()) throw std::invalid_argument(where + ": \"text\" is a text");

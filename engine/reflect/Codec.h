@@ -25,7 +25,7 @@ class TypeBuilder;
 
 // Names of an enumeration's values, registered at start-up; unnamed enums read integers.
 class EnumRegistry {
-public:
+  public:
     template <class E>
     static void Register(std::vector<std::string> names) {
         Table()[typeid(E)] = std::move(names);
@@ -35,12 +35,14 @@ public:
         return it == Table().end() ? nullptr : &it->second;
     }
 
-private:
+  private:
     static std::unordered_map<std::type_index, std::vector<std::string>>& Table();
 };
 
 template <class T>
-concept Record = !std::is_base_of_v<Object, T> && requires(TypeBuilder<T>& b) { T::Reflect(b); };
+concept Record = !std::is_base_of_v<Object, T> && requires(TypeBuilder<T> & b) {
+    T::Reflect(b);
+};
 
 template <class T>
 struct Codec;
@@ -70,8 +72,7 @@ struct Codec<bool> {
 };
 
 template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-struct Codec<I> {
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Codec<I> {
     static std::string Name() {
         if constexpr (sizeof(I) == 1) return std::is_signed_v<I> ? "sbyte" : "byte";
         if constexpr (sizeof(I) == 2) return std::is_signed_v<I> ? "short" : "ushort";
@@ -98,7 +99,7 @@ struct Codec<I> {
 };
 
 template <class F>
-    requires std::is_floating_point_v<F>
+requires std::is_floating_point_v<F>
 struct Codec<F> {
     static std::string Name() { return sizeof(F) == 4 ? "float" : "double"; }
     static Json To(F v) { return v; }
@@ -123,7 +124,7 @@ struct Codec<std::string> {
 };
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct Codec<E> {
     static std::string Name() {
         auto* n = EnumRegistry::Names(typeid(E));

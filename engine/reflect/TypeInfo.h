@@ -32,7 +32,7 @@ struct FieldError : std::runtime_error {
 
 // Turns references written in content into live objects; the content loader provides it.
 class ResolveContext {
-public:
+  public:
     virtual ~ResolveContext() = default;
     // `ref` as written in content; `wanted` the referenced C++ type. Throws FieldError.
     virtual Object* Resolve(const Json& ref, const std::type_info& wanted) = 0;
@@ -75,9 +75,9 @@ struct TypeInfo {
     std::string fullName;  // "game.GameManager"
     std::type_index type = typeid(void);
     TypeKind kind = TypeKind::Struct;
-    ComponentTraits traits;                             // components only
-    std::function<std::unique_ptr<Object>()> create;    // components and assets
-    std::function<void*(Object*)> fromObject;           // Object* to this type's pointer
+    ComponentTraits traits;                           // components only
+    std::function<std::unique_ptr<Object>()> create;  // components and assets
+    std::function<void*(Object*)> fromObject;         // Object* to this type's pointer
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::vector<StaticFieldInfo> statics;

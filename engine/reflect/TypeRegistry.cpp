@@ -61,7 +61,9 @@ void Codec<Color>::From(const Json& j, Color& c, ResolveContext*) {
         std::string s = j.get<std::string>();
         if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
             s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-            auto byte = [&](std::size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0f; };
+            auto byte = [&](std::size_t i) {
+                return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0f;
+            };
             c = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
             return;
         }

@@ -1,8 +1,9 @@
 // The engine test harness.
 #include "tests/support/EngineTest.h"
 
-#include <atomic>
 #include <unistd.h>
+
+#include <atomic>
 
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
@@ -11,11 +12,14 @@
 namespace engine::testing {
 
 LogCapture::LogCapture() {
-    token_ = Debug::SubscribeMessage([this](const std::string& m, const std::string& t, LogType ty) {
-        messages_.push_back({m, t, ty});
-    });
+    token_ =
+        Debug::SubscribeMessage([this](const std::string& m, const std::string& t, LogType ty) {
+            messages_.push_back({m, t, ty});
+        });
 }
-LogCapture::~LogCapture() { Debug::UnsubscribeMessage(token_); }
+LogCapture::~LogCapture() {
+    Debug::UnsubscribeMessage(token_);
+}
 
 bool LogCapture::Contains(LogType type, const std::string& text) const {
     for (auto& m : messages_)

@@ -20,7 +20,7 @@ struct LogMessage {
 
 // Records every main-thread log message while it lives.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -33,24 +33,24 @@ public:
     std::vector<std::string> Texts(LogType type) const;
     void Clear() { messages_.clear(); }
 
-private:
+  private:
     std::vector<LogMessage> messages_;
     Debug::Token token_;
 };
 
 // A unique empty directory, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 class TestWorld {
-public:
+  public:
     explicit TestWorld(std::uint64_t seed = 1, int frameRate = 30);
     ~TestWorld();
 
@@ -71,7 +71,7 @@ public:
     // same data directory, stored settings read again from the file.
     void Restart();
 
-private:
+  private:
     TempDir dir_;
     LogCapture log_;
     std::uint64_t seed_;

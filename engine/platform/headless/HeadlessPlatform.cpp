@@ -5,6 +5,8 @@
 
 namespace engine {
 
-double HeadlessPlatform::FrameDelta() { return 1.0 / Application::EffectiveFrameRate(); }
+double HeadlessPlatform::FrameDelta() {
+    return 1.0 / Application::EffectiveFrameRate();
+}
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 namespace engine {
 
 class HeadlessPlatform final : public Platform {
-public:
+  public:
     bool PollInput(InputFrame&) override { return true; }
     double FrameDelta() override;
     bool IsHeadless() const override { return true; }

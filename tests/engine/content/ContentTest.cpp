@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 
 class Profile : public ScriptableObject {
-public:
+  public:
     float speed = 1;
     template <class T>
     static void Reflect(TypeBuilder<T>& t) {
@@ -31,7 +31,7 @@ struct Step {
 };
 
 class Probe : public Behaviour {
-public:
+  public:
     int count = 0;
     float scale = 1;
     std::string text;
@@ -71,7 +71,7 @@ public:
 };
 
 class ContentTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TypeRegistry::Register<Profile>("tests.Profile");
         TypeRegistry::Register<Step>("tests.Step");
@@ -83,7 +83,9 @@ protected:
     void Write(const std::string& rel, const std::string& text) {
         std::ofstream(root + "/" + rel) << text;
     }
-    void Load(const std::string& text) { ContentLoader::LoadSceneText(tw.world(), text, "scene.json"); }
+    void Load(const std::string& text) {
+        ContentLoader::LoadSceneText(tw.world(), text, "scene.json");
+    }
 
     testing::TempDir dir;
     std::string root;
@@ -162,7 +164,8 @@ TEST_F(ContentTest, BrokenInputsNameFileJsonPathAndProblem) {
         {R"({"objects": [{"name": "X", "components": [{"type": "tests.Probe", "fields": {"peer": "Y"}}]}, {"name": "Y"}]})",
          "$.objects[0].components[0].fields.peer", "\"Y\" has no Probe"},
         {R"({"objects": [{"components": [{"type": "tests.Probe", "fields": {"onPoke": [{"target": "A", "method": "Nope"}]}}]}, {"name": "A"}]})",
-         "$.objects[0].components[0].fields.onPoke", "[0]: no component of \"A\" has an operation \"Nope\""},
+         "$.objects[0].components[0].fields.onPoke",
+         "[0]: no component of \"A\" has an operation \"Nope\""},
         {R"({"objects": [{"name": "A", "components": [{"type": "tests.Probe", "fields": {"onPoke": [{"target": "A", "method": "Add", "arg": "x"}]}}]}]})",
          "$.objects[0].components[0].fields.onPoke", "expected a number argument"},
         {R"({"objects": [{"components": [{"type": "tests.Probe", "fields": {"profile": {"asset": "Missing"}}}]}]})",
@@ -195,7 +198,8 @@ TEST_F(ContentTest, SceneReloadKeepsAssetsAndRebuildsObjects) {
     Write("scene.json", R"({"assets": [{"name": "P", "type": "tests.Profile"}],
                             "objects": [{"name": "A"}]})");
     std::string file = root + "/scene.json";
-    tw.world().SetSceneBuilder([file](World& w, int, Scene& s) { ContentLoader::LoadScene(w, file, &s); });
+    tw.world().SetSceneBuilder(
+        [file](World& w, int, Scene& s) { ContentLoader::LoadScene(w, file, &s); });
     tw.world().LoadSceneNow(0);
     auto* store = &tw.world().GetSystem<ContentStore>();
     auto* asset = store->FindAsset<Profile>("P");
