@@ -13,17 +13,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/EventList.h"
+#include "engine/reflect/Reflect.h"
 
 namespace engine {
 
 using Json = nlohmann::json;
-
-enum Mark : std::uint32_t {
-    kNoMark = 0,
-    kConsoleFunction = 1u << 0,  // callable from the console and the reflection panels
-    kConsoleField = 1u << 1,     // shown and editable in the reflection panels
-    kDebugField = 1u << 2,       // shown read-only in the reflection panels
-};
 
 // A value that does not fit a field (wrong JSON type, unknown name, dangling reference).
 struct FieldError : std::runtime_error {

@@ -1,0 +1,12 @@
+// Type registration for the whole game, one call per room.
+#include "game/Types.h"
+
+#include "game/flow/Types.h"
+
+namespace game {
+
+void RegisterGameTypes() {
+    RegisterFlowTypes();
+}
+
+}  // namespace game
