@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    engine::Application::SetProductName("tolvi", "runner");
+    engine::Debug::SetSourceFolders(
+        {"tolvi", "game", "services", "devtools", "app", "tests", "bench", "fuzz"});
     if (!opts->dataDir.empty()) engine::Application::SetPersistentDataPath(opts->dataDir);
     engine::Debug::SetLogFile(engine::Application::persistentDataPath() + "/runner.log");
     if (!opts->contentDir.empty()) engine::Settings::SetContentRoot(opts->contentDir);

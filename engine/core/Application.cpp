@@ -10,7 +10,20 @@ std::string& DataPath() {
     static std::string p;
     return p;
 }
+std::string& Company() {
+    static std::string c;
+    return c;
+}
+std::string& Product() {
+    static std::string p = "app";
+    return p;
+}
 }  // namespace
+
+void Application::SetProductName(std::string company, std::string product) {
+    Company() = std::move(company);
+    Product() = product.empty() ? "app" : std::move(product);
+}
 
 std::string Application::DefaultPersistentDataPath() {
     namespace fs = std::filesystem;
@@ -22,7 +35,8 @@ std::string Application::DefaultPersistentDataPath() {
         const char* home = std::getenv("HOME");
         base = fs::path(home && *home ? home : ".") / ".local" / "share";
     }
-    return (base / "tolvi" / "runner").string();
+    if (!Company().empty()) base /= Company();
+    return (base / Product()).string();
 }
 
 const std::string& Application::persistentDataPath() {

@@ -10,10 +10,13 @@ namespace engine {
 class Application {
   public:
     // Where stored settings, the save file, logs and service records live. Chosen at
-    // start-up: --data-dir, else $XDG_DATA_HOME/tolvi/runner, else ~/.local/share/tolvi/runner.
+    // start-up: --data-dir, else $XDG_DATA_HOME/<company>/<product>, else
+    // ~/.local/share/<company>/<product>, with the names the app gives SetProductName.
     static const std::string& persistentDataPath();
     static void SetPersistentDataPath(const std::string& dir);  // creates the directory
     static std::string DefaultPersistentDataPath();
+    // The engine knows no product of its own; the executable names itself before start-up.
+    static void SetProductName(std::string company, std::string product);
 
     static const std::string& version();
 

@@ -47,6 +47,11 @@ std::string_view SourceRoot() {
     return {};
 }
 
+std::vector<std::string>& SourceFolders() {
+    static std::vector<std::string> f{"/engine/"};
+    return f;
+}
+
 std::string ShortFile(const char* path) {
     std::string_view p(path);
     // Keep the path from the source root on, so traces read "engine/core/Scene.cpp:42"
@@ -56,9 +61,7 @@ std::string ShortFile(const char* path) {
         return std::string(p.substr(root.size()));
     // Built elsewhere: the leftmost top-level folder of the layout starts the path.
     std::size_t best = std::string_view::npos;
-    for (std::string_view top : {"/engine/", "/tolvi/", "/game/", "/services/", "/devtools/",
-                                 "/app/", "/tests/", "/bench/", "/fuzz/"})
-        best = std::min(best, p.find(top));
+    for (const std::string& top : SourceFolders()) best = std::min(best, p.find(top));
     if (best != std::string_view::npos) return std::string(p.substr(best + 1));
     auto slash = p.rfind('/');
     return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
@@ -91,6 +94,14 @@ const char* LogTypeName(LogType t) {
             return "Exception";
     }
     return "Log";
+}
+
+void Debug::SetSourceFolders(std::vector<std::string> folders) {
+    std::lock_guard lock(State().mutex);
+    auto& f = SourceFolders();
+    f = {"/engine/"};
+    for (auto& name : folders)
+        if (!name.empty() && name != "engine") f.push_back("/" + name + "/");
 }
 
 std::string Debug::TraceFor(const Loc& loc) {

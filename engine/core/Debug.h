@@ -8,6 +8,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -45,6 +46,9 @@ class Debug {
     // Where messages also go; empty path closes the file. Standard error can be muted
     // (tests and benchmarks keep their output readable).
     static void SetLogFile(const std::string& path);
+    // Top-level source folders that start a trace's file path when the binary was built
+    // outside this tree ("engine" always does); the executable names the layers above.
+    static void SetSourceFolders(std::vector<std::string> folders);
     static void SetEchoToStderr(bool on);
 
     // The trace text for a call site: its first line names the function and file:line.

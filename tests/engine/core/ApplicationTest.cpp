@@ -45,11 +45,18 @@ TEST(Application, DataDirectoryFollowsXdgThenHome) {
         const char* home;
         const char* expected;
     };
+    Application::SetProductName("tolvi", "runner");
     for (const Case& c : {Case{"/x/data", "/home/u", "/x/data/tolvi/runner"},
                           Case{"", "/home/u", "/home/u/.local/share/tolvi/runner"},
                           Case{nullptr, "/home/v", "/home/v/.local/share/tolvi/runner"}}) {
         EnvVar xdg("XDG_DATA_HOME", c.xdg), home("HOME", c.home);
         EXPECT_EQ(Application::DefaultPersistentDataPath(), c.expected);
+    }
+    {
+        // Without a company the product folder sits directly under the data home.
+        Application::SetProductName("", "demo");
+        EnvVar xdg("XDG_DATA_HOME", "/x/data");
+        EXPECT_EQ(Application::DefaultPersistentDataPath(), "/x/data/demo");
     }
     testing::TempDir dir;
     const std::string nested = dir.path() + "/a/b";
