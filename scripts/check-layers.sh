@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a layer above its own. The order is
+# engine -> tolvi -> services -> game -> devtools -> app; tests, bench and fuzz may include
+# anything. Only engine/platform/sdl includes SDL or OpenGL.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rank() {
+    case "$1" in
+        engine) echo 0 ;; tolvi) echo 1 ;; services) echo 2 ;; game) echo 3 ;;
+        devtools) echo 4 ;; app) echo 5 ;; *) echo -1 ;;
+    esac
+}
+
+bad=0
+while IFS= read -r file; do
+    own=$(rank "${file%%/*}")
+    [ "$own" -ge 0 ] || continue
+    while IFS=: read -r line inc; do
+        target=$(rank "${inc%%/*}")
+        if [ "$target" -gt "$own" ]; then
+            echo "$file:$line: includes \"$inc\", a layer above ${file%%/*}" >&2
+            bad=1
+        fi
+    done < <(grep -noE '^\s*#\s*include\s+"[^"]+"' "$file" | sed -E 's/^([0-9]+):.*"([^"]+)"/\1:\2/')
+    case "$file" in
+        engine/platform/sdl/*) ;;
+        *)
+            if grep -qE '^\s*#\s*include\s+[<"](SDL|epoxy/|GL/)' "$file"; then
+                echo "$file: includes SDL or OpenGL outside engine/platform/sdl" >&2
+                bad=1
+            fi
+            ;;
+    esac
+done < <(git ls-files 'engine/*' 'tolvi/*' 'services/*' 'game/*' 'devtools/*' 'app/*' |
+    grep -E '\.(h|hpp|cpp|cc|in)$')
+
+# The engine knows nothing of the layers above it, not even their folder names.
+if git grep -nE '"[^"]*/?(tolvi|game|services|devtools)/' -- 'engine/*.h' 'engine/*.cpp' >&2; then
+    echo "engine code names a folder of a layer above it" >&2
+    bad=1
+fi
+
+[ "$bad" -eq 0 ] && echo "layers: every include points down the layer order"
+exit "$bad"
