@@ -1,0 +1,183 @@
+// The shipped content under the runner's own registration: every template and scene loads,
+// every scene plays with the bot without an error, and a seeded, scripted run of the main
+// scene repeats byte for byte.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/runner/RegisterTypes.h"
+#include "engine/content/Content.h"
+#include "engine/core/Application.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Settings.h"
+#include "engine/input/Input.h"
+#include "engine/platform/ScriptedInput.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+#include "tests/support/EngineTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::LogType;
+
+std::string ContentRoot() {
+    const char* dir = std::getenv("RUNNER_CONTENT_DIR");
+    return dir ? dir : SHIPPED_CONTENT_DIR;
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The scenes the game lists, then every other scene file shipped beside them, so a scene
+// added to the content is played here without anyone naming it.
+std::vector<std::string> ShippedScenes() {
+    std::vector<std::string> scenes;
+    auto settings = nlohmann::json::parse(Read(ContentRoot() + "/settings.json"));
+    for (auto& s : settings.at("scenes")) scenes.push_back(s.get<std::string>());
+    std::vector<std::string> others;
+    for (auto& e : fs::directory_iterator(ContentRoot() + "/scenes")) {
+        if (e.path().extension() != ".json") continue;
+        std::string rel = "scenes/" + e.path().filename().string();
+        if (std::find(scenes.begin(), scenes.end(), rel) == scenes.end()) others.push_back(rel);
+    }
+    std::sort(others.begin(), others.end());
+    scenes.insert(scenes.end(), others.begin(), others.end());
+    return scenes;
+}
+
+std::vector<std::string> Problems(const engine::testing::LogCapture& log) {
+    std::vector<std::string> out;
+    for (auto& m : log.messages())
+        if (m.type == LogType::Error || m.type == LogType::Assert || m.type == LogType::Exception)
+            out.push_back(std::string(engine::LogTypeName(m.type)) + ": " + m.text + "\n" +
+                          m.trace);
+    return out;
+}
+
+class ShippedContent : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // Twice, as module hooks may: registering the same types again is harmless.
+        app::RegisterAllTypes();
+        app::RegisterAllTypes();
+        engine::Settings::SetContentRoot(ContentRoot());
+    }
+};
+
+TEST_F(ShippedContent, SettingsPassTheStartUpChecks) {
+    EXPECT_NO_THROW(app::CheckSettings());
+}
+
+TEST_F(ShippedContent, EveryTemplateLoads) {
+    engine::testing::TestWorld t;
+    engine::InstallContent(t.world(), ContentRoot());
+    auto* store = t.world().FindSystem<engine::ContentStore>();
+    ASSERT_NE(store, nullptr);
+    EXPECT_NO_THROW(store->LoadAllTemplates());
+    EXPECT_EQ(Problems(t.log()), std::vector<std::string>{});
+}
+
+// Each scene as the runner plays it: loaded as scene 0, then driven by the bot.
+class ShippedScene : public ShippedContent, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ShippedScene, PlaysWithTheBotWithoutErrors) {
+    engine::testing::TestWorld t(7);
+    engine::InstallContent(t.world(), ContentRoot(), ContentRoot() + "/" + GetParam());
+    ASSERT_NO_THROW(t.world().LoadSceneNow(0));
+    engine::HeadlessPlatform platform;
+    auto bot = engine::BotScript(engine::Screen::width(), engine::Screen::height());
+    std::uint64_t ran = 0;
+    ASSERT_NO_THROW(ran = engine::RunFrames(t.world(), platform, 600, bot));
+    EXPECT_EQ(ran, 600u);
+    EXPECT_GT(t.world().ObjectCount(), 0u);
+    EXPECT_EQ(Problems(t.log()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ShippedScene, ::testing::ValuesIn(ShippedScenes()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string n = fs::path(info.param).stem().string();
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
+
+// The runner as a process.
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+RunResult Runner(const std::string& args, const std::string& dir) {
+    const std::string cmd = std::string(RUNNER_PATH) + " " + args + " >" + dir + "/stdout.txt" +
+                            " 2>" + dir + "/stderr.txt";
+    const int raw = std::system(cmd.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(dir + "/stdout.txt"),
+            Read(dir + "/stderr.txt")};
+}
+
+// Log lines of a problem, as the runner echoes them to standard error.
+std::vector<std::string> ProblemLines(const std::string& err) {
+    std::vector<std::string> out;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("[Error]", 0) == 0 || line.rfind("[Assert]", 0) == 0 ||
+            line.rfind("[Exception]", 0) == 0)
+            out.push_back(line);
+    return out;
+}
+
+TEST(ShippedRunner, PlaysTheMainSceneWithTheBot) {
+    engine::testing::TempDir data, scratch;
+    RunResult r =
+        Runner("--headless --frames 900 --seed 11 --data-dir " + data.path(), scratch.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ProblemLines(r.err), std::vector<std::string>{});
+    EXPECT_NE(r.out.find("frames=900"), std::string::npos) << r.out;
+}
+
+TEST(ShippedRunner, SeededScriptedRunsRepeatByteForByte) {
+    engine::testing::TempDir scratch;
+    // Taps to start, steers both ways, and taps through the end screens.
+    nlohmann::json script = nlohmann::json::array();
+    for (int f = 20; f < 1500; f += 150) {
+        script.push_back({{"frame", f}, {"tap", {540, 960}}});
+        script.push_back({{"frame", f + 10}, {"drag", {{300, 1200}, {800, 1200}}}, {"frames", 40}});
+        script.push_back({{"frame", f + 60}, {"drag", {{800, 1200}, {250, 1200}}}, {"frames", 50}});
+    }
+    const std::string scriptFile = scratch.path() + "/script.json";
+    std::ofstream(scriptFile) << script.dump();
+
+    struct Outcome {
+        std::string summary, analytics, prefs;
+    };
+    auto play = [&](const std::string& name) {
+        const std::string data = scratch.path() + "/" + name;
+        fs::create_directories(data + "-out");
+        RunResult r = Runner(
+            "--headless --frames 1500 --seed 23 --input " + scriptFile + " --data-dir " + data,
+            data + "-out");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ProblemLines(r.err), std::vector<std::string>{});
+        std::string summary = r.out.substr(0, r.out.find_last_not_of('\n') + 1);
+        summary = summary.substr(summary.rfind('\n') + 1);
+        return Outcome{summary, Read(data + "/analytics.jsonl"), Read(data + "/prefs.json")};
+    };
+    Outcome a = play("first"), b = play("second");
+    EXPECT_FALSE(a.summary.empty());
+    EXPECT_FALSE(a.analytics.empty()) << "the run reported nothing to the services";
+    EXPECT_FALSE(a.prefs.empty());
+    EXPECT_EQ(a.summary, b.summary);
+    EXPECT_EQ(a.analytics, b.analytics);
+    EXPECT_EQ(a.prefs, b.prefs);
+}
+
+}  // namespace
