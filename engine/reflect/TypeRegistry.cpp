@@ -38,9 +38,6 @@ std::string CppName(std::type_index t) {
         abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
     return status == 0 && d ? d.get() : t.name();
 }
-}  // namespace
-
-namespace {
 std::unordered_map<std::type_index, EnumInfo>& Enums() {
     static std::unordered_map<std::type_index, EnumInfo> t;
     return t;
