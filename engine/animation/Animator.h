@@ -9,6 +9,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/EventList.h"
+#include "engine/reflect/Reflect.h"
 
 namespace engine {
 
@@ -16,6 +17,9 @@ template <class T>
 class TypeBuilder;
 
 enum class AnimatorParameterType { Bool, Int, Trigger };
+inline constexpr std::string_view kAnimatorParameterTypeNames[] = {"Bool", "Int", "Trigger"};
+static_assert(NamesEveryValue(kAnimatorParameterTypeNames, AnimatorParameterType::Trigger),
+              "one name per AnimatorParameterType");
 
 struct AnimatorParameter {
     std::string name;
@@ -34,6 +38,10 @@ struct AnimatorParameter {
 
 // If / IfNot test a bool or trigger; the others compare an int with the threshold.
 enum class AnimatorConditionMode { If, IfNot, Greater, Less, Equals, NotEqual };
+inline constexpr std::string_view kAnimatorConditionModeNames[] = {"If",   "IfNot",  "Greater",
+                                                                   "Less", "Equals", "NotEqual"};
+static_assert(NamesEveryValue(kAnimatorConditionModeNames, AnimatorConditionMode::NotEqual),
+              "one name per AnimatorConditionMode");
 
 struct AnimatorCondition {
     std::string parameter;

@@ -7,9 +7,8 @@
 namespace engine {
 
 void RegisterAnimationTypes() {
-    EnumRegistry::Register<AnimatorParameterType>({"Bool", "Int", "Trigger"});
-    EnumRegistry::Register<AnimatorConditionMode>(
-        {"If", "IfNot", "Greater", "Less", "Equals", "NotEqual"});
+    EnumRegistry::Register<AnimatorParameterType>(kAnimatorParameterTypeNames);
+    EnumRegistry::Register<AnimatorConditionMode>(kAnimatorConditionModeNames);
     TypeRegistry::Register<AnimatorParameter>("engine.AnimatorParameter");
     TypeRegistry::Register<AnimatorCondition>("engine.AnimatorCondition");
     TypeRegistry::Register<AnimatorTransition>("engine.AnimatorTransition");

@@ -383,6 +383,9 @@ class Loader final : public ResolveContext {
                 argRef = Resolve(arg, typeid(Object));
                 break;
         }
+        // The value itself (an enumeration's name or number, a number's range) is checked
+        // now, so a binding that could only fail when it runs is refused here.
+        if (m->check) m->check(arg);
         auto invoke = m->invoke;
         auto fromObject = info->fromObject;
         std::string desc = std::string(obj->Name()) + "/" + info->name + "." + method;
@@ -554,10 +557,10 @@ void InstallContent(World& world, const std::string& root, const std::string& sc
 }
 
 void RegisterContentTypes() {
-    if (TypeRegistry::Of<GameObject>()) return;
-    auto& info = const_cast<TypeInfo&>(TypeRegistry::Register<GameObject>("engine.GameObject"));
-    TypeBuilder<GameObject> b(info);
-    b.Method("SetActive", &GameObject::SetActive);
+    // GameObject sits below the registry, so its operations are named here.
+    TypeRegistry::Register<GameObject>("engine.GameObject", [](TypeBuilder<GameObject>& t) {
+        t.Method("SetActive", &GameObject::SetActive);
+    });
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Vector.h"
+#include "engine/reflect/Reflect.h"
 
 namespace engine {
 
@@ -19,6 +20,10 @@ enum class ForceMode {
     Impulse,         // instant, mass-scaled
     VelocityChange,  // instant, ignores mass
 };
+inline constexpr std::string_view kForceModeNames[] = {"Force", "Acceleration", "Impulse",
+                                                       "VelocityChange"};
+static_assert(NamesEveryValue(kForceModeNames, ForceMode::VelocityChange),
+              "one name per ForceMode");
 
 class Rigidbody : public Behaviour {
   public:

@@ -8,7 +8,7 @@
 namespace engine {
 
 void RegisterPhysicsTypes() {
-    EnumRegistry::Register<ForceMode>({"Force", "Acceleration", "Impulse", "VelocityChange"});
+    EnumRegistry::Register<ForceMode>(kForceModeNames);
     TypeRegistry::Register<Collider>("engine.Collider");
     TypeRegistry::Register<BoxCollider>("engine.BoxCollider");
     TypeRegistry::Register<SphereCollider>("engine.SphereCollider");

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/EventList.h"
@@ -23,20 +25,35 @@ namespace engine {
 template <class T>
 class TypeBuilder;
 
-// Names of an enumeration's values, registered at start-up; unnamed enums read integers.
+// An enumeration's content names in value order from 0, registered at start-up from the
+// array kept beside the enumeration (see NamesEveryValue). A closed enumeration takes only
+// its named values; an open one takes any other number too, and the code that reads it says
+// what such a value does. An enumeration nobody registered reads whole numbers.
+struct EnumInfo {
+    std::vector<std::string> names;
+    bool open = false;
+};
+
 class EnumRegistry {
   public:
-    template <class E>
-    static void Register(std::vector<std::string> names) {
-        Table()[typeid(E)] = std::move(names);
+    template <class E, std::size_t N>
+    requires std::is_enum_v<E>
+    static void Register(const std::string_view (&names)[N]) {
+        Add(typeid(E), {std::begin(names), std::end(names)}, false);
     }
+    template <class E, std::size_t N>
+    requires std::is_enum_v<E>
+    static void RegisterOpen(const std::string_view (&names)[N]) {
+        Add(typeid(E), {std::begin(names), std::end(names)}, true);
+    }
+    static const EnumInfo* Find(std::type_index t);
     static const std::vector<std::string>* Names(std::type_index t) {
-        auto it = Table().find(t);
-        return it == Table().end() ? nullptr : &it->second;
+        const EnumInfo* e = Find(t);
+        return e ? &e->names : nullptr;
     }
 
   private:
-    static std::unordered_map<std::type_index, std::vector<std::string>>& Table();
+    static void Add(std::type_index t, std::vector<std::string> names, bool open);
 };
 
 template <class T>
@@ -57,6 +74,8 @@ std::string RecordName();
 
 namespace detail {
 [[noreturn]] void Mismatch(const char* wanted, const Json& got);
+// A number or name that is not one of the enumeration's values; the message lists them.
+[[noreturn]] void NotAnEnumValue(const Json& got, const EnumInfo& e);
 std::vector<float> Floats(const Json& j, std::size_t minCount, std::size_t maxCount,
                           const char* what);
 }  // namespace detail
@@ -126,33 +145,36 @@ struct Codec<std::string> {
 template <class E>
 requires std::is_enum_v<E>
 struct Codec<E> {
-    static std::string Name() {
-        auto* n = EnumRegistry::Names(typeid(E));
-        return n ? "enum" : "int";
-    }
+    static std::string Name() { return EnumRegistry::Find(typeid(E)) ? "enum" : "int"; }
     static Json To(E v) {
-        auto i = static_cast<std::int64_t>(v);
-        auto* n = EnumRegistry::Names(typeid(E));
-        if (n && i >= 0 && static_cast<std::size_t>(i) < n->size())
-            return (*n)[static_cast<std::size_t>(i)];
+        auto i = static_cast<std::underlying_type_t<E>>(v);
+        const EnumInfo* e = EnumRegistry::Find(typeid(E));
+        if (e && std::cmp_greater_equal(i, 0) && std::cmp_less(i, e->names.size()))
+            return e->names[static_cast<std::size_t>(i)];
         return i;
     }
     static void From(const Json& j, E& v, ResolveContext*) {
+        const EnumInfo* e = EnumRegistry::Find(typeid(E));
         if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<std::int64_t>());
+            // A number the underlying type cannot hold is refused by its own codec.
+            std::underlying_type_t<E> i{};
+            Codec<std::underlying_type_t<E>>::From(j, i, nullptr);
+            if (e && !e->open &&
+                !(std::cmp_greater_equal(i, 0) && std::cmp_less(i, e->names.size())))
+                detail::NotAnEnumValue(j, *e);
+            v = static_cast<E>(i);
             return;
         }
-        auto* n = EnumRegistry::Names(typeid(E));
-        if (j.is_string() && n) {
-            for (std::size_t i = 0; i < n->size(); ++i) {
-                if ((*n)[i] == j.get<std::string>()) {
+        if (j.is_string() && e) {
+            for (std::size_t i = 0; i < e->names.size(); ++i) {
+                if (e->names[i] == j.get<std::string>()) {
                     v = static_cast<E>(i);
                     return;
                 }
             }
-            throw FieldError("unknown value \"" + j.get<std::string>() + "\"");
+            detail::NotAnEnumValue(j, *e);
         }
-        detail::Mismatch(n ? "one of the enumeration's names" : "a whole number", j);
+        detail::Mismatch(e ? "one of the enumeration's names" : "a whole number", j);
     }
 };
 
@@ -241,22 +263,34 @@ struct Codec<EventList> {
     }
 };
 
-template <class T>
-struct Codec<std::vector<T>> {
+// Lists: std::vector, and any list class of the same shape (a list whose elements keep
+// their addresses, say), written as a JSON array of their elements.
+template <class L>
+concept ListClass = !std::is_same_v<L, std::string> && requires(L l, const L c) {
+    typename L::value_type;
+    l.push_back(std::declval<typename L::value_type>());
+    l.clear();
+    c.size();
+    c.begin();
+    c.end();
+};
+
+template <ListClass L>
+struct Codec<L> {
+    using T = typename L::value_type;
     static std::string Name() { return "list<" + Codec<T>::Name() + ">"; }
-    static Json To(const std::vector<T>& v) {
+    static Json To(const L& v) {
         Json a = Json::array();
         for (const auto& x : v) a.push_back(Codec<T>::To(x));
         return a;
     }
-    static void From(const Json& j, std::vector<T>& v, ResolveContext* ctx) {
+    static void From(const Json& j, L& v, ResolveContext* ctx) {
         if (j.is_null()) {
             v.clear();
             return;
         }
         if (!j.is_array()) detail::Mismatch("a list", j);
-        std::vector<T> out;
-        out.reserve(j.size());
+        L out;
         for (std::size_t i = 0; i < j.size(); ++i) {
             T x{};
             try {

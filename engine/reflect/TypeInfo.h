@@ -1,5 +1,6 @@
 // What the type registry knows of a class: its names, how to make one, its authored
-// fields, its callable operations and its static fields, each with the debug marks.
+// fields, its callable operations, its static fields and static operations, each with the
+// debug marks.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,20 @@ struct MethodInfo {
     std::uint32_t marks = 0;
     // Converts the argument (FieldError when it does not fit) and calls; the result as JSON.
     std::function<Json(void* self, const Json& arg, ResolveContext* ctx)> invoke;
+    // Converts a bool, number or text argument without calling (FieldError when it does not
+    // fit), so a binding is refused when it is loaded rather than when it runs.
+    std::function<void(const Json& arg)> check;
+};
+
+// An operation of the class that takes no object (`Saver::Clear`).
+struct StaticMethodInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::string argTypeName;
+    std::string returnTypeName;  // "void" when nothing comes back
+    std::uint32_t marks = 0;
+    std::function<Json(const Json& arg, ResolveContext* ctx)> invoke;  // as MethodInfo's
+    std::function<void(const Json& arg)> check;
 };
 
 struct StaticFieldInfo {
@@ -75,6 +90,7 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::vector<StaticFieldInfo> statics;
+    std::vector<StaticMethodInfo> staticMethods;
 
     const FieldInfo* Field(std::string_view n) const {
         for (auto& f : fields)
@@ -90,6 +106,16 @@ struct TypeInfo {
     const MethodInfo* Method(std::string_view n, bool withArgument) const {
         for (auto& m : methods)
             if (m.name == n && (m.arg != ArgKind::None) == withArgument) return &m;
+        return nullptr;
+    }
+    const StaticFieldInfo* Static(std::string_view n) const {
+        for (auto& s : statics)
+            if (s.name == n) return &s;
+        return nullptr;
+    }
+    const StaticMethodInfo* StaticMethod(std::string_view n) const {
+        for (auto& m : staticMethods)
+            if (m.name == n) return &m;
         return nullptr;
     }
 };

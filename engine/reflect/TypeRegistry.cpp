@@ -1,7 +1,11 @@
 // The registry's tables and the shared codec helpers.
 #include "engine/reflect/TypeRegistry.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 
 namespace engine {
@@ -9,6 +13,7 @@ namespace {
 struct Tables {
     std::deque<TypeInfo> types;  // stable addresses
     std::unordered_map<std::type_index, TypeInfo*> byType;
+    std::unordered_map<std::string, TypeInfo*> byName;  // full names
 };
 Tables& T() {
     static Tables t;
@@ -26,17 +31,42 @@ std::string Dotted(std::string_view n) {
     }
     return out;
 }
+// The C++ name of a type, for registration faults.
+std::string CppName(std::type_index t) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> d(
+        abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && d ? d.get() : t.name();
+}
+std::unordered_map<std::type_index, EnumInfo>& Enums() {
+    static std::unordered_map<std::type_index, EnumInfo> t;
+    return t;
+}
 }  // namespace
 
-std::unordered_map<std::type_index, std::vector<std::string>>& EnumRegistry::Table() {
-    static std::unordered_map<std::type_index, std::vector<std::string>> t;
-    return t;
+void EnumRegistry::Add(std::type_index t, std::vector<std::string> names, bool open) {
+    Enums()[t] = EnumInfo{std::move(names), open};
+}
+
+const EnumInfo* EnumRegistry::Find(std::type_index t) {
+    auto it = Enums().find(t);
+    return it == Enums().end() ? nullptr : &it->second;
 }
 
 namespace detail {
 std::string ShortName(const std::string& fullName) {
     auto dot = fullName.rfind('.');
     return dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+}
+
+void NotAnEnumValue(const Json& got, const EnumInfo& e) {
+    std::string names;
+    for (const auto& n : e.names) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+    if (got.is_string())
+        throw FieldError("unknown value \"" + got.get<std::string>() + "\": one of " + names);
+    throw FieldError(got.dump() + " is not one of the values 0 to " +
+                     std::to_string(static_cast<long long>(e.names.size()) - 1) + " (" + names +
+                     ")");
 }
 
 void Mismatch(const char* wanted, const Json& got) {
@@ -73,20 +103,43 @@ void Codec<Color>::From(const Json& j, Color& c, ResolveContext*) {
     c = {f[0], f[1], f[2], f.size() == 4 ? f[3] : 1.0f};
 }
 
+const TypeInfo* TypeRegistry::Registered(std::type_index type, std::string_view fullName) {
+    auto& t = T();
+    const std::string name = Dotted(fullName);
+    auto byType = t.byType.find(type);
+    auto byName = t.byName.find(name);
+    const TypeInfo* sameType = byType == t.byType.end() ? nullptr : byType->second;
+    const TypeInfo* sameName = byName == t.byName.end() ? nullptr : byName->second;
+    if (sameType && sameType == sameName) return sameType;
+    if (sameName)
+        throw RegistrationError("the type name \"" + name + "\" is registered for " +
+                                CppName(sameName->type) + " already; " + CppName(type) +
+                                " cannot be registered under it too");
+    if (sameType)
+        throw RegistrationError(CppName(type) + " is registered as \"" + sameType->fullName +
+                                "\" already; it cannot be registered again as \"" + name + "\"");
+    return nullptr;
+}
+
 TypeInfo& TypeRegistry::Add(TypeInfo info) {
+    info.fullName = Dotted(info.fullName);
+    info.name = detail::ShortName(info.fullName);
+    if (Registered(info.type, info.fullName))
+        throw RegistrationError("\"" + info.fullName + "\" is registered already");
     auto& t = T();
     t.types.push_back(std::move(info));
     TypeInfo* p = &t.types.back();
     t.byType[p->type] = p;
+    t.byName[p->fullName] = p;
     return *p;
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
     std::string n = Dotted(name);
+    if (auto it = T().byName.find(n); it != T().byName.end()) return it->second;
     const TypeInfo* byShort = nullptr;
     int shortMatches = 0;
     for (auto& t : T().types) {
-        if (t.fullName == n) return &t;
         if (t.name == n) {
             byShort = &t;
             ++shortMatches;

@@ -1,15 +1,21 @@
 // The type registry: one entry per registered class, made by the class's own
 // `template <class T> static void Reflect(engine::TypeBuilder<T>& t)`, which lists its
-// authored fields, operations and static fields (and calls its base class's Reflect).
+// authored fields, operations, static fields and static operations (and calls its base
+// class's Reflect). A class that cannot carry a Reflect (a static class, or one below the
+// registry) is given its members where it is registered.
 //
 //   template <class T> static void Reflect(engine::TypeBuilder<T>& t) {
 //       Base::Reflect(t);
 //       t.Field("speed", &T::speed).Method("Jump", &T::Jump, engine::kConsoleFunction);
 //   }
 //   engine::TypeRegistry::Register<Player>("game.Player");
+//   engine::TypeRegistry::Register<Saver>("com.Tolvi.Saver.Saver", [](auto& t) {
+//       t.StaticMethod("Clear", &Saver::Clear, engine::kConsoleFunction);
+//   });
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -24,12 +30,25 @@
 
 namespace engine {
 
+// A full name registered for two classes, or one class under two full names: a fault of
+// the program, found when the second registration runs.
+struct RegistrationError : std::logic_error {
+    using std::logic_error::logic_error;
+};
+
 class TypeRegistry {
   public:
-    // Registers T under its full name (namespaces with dots); the short name is the last
-    // part. Registering again returns the existing entry.
+    // Registers T under its full name (namespaces with dots; "::" is read as a dot); the
+    // short name is the last part. Registering T again under the same name returns the
+    // existing entry (module hooks may run twice); a full name taken by another class, or
+    // T under another name, throws RegistrationError naming both.
     template <class T>
-    static const TypeInfo& Register(std::string fullName);
+    static const TypeInfo& Register(std::string fullName) {
+        return Register<T>(std::move(fullName), [](TypeBuilder<T>&) {});
+    }
+    // The same, and `more(builder)` adds members after T's own Reflect, if any.
+    template <class T, class F>
+    static const TypeInfo& Register(std::string fullName, F&& more);
 
     // By full name ("game.GameManager", also "game::GameManager") or unique short name.
     static const TypeInfo* Find(std::string_view name);
@@ -41,7 +60,10 @@ class TypeRegistry {
     }
     static std::vector<const TypeInfo*> All();
 
-    static TypeInfo& Add(TypeInfo info);  // used by Register
+    // The entry of `type` when it is registered under `fullName`, null when neither is
+    // registered; throws RegistrationError when either is taken by the other.
+    static const TypeInfo* Registered(std::type_index type, std::string_view fullName);
+    static TypeInfo& Add(TypeInfo info);  // used by Register; checks as Registered does
 };
 
 template <class T>
@@ -141,23 +163,37 @@ class TypeBuilder {
         return *this;
     }
 
+    // An operation that takes no object, with no argument or one (as Method).
+    template <class R, class... A>
+    requires(sizeof...(A) <= 1) TypeBuilder& StaticMethod(std::string name, R (*fn)(A...),
+                                                          std::uint32_t marks = kNoMark) {
+        StaticMethodInfo m;
+        Describe<R, StaticMethodInfo, A...>(m, std::move(name), marks);
+        if constexpr (sizeof...(A) == 1) {
+            using Arg = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
+            m.invoke = [fn](const Json& j, ResolveContext* ctx) -> Json {
+                Arg a{};
+                ReadArg(j, a, ctx);
+                return Call<R>([&] { return fn(a); });
+            };
+        } else {
+            m.invoke = [fn](const Json&, ResolveContext*) -> Json {
+                return Call<R>([&] { return fn(); });
+            };
+        }
+        info_.staticMethods.push_back(std::move(m));
+        return *this;
+    }
+
     TypeInfo& info() { return info_; }
 
   private:
     template <class R, class F, class... A>
     TypeBuilder& AddMethod(std::string name, F fn, std::uint32_t marks) {
         MethodInfo m;
-        m.name = std::move(name);
-        m.marks = marks;
-        if constexpr (std::is_void_v<R>) {
-            m.returnTypeName = "void";
-        } else {
-            m.returnTypeName = Codec<std::remove_cvref_t<R>>::Name();
-        }
+        Describe<R, MethodInfo, A...>(m, std::move(name), marks);
         if constexpr (sizeof...(A) == 1) {
             using Arg = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
-            m.arg = KindOf<Arg>();
-            m.argTypeName = ArgName<Arg>();
             m.invoke = [fn](void* self, const Json& j, ResolveContext* ctx) -> Json {
                 Arg a{};
                 ReadArg(j, a, ctx);
@@ -170,6 +206,28 @@ class TypeBuilder {
         }
         info_.methods.push_back(std::move(m));
         return *this;
+    }
+    // Name, marks, argument and result of an operation, and the check of its argument.
+    template <class R, class Info, class... A>
+    static void Describe(Info& m, std::string name, std::uint32_t marks) {
+        m.name = std::move(name);
+        m.marks = marks;
+        if constexpr (std::is_void_v<R>) {
+            m.returnTypeName = "void";
+        } else {
+            m.returnTypeName = Codec<std::remove_cvref_t<R>>::Name();
+        }
+        if constexpr (sizeof...(A) == 1) {
+            using Arg = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
+            m.arg = KindOf<Arg>();
+            m.argTypeName = ArgName<Arg>();
+            if constexpr (KindOf<Arg>() != ArgKind::Object) {
+                m.check = [](const Json& j) {
+                    Arg a{};
+                    Codec<Arg>::From(j, a, nullptr);
+                };
+            }
+        }
     }
     static void Replace(std::vector<FieldInfo>& fields, FieldInfo f) {
         for (auto& x : fields) {
@@ -228,12 +286,11 @@ namespace detail {
 std::string ShortName(const std::string& fullName);
 }
 
-template <class T>
-const TypeInfo& TypeRegistry::Register(std::string fullName) {
-    if (const TypeInfo* existing = Of(typeid(T))) return *existing;
+template <class T, class F>
+const TypeInfo& TypeRegistry::Register(std::string fullName, F&& more) {
+    if (const TypeInfo* existing = Registered(typeid(T), fullName)) return *existing;
     TypeInfo info;
-    info.fullName = std::move(fullName);
-    info.name = detail::ShortName(info.fullName);
+    info.fullName = std::move(fullName);  // Add sets the short name
     info.type = typeid(T);
     if constexpr (std::is_base_of_v<Component, T>) {
         info.kind = TypeKind::Component;
@@ -251,10 +308,9 @@ const TypeInfo& TypeRegistry::Register(std::string fullName) {
         info.fromObject = [](Object* o) -> void* { return dynamic_cast<T*>(o); };
     }
     TypeInfo& added = Add(std::move(info));
-    if constexpr (requires(TypeBuilder<T> & b) { T::Reflect(b); }) {
-        TypeBuilder<T> b(added);
-        T::Reflect(b);
-    }
+    TypeBuilder<T> b(added);
+    if constexpr (requires(TypeBuilder<T> & x) { T::Reflect(x); }) T::Reflect(b);
+    more(b);
     return added;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
+#include "engine/reflect/Reflect.h"
 
 namespace engine {
 
@@ -21,6 +22,10 @@ class Renderer;
 class TextLabel;
 
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
+inline constexpr std::string_view kCameraClearFlagsNames[] = {"Skybox", "SolidColor", "Depth",
+                                                              "Nothing"};
+static_assert(NamesEveryValue(kCameraClearFlagsNames, CameraClearFlags::Nothing),
+              "one name per CameraClearFlags");
 
 // Extra textures a camera renders, combined as flags.
 enum class DepthTextureMode : std::uint32_t {
@@ -73,6 +78,8 @@ class Camera final : public Behaviour {
 };
 
 enum class LightType { Directional, Point, Spot };
+inline constexpr std::string_view kLightTypeNames[] = {"Directional", "Point", "Spot"};
+static_assert(NamesEveryValue(kLightTypeNames, LightType::Spot), "one name per LightType");
 
 class Light final : public Behaviour {
   public:
@@ -93,6 +100,8 @@ class Light final : public Behaviour {
 };
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
+inline constexpr std::string_view kFogModeNames[] = {"Linear", "Exponential", "ExponentialSquared"};
+static_assert(NamesEveryValue(kFogModeNames, FogMode::ExponentialSquared), "one name per FogMode");
 
 // The scene's fog and ambient light. Back to these defaults when a scene unloads; a
 // scene's SceneRenderSettings writes its own values when it loads.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/ScriptableObject.h"
+#include "engine/reflect/Reflect.h"
 #include "engine/render/Bounds.h"
 
 namespace engine {
@@ -16,6 +17,10 @@ template <class T>
 class TypeBuilder;
 
 enum class PrimitiveType { None, Box, Sphere, Cylinder, Capsule, Plane };
+inline constexpr std::string_view kPrimitiveTypeNames[] = {"None",     "Box",     "Sphere",
+                                                           "Cylinder", "Capsule", "Plane"};
+static_assert(NamesEveryValue(kPrimitiveTypeNames, PrimitiveType::Plane),
+              "one name per PrimitiveType");
 
 class Mesh final : public ScriptableObject {
   public:

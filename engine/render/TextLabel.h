@@ -7,6 +7,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/ScriptableObject.h"
 #include "engine/math/Color.h"
+#include "engine/reflect/Reflect.h"
 
 namespace engine {
 
@@ -35,6 +36,9 @@ class FontAsset final : public ScriptableObject {
 };
 
 enum class TextAlignment { Left, Center, Right };
+inline constexpr std::string_view kTextAlignmentNames[] = {"Left", "Center", "Right"};
+static_assert(NamesEveryValue(kTextAlignmentNames, TextAlignment::Right),
+              "one name per TextAlignment");
 
 class TextLabel final : public Behaviour {
   public:

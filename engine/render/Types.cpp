@@ -13,13 +13,12 @@
 namespace engine {
 
 void RegisterRenderTypes() {
-    EnumRegistry::Register<PrimitiveType>(
-        {"None", "Box", "Sphere", "Cylinder", "Capsule", "Plane"});
-    EnumRegistry::Register<CameraClearFlags>({"Skybox", "SolidColor", "Depth", "Nothing"});
-    EnumRegistry::Register<LightType>({"Directional", "Point", "Spot"});
-    EnumRegistry::Register<FogMode>({"Linear", "Exponential", "ExponentialSquared"});
-    EnumRegistry::Register<CameraBlendStyle>({"Linear", "EaseInOut"});
-    EnumRegistry::Register<TextAlignment>({"Left", "Center", "Right"});
+    EnumRegistry::Register<PrimitiveType>(kPrimitiveTypeNames);
+    EnumRegistry::Register<CameraClearFlags>(kCameraClearFlagsNames);
+    EnumRegistry::Register<LightType>(kLightTypeNames);
+    EnumRegistry::Register<FogMode>(kFogModeNames);
+    EnumRegistry::Register<CameraBlendStyle>(kCameraBlendStyleNames);
+    EnumRegistry::Register<TextAlignment>(kTextAlignmentNames);
     // DepthTextureMode is a set of flags and stays a number in content.
 
     TypeRegistry::Register<ColorProperty>("engine.ColorProperty");

@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector.h"
+#include "engine/reflect/Reflect.h"
 
 namespace engine {
 
@@ -123,6 +124,9 @@ class VirtualCamera final : public Behaviour {
 };
 
 enum class CameraBlendStyle { Linear, EaseInOut };
+inline constexpr std::string_view kCameraBlendStyleNames[] = {"Linear", "EaseInOut"};
+static_assert(NamesEveryValue(kCameraBlendStyleNames, CameraBlendStyle::EaseInOut),
+              "one name per CameraBlendStyle");
 
 // Sits on the real camera and puts it where the live virtual camera is.
 class CameraBrain final : public Behaviour {

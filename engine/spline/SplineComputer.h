@@ -8,6 +8,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Quaternion.h"
+#include "engine/reflect/Reflect.h"
 #include "engine/spline/SplinePoint.h"
 
 namespace engine {
@@ -17,9 +18,13 @@ enum class SplineType : std::uint8_t {
     CatmullRom,  // a smooth curve through every point (centripetal, so corners do not loop)
     Bezier,      // cubic curves shaped by each point's handles
 };
+inline constexpr std::string_view kSplineTypeNames[] = {"Linear", "CatmullRom", "Bezier"};
+static_assert(NamesEveryValue(kSplineTypeNames, SplineType::Bezier), "one name per SplineType");
 
 // Where point coordinates live: in the world, or relative to the spline's own object.
 enum class SplineSpace : std::uint8_t { World, Local };
+inline constexpr std::string_view kSplineSpaceNames[] = {"World", "Local"};
+static_assert(NamesEveryValue(kSplineSpaceNames, SplineSpace::Local), "one name per SplineSpace");
 
 // One evaluated place on a spline, in world space.
 struct SplineSample {

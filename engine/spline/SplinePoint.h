@@ -5,6 +5,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
+#include "engine/reflect/Reflect.h"
 
 namespace engine {
 
@@ -13,6 +14,9 @@ class TypeBuilder;
 
 // How a point's two handles relate when they are edited: mirrored or independent.
 enum class SplinePointType : std::uint8_t { Smooth, Broken };
+inline constexpr std::string_view kSplinePointTypeNames[] = {"Smooth", "Broken"};
+static_assert(NamesEveryValue(kSplinePointTypeNames, SplinePointType::Broken),
+              "one name per SplinePointType");
 
 struct SplinePoint {
     // A freshly made point is all zero (kind 0, clear colour, zero normal, size 0).

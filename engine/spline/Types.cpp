@@ -10,9 +10,9 @@
 namespace engine {
 
 void RegisterSplineTypes() {
-    EnumRegistry::Register<SplineType>({"Linear", "CatmullRom", "Bezier"});
-    EnumRegistry::Register<SplineSpace>({"World", "Local"});
-    EnumRegistry::Register<SplinePointType>({"Smooth", "Broken"});
+    EnumRegistry::Register<SplineType>(kSplineTypeNames);
+    EnumRegistry::Register<SplineSpace>(kSplineSpaceNames);
+    EnumRegistry::Register<SplinePointType>(kSplinePointTypeNames);
     TypeRegistry::Register<SplinePoint>("engine.SplinePoint");
     TypeRegistry::Register<SplineMesh::Channel>("engine.SplineMeshChannel");
     TypeRegistry::Register<SplineComputer>("engine.SplineComputer");

@@ -120,17 +120,4 @@ float EaseValue(Ease ease, float t) {
     return Curve(ease, t);
 }
 
-const std::vector<std::string>& EaseNames() {
-    static const std::vector<std::string> names = {
-        "linear",          "easeInQuad",     "easeOutQuad",      "easeInOutQuad", "easeInCubic",
-        "easeOutCubic",    "easeInOutCubic", "easeInQuart",      "easeOutQuart",  "easeInOutQuart",
-        "easeInQuint",     "easeOutQuint",   "easeInOutQuint",   "easeInSine",    "easeOutSine",
-        "easeInOutSine",   "easeInExpo",     "easeOutExpo",      "easeInOutExpo", "easeInCirc",
-        "easeOutCirc",     "easeInOutCirc",  "easeInBack",       "easeOutBack",   "easeInOutBack",
-        "easeInElastic",   "easeOutElastic", "easeInOutElastic", "easeInBounce",  "easeOutBounce",
-        "easeInOutBounce",
-    };
-    return names;
-}
-
 }  // namespace engine

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <string_view>
+
+#include "engine/reflect/Reflect.h"
 
 namespace engine {
 
@@ -40,14 +41,21 @@ enum class Ease : std::uint8_t {
     easeOutBounce,
     easeInOutBounce,
 };
+inline constexpr std::string_view kEaseNames[] = {
+    "linear",          "easeInQuad",     "easeOutQuad",      "easeInOutQuad", "easeInCubic",
+    "easeOutCubic",    "easeInOutCubic", "easeInQuart",      "easeOutQuart",  "easeInOutQuart",
+    "easeInQuint",     "easeOutQuint",   "easeInOutQuint",   "easeInSine",    "easeOutSine",
+    "easeInOutSine",   "easeInExpo",     "easeOutExpo",      "easeInOutExpo", "easeInCirc",
+    "easeOutCirc",     "easeInOutCirc",  "easeInBack",       "easeOutBack",   "easeInOutBack",
+    "easeInElastic",   "easeOutElastic", "easeInOutElastic", "easeInBounce",  "easeOutBounce",
+    "easeInOutBounce",
+};
+static_assert(NamesEveryValue(kEaseNames, Ease::easeInOutBounce), "one name per Ease");
 
 // Back easings overshoot by this much (about 10 % past the end).
 inline constexpr float kBackOvershoot = 1.70158f;
 
 // The eased fraction for progress t in [0, 1] (clamped); exactly 0 at 0 and 1 at 1.
 float EaseValue(Ease ease, float t);
-
-// Names in declaration order, for the enumeration registry.
-const std::vector<std::string>& EaseNames();
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 namespace engine {
 
 void RegisterTweenTypes() {
-    EnumRegistry::Register<Ease>(EaseNames());
+    EnumRegistry::Register<Ease>(kEaseNames);
 }
 
 }  // namespace engine

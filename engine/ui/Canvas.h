@@ -8,6 +8,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/World.h"
 #include "engine/math/Vector.h"
+#include "engine/reflect/Reflect.h"
 
 namespace engine {
 
@@ -47,6 +48,9 @@ class Canvas final : public Behaviour {
 };
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+inline constexpr std::string_view kScaleModeNames[] = {"ConstantPixelSize", "ScaleWithScreenSize"};
+static_assert(NamesEveryValue(kScaleModeNames, ScaleMode::ScaleWithScreenSize),
+              "one name per ScaleMode");
 
 // Scales its canvas to the screen: a fixed factor, or the screen measured against a
 // reference resolution (matching width, height or a blend, in log space).

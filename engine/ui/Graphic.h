@@ -8,6 +8,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Color.h"
+#include "engine/reflect/Reflect.h"
 #include "engine/render/TextLabel.h"
 #include "engine/render/Texture.h"
 
@@ -38,7 +39,12 @@ class Graphic : public Behaviour {
 };
 
 enum class ImageType { Simple, Sliced, Tiled, Filled };
+inline constexpr std::string_view kImageTypeNames[] = {"Simple", "Sliced", "Tiled", "Filled"};
+static_assert(NamesEveryValue(kImageTypeNames, ImageType::Filled), "one name per ImageType");
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+inline constexpr std::string_view kFillMethodNames[] = {"Horizontal", "Vertical", "Radial90",
+                                                        "Radial180", "Radial360"};
+static_assert(NamesEveryValue(kFillMethodNames, FillMethod::Radial360), "one name per FillMethod");
 
 class Image final : public Graphic {
   public:
@@ -106,6 +112,10 @@ enum class TextAnchor {
     LowerCenter,
     LowerRight
 };
+inline constexpr std::string_view kTextAnchorNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                        "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                        "LowerLeft",  "LowerCenter",  "LowerRight"};
+static_assert(NamesEveryValue(kTextAnchorNames, TextAnchor::LowerRight), "one name per TextAnchor");
 
 class Text final : public Graphic {
   public:

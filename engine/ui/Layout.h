@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/reflect/Reflect.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
@@ -119,6 +120,7 @@ class HorizontalLayoutGroup final : public HorizontalOrVerticalLayoutGroup {
 class ContentSizeFitter final : public Behaviour {
   public:
     enum class FitMode { Unconstrained, PreferredSize };
+    static constexpr std::string_view kFitModeNames[] = {"Unconstrained", "PreferredSize"};
 
     ContentSizeFitter() = default;
     ContentSizeFitter(const ContentSizeFitter&) = default;
@@ -133,6 +135,9 @@ class ContentSizeFitter final : public Behaviour {
         t.Field("horizontalFit", &T::horizontalFit).Field("verticalFit", &T::verticalFit);
     }
 };
+static_assert(NamesEveryValue(ContentSizeFitter::kFitModeNames,
+                              ContentSizeFitter::FitMode::PreferredSize),
+              "one name per ContentSizeFitter::FitMode");
 
 class LayoutRebuilder {
   public:

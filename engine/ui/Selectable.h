@@ -5,6 +5,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/EventList.h"
+#include "engine/reflect/Reflect.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -57,6 +58,8 @@ class Button final : public Selectable {
 class InputField final : public Selectable {
   public:
     enum class ContentType { Standard, IntegerNumber, DecimalNumber };
+    static constexpr std::string_view kContentTypeNames[] = {"Standard", "IntegerNumber",
+                                                             "DecimalNumber"};
 
     InputField() = default;
     InputField(const InputField&) = default;
@@ -110,5 +113,8 @@ class InputField final : public Selectable {
     std::string text_;
     bool focused_ = false;
 };
+static_assert(NamesEveryValue(InputField::kContentTypeNames,
+                              InputField::ContentType::DecimalNumber),
+              "one name per InputField::ContentType");
 
 }  // namespace engine

@@ -15,15 +15,12 @@ namespace engine {
 
 void RegisterUiTypes() {
     RegisterRenderTypes();  // sprites and fonts
-    EnumRegistry::Register<ScaleMode>({"ConstantPixelSize", "ScaleWithScreenSize"});
-    EnumRegistry::Register<ImageType>({"Simple", "Sliced", "Tiled", "Filled"});
-    EnumRegistry::Register<FillMethod>(
-        {"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"});
-    EnumRegistry::Register<TextAnchor>({"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft",
-                                        "MiddleCenter", "MiddleRight", "LowerLeft", "LowerCenter",
-                                        "LowerRight"});
-    EnumRegistry::Register<InputField::ContentType>({"Standard", "IntegerNumber", "DecimalNumber"});
-    EnumRegistry::Register<ContentSizeFitter::FitMode>({"Unconstrained", "PreferredSize"});
+    EnumRegistry::Register<ScaleMode>(kScaleModeNames);
+    EnumRegistry::Register<ImageType>(kImageTypeNames);
+    EnumRegistry::Register<FillMethod>(kFillMethodNames);
+    EnumRegistry::Register<TextAnchor>(kTextAnchorNames);
+    EnumRegistry::Register<InputField::ContentType>(InputField::kContentTypeNames);
+    EnumRegistry::Register<ContentSizeFitter::FitMode>(ContentSizeFitter::kFitModeNames);
 
     TypeRegistry::Register<RectOffset>("engine.RectOffset");
 

@@ -60,10 +60,10 @@ class GameManager : public com::Tolvi::StateMachine::StateManager {
     template <class T>
     static void Reflect(engine::TypeBuilder<T>& t) {
         StateManager::Reflect(t);
-        t.Field("player", &T::player, engine::kDebugField)
-            .Property("CanInteract", &T::CanInteract, &T::SetCanInteract, engine::kDebugField)
-            .Property("Level", &T::Level, &T::SetLevel, engine::kDebugField)
-            .Property("Tries", &T::Tries, &T::SetTries, engine::kDebugField)
+        t.Field("player", &T::player)
+            .Property("CanInteract", &T::CanInteract, &T::SetCanInteract)
+            .Property("Level", &T::Level, &T::SetLevel)
+            .Property("Tries", &T::Tries, &T::SetTries)
             .Method("ActivateInteractions", &T::ActivateInteractions)
             .Method("Win", &T::Win)
             .Method("Lose", &T::Lose)

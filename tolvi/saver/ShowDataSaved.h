@@ -28,7 +28,7 @@ class ShowDataSaved : public engine::Behaviour {
             .Field("timeSaving", &T::timeSaving)
             .Field("saveOnSceneChange", &T::saveOnSceneChange)
             .Field("timeToSave", &T::timeToSave)
-            .Field("saveTime", &T::saveTime, engine::kDebugField);
+            .Field("saveTime", &T::saveTime);
     }
 };
 

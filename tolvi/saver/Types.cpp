@@ -10,29 +10,17 @@
 namespace com::Tolvi::Saver {
 
 void RegisterSaverTypes() {
+    using engine::TypeBuilder;
     using engine::TypeRegistry;
     TypeRegistry::Register<ShowDataSaved>("com.Tolvi.Saver.ShowDataSaved");
-
-    auto& manager = const_cast<engine::TypeInfo&>(
-        TypeRegistry::Register<SaveManager>("com.Tolvi.Saver.SaveManager"));
-    if (manager.statics.empty())
-        engine::TypeBuilder<SaveManager>(manager).StaticField("instantSave",
-                                                              &SaveManager::instantSave);
-
-    // A static operation: it takes no instance, so the panels may pass none.
-    auto& saver =
-        const_cast<engine::TypeInfo&>(TypeRegistry::Register<Saver>("com.Tolvi.Saver.Saver"));
-    if (!saver.Method("Clear")) {
-        engine::MethodInfo clear;
-        clear.name = "Clear";
-        clear.returnTypeName = "void";
-        clear.marks = engine::kConsoleFunction;
-        clear.invoke = [](void*, const engine::Json&, engine::ResolveContext*) -> engine::Json {
-            Saver::Clear();
-            return nullptr;
-        };
-        saver.methods.push_back(std::move(clear));
-    }
+    // The facade and the file store are static classes: their members are named here.
+    TypeRegistry::Register<SaveManager>("com.Tolvi.Saver.SaveManager",
+                                        [](TypeBuilder<SaveManager>& t) {
+                                            t.StaticField("instantSave", &SaveManager::instantSave);
+                                        });
+    TypeRegistry::Register<Saver>("com.Tolvi.Saver.Saver", [](TypeBuilder<Saver>& t) {
+        t.StaticMethod("Clear", &Saver::Clear, engine::kConsoleFunction);
+    });
 }
 
 }  // namespace com::Tolvi::Saver

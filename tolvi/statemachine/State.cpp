@@ -18,17 +18,18 @@ void ReportEmptyEntries(const std::string& state, const char* listName, const Li
 
 }  // namespace
 
-State::State(StateData& data)
-    : onEnterActions(data.onEnterActions),
-      onEnterEvents(data.onEnterEvents),
-      fixedUpdateActions(data.fixedUpdateActions),
-      fixedEvents(data.fixedEvents),
-      updateActions(data.updateActions),
-      updateEvents(data.updateEvents),
-      onExitActions(data.onExitActions),
-      onExitEvents(data.onExitEvents),
-      stateChangeConditions(data.stateChangeConditions),
-      name_(data.name) {
+State::State(std::shared_ptr<StateData> data)
+    : data_(std::move(data)),
+      onEnterActions(data_->onEnterActions),
+      onEnterEvents(data_->onEnterEvents),
+      fixedUpdateActions(data_->fixedUpdateActions),
+      fixedEvents(data_->fixedEvents),
+      updateActions(data_->updateActions),
+      updateEvents(data_->updateEvents),
+      onExitActions(data_->onExitActions),
+      onExitEvents(data_->onExitEvents),
+      stateChangeConditions(data_->stateChangeConditions),
+      name_(data_->name) {
     ReportEmptyEntries(name_, "onEnterActions", onEnterActions);
     ReportEmptyEntries(name_, "fixedUpdateActions", fixedUpdateActions);
     ReportEmptyEntries(name_, "updateActions", updateActions);

@@ -1,7 +1,8 @@
-// The live state built from one authored record. It shares the record's lists rather than
-// copying them, so the record must outlive it (the machine keeps both).
+// The live state built from one authored record. It shares the record (and so its lists)
+// rather than copying it, and keeps it alive for as long as the state lives.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,9 +11,12 @@
 namespace com::Tolvi::StateMachine {
 
 class State {
+    // Declared first: the lists below refer into it.
+    std::shared_ptr<StateData> data_;
+
   public:
     // Empty entries in the record's lists are reported here, once; they are skipped when run.
-    explicit State(StateData& data);
+    explicit State(std::shared_ptr<StateData> data);
 
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }

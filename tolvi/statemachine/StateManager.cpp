@@ -9,13 +9,14 @@ void StateManager::Init() {
     // Building again starts afresh; the old live states (and pointers to them) go away.
     currentState_ = lastState_ = nullptr;
     allStates.clear();
-    for (StateData& data : statesData) {
-        if (allStates.contains(data.name)) {
-            engine::Debug::LogError("State name " + data.name +
+    for (std::size_t i = 0; i < statesData.size(); ++i) {
+        const std::string& name = statesData[i].name;
+        if (allStates.contains(name)) {
+            engine::Debug::LogError("State name " + name +
                                     " is already registered! No state is entered.");
             return;
         }
-        allStates.try_emplace(data.name, data);
+        allStates.try_emplace(name, statesData.Share(i));
     }
     if (statesData.size() < 2) {
         engine::Debug::LogError(

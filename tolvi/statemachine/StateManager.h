@@ -15,8 +15,8 @@ namespace com::Tolvi::StateMachine {
 
 class StateManager : public com::Tolvi::Tools::CachedReferences {
   public:
-    // Live states point into these records: do not resize the list once the machine is built.
-    std::vector<StateData> statesData;
+    // Live states share these records: the list may change after the machine is built.
+    StateRecords statesData;
     // Element references stay valid as states are added, so CurrentState may point in here.
     std::unordered_map<std::string, State> allStates;
 

@@ -21,6 +21,10 @@ class Profile : public ScriptableObject {
     }
 };
 
+enum class Gait { Walk, Run };
+inline constexpr std::string_view kGaitNames[] = {"Walk", "Run"};
+static_assert(NamesEveryValue(kGaitNames, Gait::Run), "one name per Gait");
+
 struct Step {
     std::string label;
     int weight = 0;
@@ -42,6 +46,7 @@ class Probe : public Behaviour {
     Ref<Profile> profile;
     Ref<GameObject> prefab;
     std::vector<Step> steps;
+    Gait gait = Gait::Walk;
     EventList onPoke;
     bool awokeWithTarget = false;
     int hits = 0;
@@ -51,6 +56,7 @@ class Probe : public Behaviour {
     void Poke() { onPoke.Invoke(); }
     void Hit() { ++hits; }
     void Add(float a) { lastAmount += a; }
+    void SetGait(Gait g) { gait = g; }
 
     template <class T>
     static void Reflect(TypeBuilder<T>& t) {
@@ -64,15 +70,18 @@ class Probe : public Behaviour {
             .Field("profile", &T::profile)
             .Field("prefab", &T::prefab)
             .Field("steps", &T::steps)
+            .Field("gait", &T::gait)
             .Field("onPoke", &T::onPoke)
             .Method("Hit", &T::Hit)
-            .Method("Add", &T::Add);
+            .Method("Add", &T::Add)
+            .Method("SetGait", &T::SetGait);
     }
 };
 
 class ContentTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        EnumRegistry::Register<Gait>(kGaitNames);
         TypeRegistry::Register<Profile>("tests.Profile");
         TypeRegistry::Register<Step>("tests.Step");
         TypeRegistry::Register<Probe>("tests.Probe");
@@ -104,9 +113,11 @@ TEST_F(ContentTest, BuildsObjectsFieldsReferencesAndBindings) {
             "target": "B/Child", "peer": "B", "profile": {"asset": "Fast"},
             "prefab": {"template": "Coin"},
             "steps": [{"label": "one", "weight": 1}, {"label": "two", "weight": 2}],
+            "gait": 1,
             "onPoke": [{"target": "B", "method": "Hit"},
                        {"target": "B", "component": "tests.Probe", "method": "Add", "arg": 2.5},
-                       {"target": "B/Child", "method": "SetActive", "arg": false}]}}]},
+                       {"target": "B/Child", "method": "SetActive", "arg": false},
+                       {"target": "B", "method": "SetGait", "arg": "Run"}]}}]},
         {"name": "B", "components": [{"type": "tests.Probe"}],
          "children": [{"name": "Child"}]},
         {"template": "Coin", "name": "Coin 1", "position": [0, 0, 5]}
@@ -128,11 +139,13 @@ TEST_F(ContentTest, BuildsObjectsFieldsReferencesAndBindings) {
     EXPECT_TRUE(p->prefab->isTemplate());
     ASSERT_EQ(p->steps.size(), 2u);
     EXPECT_EQ(p->steps[1].label, "two");
+    EXPECT_EQ(p->gait, Gait::Run);
 
     p->Poke();
     EXPECT_EQ(b->GetComponent<Probe>()->hits, 1);
     EXPECT_FLOAT_EQ(b->GetComponent<Probe>()->lastAmount, 2.5f);
     EXPECT_FALSE(b->transform().GetChild(0)->gameObject().activeSelf());
+    EXPECT_EQ(b->GetComponent<Probe>()->gait, Gait::Run);
 
     auto* coin = GameObject::Find("Coin 1");
     ASSERT_TRUE(coin);
@@ -168,6 +181,15 @@ TEST_F(ContentTest, BrokenInputsNameFileJsonPathAndProblem) {
          "[0]: no component of \"A\" has an operation \"Nope\""},
         {R"({"objects": [{"name": "A", "components": [{"type": "tests.Probe", "fields": {"onPoke": [{"target": "A", "method": "Add", "arg": "x"}]}}]}]})",
          "$.objects[0].components[0].fields.onPoke", "expected a number argument"},
+        {R"({"objects": [{"components": [{"type": "tests.Probe", "fields": {"gait": 2}}]}]})",
+         "$.objects[0].components[0].fields.gait",
+         "2 is not one of the values 0 to 1 (\"Walk\", \"Run\")"},
+        {R"({"objects": [{"components": [{"type": "tests.Probe", "fields": {"gait": "Fly"}}]}]})",
+         "$.objects[0].components[0].fields.gait",
+         "unknown value \"Fly\": one of \"Walk\", \"Run\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "tests.Probe", "fields": {"onPoke": [{"target": "A", "method": "SetGait", "arg": -1}]}}]}]})",
+         "$.objects[0].components[0].fields.onPoke",
+         "[0]: -1 is not one of the values 0 to 1 (\"Walk\", \"Run\")"},
         {R"({"objects": [{"components": [{"type": "tests.Probe", "fields": {"profile": {"asset": "Missing"}}}]}]})",
          "$.objects[0].components[0].fields.profile", "no asset named \"Missing\""},
         {R"({"objects": [{"template": "Absent"}]})", "$.objects[0].template", "no template named"},

@@ -272,7 +272,7 @@ TEST_F(LifecycleTest, HookMaskDetectsOverrides) {
     EXPECT_EQ(HooksOf<Quiet>(), 0u);
     EXPECT_NE(HooksOf<Recorder>() & kHookUpdate, 0u);
     EXPECT_EQ(HooksOf<Labelled>(), HooksOf<Recorder>());  // inherited overrides count
-    EXPECT_EQ(TypeRegistry::Register<Recorder>("engine.tests.Recorder").fields.size(), 2u);
+    EXPECT_EQ(TypeRegistry::Register<Recorder>("tests.lifecycle.Recorder").fields.size(), 2u);
 }
 
 // ---------------------------------------------------------------- exceptions in hooks

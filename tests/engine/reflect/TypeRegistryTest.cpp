@@ -1,6 +1,9 @@
-// The type registry: names and factories, authored fields by name (records and lists of
-// records among them), operations with and without argument, static fields and marks.
+// The type registry: names and factories, the faults of registering a name twice, authored
+// fields by name (records and lists of records among them), enumerations closed and open,
+// operations with and without argument, static fields, static operations and marks.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "engine/reflect/TypeRegistry.h"
 #include "tests/support/EngineTest.h"
@@ -8,6 +11,20 @@
 namespace engine::reflecttest {
 
 enum class Kind { Head, Torso, Legs };
+inline constexpr std::string_view kKindNames[] = {"Head", "Torso", "Legs"};
+static_assert(NamesEveryValue(kKindNames, Kind::Legs), "one name per Kind");
+
+// Open: numbers past the named ones are values too (a later format, say).
+enum class Channel : std::uint8_t { Main, Side };
+inline constexpr std::string_view kChannelNames[] = {"Main", "Side"};
+static_assert(NamesEveryValue(kChannelNames, Channel::Side), "one name per Channel");
+
+// The compile-time check refuses a list that misses, repeats or leaves a name empty.
+static_assert(!NamesEveryValue(kChannelNames, Kind::Legs));
+inline constexpr std::string_view kRepeated[] = {"Main", "Main"};
+static_assert(!NamesEveryValue(kRepeated, Channel::Side));
+inline constexpr std::string_view kEmpty[] = {"Main", ""};
+static_assert(!NamesEveryValue(kEmpty, Channel::Side));
 
 struct Span {
     float min = 0, max = 1;
@@ -50,6 +67,7 @@ class Mover : public BaseMover {
     double precise = 0;
     std::string title = "runner";
     Kind kind = Kind::Torso;
+    Channel channel = Channel::Main;
     Vector3 offset{0, 1, 0};
     Quaternion turn = Quaternion::identity();
     Color tint{1, 0, 0, 1};
@@ -85,6 +103,7 @@ class Mover : public BaseMover {
             .Field("precise", &T::precise)
             .Field("title", &T::title)
             .Field("kind", &T::kind)
+            .Field("channel", &T::channel)
             .Field("offset", &T::offset)
             .Field("turn", &T::turn)
             .Field("tint", &T::tint)
@@ -107,11 +126,26 @@ class Mover : public BaseMover {
             .Method("PeekTotal", &T::Peek)
             .StaticField("created", &created, kConsoleField)
             .StaticField("kLimit", &kLimit)
-            .StaticGetter("lastTitle", [] { return last ? last->title : std::string(); });
+            .StaticGetter("lastTitle", [] { return last ? last->title : std::string(); })
+            .StaticMethod("Reset", &Mover::Reset, kConsoleFunction)
+            .StaticMethod("Bump", &Mover::Bump)
+            .StaticMethod("Created", &Mover::Created);
     }
+    static void Reset() { created = 0; }
+    static void Bump(Kind k) { created += 1 + static_cast<int>(k); }
+    static int Created() { return created; }
 };
 
 class OtherMover : public Behaviour {};
+
+// Two classes that both want one name, and a static class given its members where it is
+// registered.
+class Taken : public Behaviour {};
+class Taker : public Behaviour {};
+struct Tally {
+    static inline int count = 0;
+    static void Add(int n) { count += n; }
+};
 
 struct Narrow {
     std::uint8_t b = 0;
@@ -135,11 +169,12 @@ class ByName : public ResolveContext {
 class TypeRegistryTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        EnumRegistry::Register<Kind>({"Head", "Torso", "Legs"});
-        TypeRegistry::Register<Span>("engine.tests.Span");
-        TypeRegistry::Register<BaseMover>("engine.tests.BaseMover");
-        TypeRegistry::Register<Mover>("engine.tests.Mover");
-        TypeRegistry::Register<OtherMover>("engine.tests.other.Mover");
+        EnumRegistry::Register<Kind>(kKindNames);
+        EnumRegistry::RegisterOpen<Channel>(kChannelNames);
+        TypeRegistry::Register<Span>("tests.reflect.Span");
+        TypeRegistry::Register<BaseMover>("tests.reflect.BaseMover");
+        TypeRegistry::Register<Mover>("tests.reflect.Mover");
+        TypeRegistry::Register<OtherMover>("tests.reflect.other.Mover");
     }
     void SetUp() override {
         info = TypeRegistry::Of<Mover>();
@@ -166,16 +201,18 @@ class TypeRegistryTest : public ::testing::Test {
 
 TEST_F(TypeRegistryTest, FindsTypesByFullNameAndUniqueShortName) {
     EXPECT_EQ(info->name, "Mover");
-    EXPECT_EQ(info->fullName, "engine.tests.Mover");
+    EXPECT_EQ(info->fullName, "tests.reflect.Mover");
     EXPECT_EQ(info->kind, TypeKind::Component);
-    EXPECT_EQ(TypeRegistry::Find("engine.tests.Mover"), info);
-    EXPECT_EQ(TypeRegistry::Find("engine::tests::Mover"), info);
+    EXPECT_EQ(TypeRegistry::Find("tests.reflect.Mover"), info);
+    EXPECT_EQ(TypeRegistry::Find("tests::reflect::Mover"), info);
     EXPECT_EQ(TypeRegistry::Find("Mover"), nullptr);  // two types share the short name
     EXPECT_EQ(TypeRegistry::Find("BaseMover"), TypeRegistry::Of<BaseMover>());
     EXPECT_EQ(TypeRegistry::Find("Nope"), nullptr);
     EXPECT_EQ(TypeRegistry::Of(*mover), info);
     EXPECT_EQ(TypeRegistry::Of<Span>()->kind, TypeKind::Struct);
-    EXPECT_EQ(&TypeRegistry::Register<Mover>("engine.tests.Again"), info);  // once only
+    // A module hook that runs twice registers nothing new.
+    EXPECT_EQ(&TypeRegistry::Register<Mover>("tests.reflect.Mover"), info);
+    EXPECT_EQ(&TypeRegistry::Register<Mover>("tests::reflect::Mover"), info);
 
     // The factory makes a component the engine can attach, with its hooks known.
     auto made = info->create();
@@ -183,6 +220,59 @@ TEST_F(TypeRegistryTest, FindsTypesByFullNameAndUniqueShortName) {
     EXPECT_EQ(info->traits.isBehaviour, true);
     EXPECT_EQ(info->fromObject(mover), static_cast<void*>(mover));
     EXPECT_EQ(info->fromObject(&mover->gameObject()), nullptr);
+}
+
+TEST_F(TypeRegistryTest, ANameOrAClassTakenTwiceIsRefusedNamingBoth) {
+    const TypeInfo& taken = TypeRegistry::Register<Taken>("tests.reflect.Taken");
+    const std::size_t count = TypeRegistry::All().size();
+    struct Case {
+        const char* name;
+        std::function<void()> registration;
+        std::vector<std::string> named;  // what the message must name
+    };
+    const Case cases[] = {
+        {"another class under a taken name",
+         [] { TypeRegistry::Register<Taker>("tests.reflect.Taken"); },
+         {"\"tests.reflect.Taken\"", "engine::reflecttest::Taken", "engine::reflecttest::Taker"}},
+        {"the same name spelt with colons",
+         [] { TypeRegistry::Register<Taker>("tests::reflect::Taken"); },
+         {"\"tests.reflect.Taken\"", "engine::reflecttest::Taken", "engine::reflecttest::Taker"}},
+        {"a registered class under a second name",
+         [] { TypeRegistry::Register<Taken>("tests.reflect.Again"); },
+         {"engine::reflecttest::Taken", "\"tests.reflect.Taken\"", "\"tests.reflect.Again\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.registration();
+            ADD_FAILURE() << "registered";
+        } catch (const RegistrationError& e) {
+            for (const std::string& n : c.named)
+                EXPECT_NE(std::string(e.what()).find(n), std::string::npos) << e.what();
+        }
+    }
+    // Nothing of the refused registrations stays.
+    EXPECT_EQ(TypeRegistry::All().size(), count);
+    EXPECT_EQ(TypeRegistry::Of<Taker>(), nullptr);
+    EXPECT_EQ(TypeRegistry::Find("tests.reflect.Taken"), &taken);
+    EXPECT_EQ(TypeRegistry::Find("tests.reflect.Again"), nullptr);
+}
+
+TEST_F(TypeRegistryTest, MembersGivenAtRegistrationAreAddedOnce) {
+    int builds = 0;
+    auto more = [&builds](TypeBuilder<Tally>& t) {
+        ++builds;
+        t.StaticField("count", &Tally::count).StaticMethod("Add", &Tally::Add, kConsoleFunction);
+    };
+    const TypeInfo& tally = TypeRegistry::Register<Tally>("tests.reflect.Tally", more);
+    EXPECT_EQ(&TypeRegistry::Register<Tally>("tests.reflect.Tally", more), &tally);
+    EXPECT_LE(builds, 1);  // once per program, whichever test registered it first
+    ASSERT_EQ(tally.staticMethods.size(), 1u);
+    ASSERT_EQ(tally.statics.size(), 1u);
+    Tally::count = 0;
+    tally.StaticMethod("Add")->invoke(4, nullptr);
+    EXPECT_EQ(Tally::count, 4);
+    EXPECT_EQ(tally.Static("count")->get(), 4);
 }
 
 struct FieldCase {
@@ -199,6 +289,8 @@ TEST_F(TypeRegistryTest, FieldsRoundTripByName) {
         {"precise", 0.1},
         {"title", "Zoë"},
         {"kind", "Legs"},
+        {"channel", "Side"},
+        {"channel", 7},  // open: a number without a name reads back as the number
         {"offset", Json::array({1.5, -2, 3})},
         {"turn", Json::array({0, 90, 0})},
         {"tint", Json::array({0.25, 0.5, 0.75, 1})},
@@ -223,6 +315,7 @@ TEST_F(TypeRegistryTest, FieldsRoundTripByName) {
         }
     }
     EXPECT_EQ(mover->kind, Kind::Legs);
+    EXPECT_EQ(static_cast<int>(mover->channel), 7);
     EXPECT_EQ(mover->span.anchor.get(), GameObject::Find("Anchor"));
     EXPECT_EQ(mover->spans.size(), 2u);
     EXPECT_EQ(mover->steps.at(0).label, "two");
@@ -246,7 +339,12 @@ TEST_F(TypeRegistryTest, ValuesThatDoNotFitAreRefusedWithAReason) {
         {"speed", "fast", "expected a number, found string \"fast\""},
         {"flying", 1, "expected a boolean, found number 1"},
         {"big", 1.5, "expected a whole number, found number 1.5"},
-        {"kind", "Tail", "unknown value \"Tail\""},
+        {"kind", "Tail", "unknown value \"Tail\": one of \"Head\", \"Torso\", \"Legs\""},
+        {"kind", 3, "3 is not one of the values 0 to 2 (\"Head\", \"Torso\", \"Legs\")"},
+        {"kind", -1, "-1 is not one of the values 0 to 2 (\"Head\", \"Torso\", \"Legs\")"},
+        {"kind", 1.0, "expected one of the enumeration's names, found number 1.0"},
+        {"channel", "Back", "unknown value \"Back\": one of \"Main\", \"Side\""},
+        {"channel", 256, "number out of range for byte"},  // open, but within its width
         {"offset", Json::array({1, 2}), "expected [x, y, z], found array"},
         {"tint", "#12345", "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"#12345\""},
         {"lanes", Json::array({1, "x"}), "[1]: expected a whole number, found string \"x\""},
@@ -314,7 +412,42 @@ TEST_F(TypeRegistryTest, MethodsWithAndWithoutArgument) {
     EXPECT_EQ(info->Method("Add", false), nullptr);
     EXPECT_EQ(info->Method("Add", true), info->Method("Add"));
     EXPECT_THROW(Call("Add", "five"), FieldError);
+    EXPECT_THROW(Call("Choose", 5), FieldError);
     EXPECT_EQ(mover->total, 11);  // a refused argument calls nothing
+    EXPECT_EQ(mover->kind, Kind::Head);
+    // The argument is checked without a call, so a binding can be refused when loaded.
+    ASSERT_TRUE(info->Method("Choose")->check);
+    EXPECT_THROW(info->Method("Choose")->check(5), FieldError);
+    EXPECT_NO_THROW(info->Method("Choose")->check("Legs"));
+    EXPECT_EQ(mover->kind, Kind::Head);
+    EXPECT_FALSE(info->Method("Aim")->check);  // objects are resolved by the loader
+}
+
+TEST_F(TypeRegistryTest, StaticMethodsCallWithoutAnObject) {
+    Mover::created = 5;
+    const StaticMethodInfo* reset = info->StaticMethod("Reset");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->arg, ArgKind::None);
+    EXPECT_EQ(reset->returnTypeName, "void");
+    EXPECT_EQ(reset->marks, static_cast<std::uint32_t>(kConsoleFunction));
+    reset->invoke(nullptr, nullptr);
+    EXPECT_EQ(Mover::created, 0);
+
+    const StaticMethodInfo* bump = info->StaticMethod("Bump");
+    ASSERT_NE(bump, nullptr);
+    EXPECT_EQ(bump->arg, ArgKind::Int);
+    EXPECT_EQ(bump->argTypeName, "enum");
+    bump->invoke("Legs", nullptr);
+    EXPECT_EQ(Mover::created, 3);
+    EXPECT_THROW(bump->invoke(9, nullptr), FieldError);
+    EXPECT_THROW(bump->check(9), FieldError);
+    EXPECT_EQ(Mover::created, 3);
+    EXPECT_EQ(info->StaticMethod("Created")->invoke(nullptr, nullptr), 3);
+    EXPECT_EQ(info->StaticMethod("Created")->returnTypeName, "int");
+
+    // Statics are apart from the operations on an object.
+    EXPECT_EQ(info->Method("Reset"), nullptr);
+    EXPECT_EQ(info->StaticMethod("Jump"), nullptr);
 }
 
 TEST_F(TypeRegistryTest, StaticFieldsReadAndWrite) {
@@ -346,9 +479,11 @@ TEST_F(TypeRegistryTest, MarksSelectWhatThePanelsShow) {
     }
     for (auto& m : info->methods)
         if (m.marks & kConsoleFunction) consoleFunctions.push_back(m.name);
+    for (auto& m : info->staticMethods)
+        if (m.marks & kConsoleFunction) consoleFunctions.push_back(m.name);
     EXPECT_EQ(consoleFields, (std::vector<std::string>{"speed"}));
     EXPECT_EQ(debugFields, (std::vector<std::string>{"flying"}));
-    EXPECT_EQ(consoleFunctions, (std::vector<std::string>{"Jump", "Add"}));
+    EXPECT_EQ(consoleFunctions, (std::vector<std::string>{"Jump", "Add", "Reset"}));
     EXPECT_EQ(info->statics.front().marks, static_cast<std::uint32_t>(kConsoleField));
 }
 

@@ -11,10 +11,9 @@ namespace {
 constexpr int kEaseCount = static_cast<int>(Ease::easeInOutBounce) + 1;
 
 TEST(EaseTest, EveryCurveStartsAtZeroAndEndsAtOne) {
-    ASSERT_EQ(EaseNames().size(), static_cast<std::size_t>(kEaseCount));
     for (int i = 0; i < kEaseCount; ++i) {
         auto e = static_cast<Ease>(i);
-        SCOPED_TRACE(EaseNames()[i]);
+        SCOPED_TRACE(kEaseNames[i]);
         EXPECT_EQ(EaseValue(e, 0.0f), 0.0f);
         EXPECT_EQ(EaseValue(e, 1.0f), 1.0f);
         EXPECT_EQ(EaseValue(e, -0.5f), 0.0f);  // progress outside [0, 1] is clamped
@@ -48,7 +47,8 @@ TEST(EaseTest, KnownValues) {
         {Ease::easeInOutElastic, 0.5f, 0.5f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(EaseNames()[static_cast<int>(c.ease)] + " at " + std::to_string(c.t));
+        SCOPED_TRACE(std::string(kEaseNames[static_cast<int>(c.ease)]) + " at " +
+                     std::to_string(c.t));
         EXPECT_NEAR(EaseValue(c.ease, c.t), c.expected, 1e-5f);
     }
 }

@@ -19,13 +19,10 @@
 
 namespace {
 
-using com::Tolvi::StateMachine::StateData;
+using com::Tolvi::StateMachine::StateRecords;
 using engine::LogType;
 using game::GameManager;
 using Json = nlohmann::json;
-
-// Stands in for the score component, which lives in a module above this one.
-class FakeScore : public engine::Behaviour {};
 
 // {"operation", level, attempt} of each publisher kit level record.
 struct KitRecord {
@@ -53,7 +50,6 @@ class GameManagerTest : public ::testing::Test {
     void SetUp() override {
         game::RegisterFlowTypes();
         services::RegisterServicesTypes();
-        engine::TypeRegistry::Register<FakeScore>("game.ScoreManager");
         tap = std::make_unique<game::OnMouseDown>();
         tap->name = "TapToPlay";
         tap->targetState = "Gameplay";
@@ -67,11 +63,11 @@ class GameManagerTest : public ::testing::Test {
         w.CreateGameObject("SDK")->AddComponent<services::SDKManager>();
         w.CreateGameObject("Player")->tag = "Player";
         auto* go = w.CreateGameObject("GameManager");
-        go->AddComponent<FakeScore>();
         auto* m = go->AddComponent<GameManager>();
-        std::vector<StateData> records(5);
+        StateRecords records;
         const char* names[] = {"Boot", "Start", "Gameplay", "EndAnimation", "EndScreen"};
         for (int i = 0; i < 5; ++i) {
+            records.push_back({});
             records[i].name = names[i];
             std::string n = names[i];
             records[i].onEnterEvents.AddListener([this, n] { journal.push_back(n + ".enter"); });
@@ -95,12 +91,25 @@ TEST_F(GameManagerTest, CreationSetsFrameRateInstancePlayerAndOwnComponents) {
     EXPECT_EQ(engine::Application::targetFrameRate, 30);
     ASSERT_TRUE(gm->player);
     EXPECT_EQ(gm->player->name, "Player");
-    EXPECT_EQ(gm->ScoreManager<FakeScore>(), gm->gameObject().GetComponent<FakeScore>());
-    EXPECT_EQ(gm->VibrationManager<FakeScore>(), nullptr);  // none on this object
+    // No score or vibration component is part of this program: the manager holds none,
+    // and the rest of its creation goes on.
+    EXPECT_EQ(gm->ScoreManager<engine::Component>(), nullptr);
+    EXPECT_EQ(gm->VibrationManager<engine::Component>(), nullptr);
     EXPECT_FALSE(gm->CanInteract());
     EXPECT_EQ(gm->CurrentState(), nullptr);
     tw.Step();
     EXPECT_EQ(State(), "Start");
+}
+
+TEST_F(GameManagerTest, TypesRegisterOnceAndCarryNoDebugMarks) {
+    // The hook runs again (as other hooks call it): nothing new, nothing refused.
+    const engine::TypeInfo* before = engine::TypeRegistry::Of<GameManager>();
+    EXPECT_NO_THROW(game::RegisterFlowTypes());
+    EXPECT_EQ(engine::TypeRegistry::Of<GameManager>(), before);
+    ASSERT_NE(before, nullptr);
+    for (const auto& f : before->fields) EXPECT_EQ(f.marks, 0u) << f.name;
+    for (const auto& m : before->methods) EXPECT_EQ(m.marks, 0u) << m.name;
+    for (const auto& s : before->statics) EXPECT_EQ(s.marks, 0u) << s.name;
 }
 
 TEST_F(GameManagerTest, ATapStartsPlayOnlyWhileInteractionIsAllowed) {

@@ -281,21 +281,32 @@ TEST_F(SaveManagerTest, ClearReplacesTheStoreOnlyAndSaverClearAlsoDeletesTheFile
     EXPECT_TRUE(log_.messages().empty());
 }
 
-TEST_F(SaveManagerTest, SaverClearIsAConsoleFunctionAndTheComponentIsAuthorable) {
+TEST_F(SaveManagerTest, SaverClearIsTheOneConsoleFunctionAndTheComponentIsAuthorable) {
     RegisterSaverTypes();
     const engine::TypeInfo* saver = engine::TypeRegistry::Find("com.Tolvi.Saver.Saver");
     ASSERT_NE(saver, nullptr);
-    const engine::MethodInfo* clear = saver->Method("Clear");
+    const engine::StaticMethodInfo* clear = saver->StaticMethod("Clear");
     ASSERT_NE(clear, nullptr);
-    EXPECT_TRUE(clear->marks & engine::kConsoleFunction);
+    EXPECT_EQ(clear->marks, static_cast<std::uint32_t>(engine::kConsoleFunction));
     Saver::Save(DataSave());
-    clear->invoke(nullptr, nullptr, nullptr);
+    clear->invoke(nullptr, nullptr);
     EXPECT_FALSE(FileExists());
+    RegisterSaverTypes();  // a second run of the hook adds nothing
+    EXPECT_EQ(saver->staticMethods.size(), 1u);
 
+    const engine::TypeInfo* manager = engine::TypeRegistry::Find("com.Tolvi.Saver.SaveManager");
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->Static("instantSave"), nullptr);
+    EXPECT_EQ(manager->statics.size(), 1u);
+
+    // Clear is the library's one marked member: the component carries none.
     const engine::TypeInfo* component = engine::TypeRegistry::Find("ShowDataSaved");
     ASSERT_NE(component, nullptr);
-    for (const char* field : {"enableInsantSave", "timeSaving", "saveOnSceneChange", "timeToSave"})
-        EXPECT_NE(component->Field(field), nullptr) << field;
+    for (const char* field :
+         {"enableInsantSave", "timeSaving", "saveOnSceneChange", "timeToSave", "saveTime"}) {
+        ASSERT_NE(component->Field(field), nullptr) << field;
+        EXPECT_EQ(component->Field(field)->marks, 0u) << field;
+    }
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ class StateMachineTest : public ::testing::Test {
         return d;
     }
     // A machine of the given records, not yet started.
-    TestMachine* Machine(std::vector<StateData> records) {
+    TestMachine* Machine(StateRecords records) {
         auto* m = tw.world().CreateGameObject("Machine")->AddComponent<TestMachine>();
         m->statesData = std::move(records);
         return m;
@@ -120,11 +120,11 @@ TEST_F(StateMachineTest, SkippingActionStopsActionsButNotEventsUntilTheNextFrame
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        StateData data = Record("B");
-        data.onEnterActions = {Action("e1", c.skipOnEnter), Action("e2")};
-        data.fixedUpdateActions = {Action("f1")};
-        data.updateActions = {Action("u1")};
-        data.onExitActions = {Action("x1")};
+        auto data = std::make_shared<StateData>(Record("B"));
+        data->onEnterActions = {Action("e1", c.skipOnEnter), Action("e2")};
+        data->fixedUpdateActions = {Action("f1")};
+        data->updateActions = {Action("u1")};
+        data->onExitActions = {Action("x1")};
         State state(data);
         journal.clear();
         for (auto call : c.calls) (state.*call)();
@@ -133,12 +133,38 @@ TEST_F(StateMachineTest, SkippingActionStopsActionsButNotEventsUntilTheNextFrame
 }
 
 TEST_F(StateMachineTest, LiveStateSharesTheRecordsLists) {
-    StateData data = Record("B");
+    auto data = std::make_shared<StateData>(Record("B"));
     State state(data);
-    data.updateActions.push_back(Action("late"));
+    data->updateActions.push_back(Action("late"));
     state.Tick();
     EXPECT_EQ(journal, (Journal{"late", "B.updateEvent"}));
     EXPECT_EQ(state.Name(), "B");
+}
+
+TEST_F(StateMachineTest, RecordsChangedAfterTheBuildLeaveTheLiveStatesWhole) {
+    auto* m = Machine({Record("A"), Record("B"), Record("C")});
+    tw.Step();
+    ASSERT_EQ(m->CurrentStateName(), "B");
+
+    // Enough records to move any contiguous storage several times over.
+    for (int i = 0; i < 64; ++i) m->statesData.push_back(Record("X" + std::to_string(i)));
+    // The live state still shares its own record, wherever the list keeps it.
+    m->statesData[1].updateActions.push_back(Action("u"));
+    EXPECT_EQ(Frame(), (Journal{"B.fixedEvent", "u", "B.updateEvent"}));
+
+    // Removed from the list, or the list replaced: the states built from it live on.
+    m->statesData.erase(1);
+    m->statesData = StateRecords{Record("Z")};
+    EXPECT_EQ(Frame(), (Journal{"B.fixedEvent", "u", "B.updateEvent"}));
+    journal.clear();
+    m->SetState("C");
+    EXPECT_EQ(journal, (Journal{"B.exitEvent", "C.enterEvent"}));
+    EXPECT_EQ(m->allStates.size(), 3u);
+
+    // A copy of the records is a copy: changing it leaves the original alone.
+    StateRecords copy = m->statesData;
+    copy[0].name = "Y";
+    EXPECT_EQ(m->statesData[0].name, "Z");
 }
 
 TEST_F(StateMachineTest, StartsInTheSecondRecordOnTheFirstFrame) {
@@ -286,7 +312,7 @@ TEST_F(StateMachineTest, AuthoringFaultsAreLogged) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<StateData> records;
+        StateRecords records;
         for (auto& n : c.records) records.push_back(Record(n));
         if (c.emptyEntries) {
             records[1].updateActions = {nullptr, Action("u")};
