@@ -96,7 +96,7 @@ TEST_F(GameManagerTest, CreationSetsFrameRateInstancePlayerAndOwnComponents) {
     ASSERT_TRUE(gm->player);
     EXPECT_EQ(gm->player->name, "Player");
     EXPECT_EQ(gm->ScoreManager<FakeScore>(), gm->gameObject().GetComponent<FakeScore>());
-    EXPECT_EQ(gm->VibrationManager<FakeScore>(), nullptr);  // none on this object
+    EXPECT_EQ(gm->VibrationManager(), nullptr);  // none on this object
     EXPECT_FALSE(gm->CanInteract());
     EXPECT_EQ(gm->CurrentState(), nullptr);
     tw.Step();
