@@ -43,8 +43,11 @@ void VibrationManager::VibrateCamera(float _amplitud, float _time) {
     if (!Noise()) return;
     engine::Tween::Value(self, 0.0f, _amplitud, _time)
         .SetLoopPingPong(1)
-        .SetOnUpdate([target = noise](float v) {
-            if (engine::CameraNoise* n = target.get()) n->amplitudeGain = v;
+        .SetOnUpdate([id = noise.id()](float v) {
+            // The id alone keeps the callback small enough to start a shake without the
+            // heap; its generation tells a noise stage that has gone.
+            if (auto* n = static_cast<engine::CameraNoise*>(engine::ObjectTable::Get(id)))
+                n->amplitudeGain = v;
         });
 }
 
