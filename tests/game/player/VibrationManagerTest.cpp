@@ -59,15 +59,15 @@ TEST_F(VibrationManagerTest, TheGameManagerHoldsItByType) {
 TEST_F(VibrationManagerTest, BothStrengthsVibrateTheDeviceAndShakeUpAndBackDown) {
     struct Case {
         const char* name;
-        void (VibrationManager::*feedback)();
+        void (*feedback)(VibrationManager&);
         float amp, freq;
     };
-    const Case cases[] = {{"small", &VibrationManager::SmallVibrate, 1, 1.5f},
-                          {"medium", &VibrationManager::Vibrate, 3, 4}};
+    const Case cases[] = {{"small", [](VibrationManager& v) { v.SmallVibrate(); }, 1, 1.5f},
+                          {"medium", [](VibrationManager& v) { v.Vibrate(); }, 3, 4}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const std::size_t before = engine::Haptics::recorder().count();
-        (vibration->*k.feedback)();
+        k.feedback(*vibration);
         ASSERT_EQ(engine::Haptics::recorder().count(), before + 1);
         EXPECT_EQ(engine::Haptics::recorder().last()->milliseconds, 40);
         EXPECT_EQ(engine::Haptics::recorder().last()->amplitude, 120);
