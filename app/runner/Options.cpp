@@ -23,6 +23,7 @@ const char* RunnerUsage() {
            "  --input FILE        scripted input (JSON) instead of the bot\n"
            "  --no-bot            headless without the bot: no input at all\n"
            "  --screenshot FILE   save the last frame as a PNG (window only)\n"
+           "  --dump-level FILE   at the end of the run, write the loaded level as JSON\n"
            "  --help              this text\n";
 }
 
@@ -62,6 +63,8 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
             if (!value(o.contentDir)) return std::nullopt;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
+        } else if (a == "--dump-level") {
+            if (!value(o.dumpLevel)) return std::nullopt;
         } else if (a == "--input") {
             if (!value(o.inputScript)) return std::nullopt;
         } else {

@@ -18,6 +18,7 @@ struct RunnerOptions {
     std::string contentDir;
     std::string screenshot;
     std::string inputScript;
+    std::string dumpLevel;
     bool bot = true;
 };
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <iostream>
 
+#include "app/runner/LevelDump.h"
 #include "app/runner/Options.h"
 #include "app/runner/RegisterTypes.h"
 #include "engine/content/Content.h"
@@ -40,7 +41,11 @@ int main(int argc, char** argv) {
     if (headless && !opts->headless)
         std::cerr << "runner: no display or window back end; running headless with the bot\n";
 
-    engine::World world(opts->seed.value_or(0));
+    // The seed in use is known here even when the clock gives it, so a dump can name it.
+    std::uint64_t seed = opts->seed.value_or(0);
+    if (seed == 0) seed = engine::Random::SeedFromClock();
+    if (seed == 0) seed = 1;
+    engine::World world(seed);
     try {
         app::RegisterAllTypes();
         app::CheckSettings();
@@ -77,5 +82,13 @@ int main(int argc, char** argv) {
 
     std::printf("frames=%llu time=%.2f objects=%zu\n", static_cast<unsigned long long>(ran),
                 world.gameTime(), world.ObjectCount());
+    if (!opts->dumpLevel.empty()) {
+        if (!app::WriteLevelDump(world, seed, opts->dumpLevel, error)) {
+            std::cerr << "runner: no level dump written to " << opts->dumpLevel << ": " << error
+                      << "\n";
+            return 1;
+        }
+        std::cerr << "runner: level written to " << opts->dumpLevel << "\n";
+    }
     return 0;
 }

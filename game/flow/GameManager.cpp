@@ -5,6 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
+#include "game/player/VibrationManager.h"
 #include "services/SDKManager.h"
 
 namespace game {
@@ -35,8 +36,12 @@ void GameManager::Awake() {
     engine::Application::targetFrameRate = 30;
     SetInstance();
     scoreManager_ = FindComponentByTypeName(gameObject(), "game.ScoreManager");
-    vibrationManager_ = FindComponentByTypeName(gameObject(), "game.VibrationManager");
+    vibrationManager_ = GetComponent<game::VibrationManager>();
     player = engine::GameObject::FindWithTag("Player");
+}
+
+game::VibrationManager* GameManager::VibrationManager() const {
+    return vibrationManager_.get();
 }
 
 void GameManager::SetInstance() {

@@ -29,17 +29,15 @@ class GameManager : public com::Tolvi::StateMachine::StateManager {
     bool CanInteract() const { return canInteract_; }
     void SetCanInteract(bool v) { canInteract_ = v; }
 
-    // The score and feedback components of this scene object, only held here. Those modules
-    // sit above this one, so they are found by registered type name and handed out as their
-    // own type where the caller knows it: `GameManager::Instance->ScoreManager()->...`.
+    // The score component of this scene object, only held here. It is found by registered
+    // type name and handed out as its own type where the caller knows it:
+    // `GameManager::Instance->ScoreManager()->...`.
     template <class T = game::ScoreManager>
     T* ScoreManager() const {
         return static_cast<T*>(scoreManager_.get());
     }
-    template <class T = game::VibrationManager>
-    T* VibrationManager() const {
-        return static_cast<T*>(vibrationManager_.get());
-    }
+    // The feedback component of this scene object, only held here.
+    game::VibrationManager* VibrationManager() const;
 
     // Stored settings, read and written on every access.
     int Level() const;
@@ -78,7 +76,7 @@ class GameManager : public com::Tolvi::StateMachine::StateManager {
   private:
     bool canInteract_ = false;
     engine::Ref<engine::Component> scoreManager_;
-    engine::Ref<engine::Component> vibrationManager_;
+    engine::Ref<game::VibrationManager> vibrationManager_;
 };
 
 }  // namespace game

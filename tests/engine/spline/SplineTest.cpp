@@ -2,6 +2,10 @@
 // and by distance, local space, and authoring through the type registry.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/spline/SplineComputer.h"
 #include "engine/spline/Types.h"
@@ -135,6 +139,39 @@ TEST_F(SplineTest, FewerThanTwoPointsEvaluateWithoutLength) {
     EXPECT_EQ(spline->CalculateLength(), 0.0);
     EXPECT_EQ(spline->EvaluateAtDistance(3).position, Vector3(4, 0, 0));
     EXPECT_EQ(spline->Travel(0.0, 5.0), 0.0);
+}
+
+// A generated path with straights of length 0 or less repeats points or turns back on
+// itself; every look-up must stay finite in every kind.
+TEST_F(SplineTest, CoincidentAndBackwardPointsKeepLookUpsFinite) {
+    const std::vector<std::vector<SplinePoint>> paths = {
+        {SplinePoint({0, 0, 0}), SplinePoint({0, 0, 0}), SplinePoint({0, 0, 0}),
+         SplinePoint({0, 0, 24}), SplinePoint({24, 0, 24}), SplinePoint({24, 0, 24})},
+        {SplinePoint({0, 0, 0}), SplinePoint({0, 0, -8}), SplinePoint({0, 0, 16}),
+         SplinePoint({-8, 0, 16}), SplinePoint({16, 0, 16})},
+        {SplinePoint({2, 0, 2}), SplinePoint({2, 0, 2}), SplinePoint({2, 0, 2})},
+    };
+    for (SplineType type : kTypes) {
+        for (std::size_t k = 0; k < paths.size(); ++k) {
+            SCOPED_TRACE(std::string(Name(type)) + ", path " + std::to_string(k));
+            spline->type = type;
+            spline->SetPoints(paths[k]);
+            const double length = spline->CalculateLength();
+            ASSERT_TRUE(std::isfinite(length));
+            EXPECT_EQ(length > 0.0, k < 2);
+            for (double d = -1.0; d <= length + 1.0; d += 0.25) {
+                const double percent = spline->PercentAtDistance(d);
+                ASSERT_TRUE(std::isfinite(percent) && percent >= 0.0 && percent <= 1.0) << d;
+                ASSERT_TRUE(std::isfinite(spline->DistanceAt(percent))) << d;
+                const SplineSample s = spline->Evaluate(percent);
+                for (const Vector3& v : {s.position, s.forward, s.up})
+                    ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
+                        << d;
+                EXPECT_NEAR(s.forward.magnitude(), 1.0f, 1e-4f) << d;
+            }
+            ASSERT_TRUE(std::isfinite(spline->Travel(0.3, 5.0)));
+        }
+    }
 }
 
 TEST_F(SplineTest, LocalPointsFollowTheirObject) {

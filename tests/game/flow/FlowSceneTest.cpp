@@ -8,6 +8,8 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Settings.h"
+#include "engine/physics/Types.h"
+#include "engine/render/Types.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/HUDManager.h"
 #include "game/flow/Types.h"
@@ -43,6 +45,9 @@ TEST(FlowSceneTest, TapsPlayTheLevelToTheEndScreenAndRestart) {
     engine::testing::TestWorld tw;
     game::RegisterFlowTypes();
     services::RegisterServicesTypes();
+    // Installing content loads every template, the thrown body part's too.
+    engine::RegisterRenderTypes();
+    engine::RegisterPhysicsTypes();
     const std::string root = engine::Settings::ContentRoot();
     engine::InstallContent(tw.world(), root, root + "/scenes/flow_test.json");
     tw.world().LoadSceneNow(0);

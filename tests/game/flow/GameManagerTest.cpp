@@ -91,10 +91,10 @@ TEST_F(GameManagerTest, CreationSetsFrameRateInstancePlayerAndOwnComponents) {
     EXPECT_EQ(engine::Application::targetFrameRate, 30);
     ASSERT_TRUE(gm->player);
     EXPECT_EQ(gm->player->name, "Player");
-    // No score or vibration component is part of this program: the manager holds none,
-    // and the rest of its creation goes on.
+    // No score component is part of this program yet, and no vibration component sits on
+    // this object: the manager holds none, and the rest of its creation goes on.
     EXPECT_EQ(gm->ScoreManager<engine::Component>(), nullptr);
-    EXPECT_EQ(gm->VibrationManager<engine::Component>(), nullptr);
+    EXPECT_EQ(gm->VibrationManager(), nullptr);
     EXPECT_FALSE(gm->CanInteract());
     EXPECT_EQ(gm->CurrentState(), nullptr);
     tw.Step();

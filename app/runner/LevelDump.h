@@ -1,0 +1,27 @@
+// The level dump (--dump-level): the level loaded at the end of a run as one JSON object,
+// for tests and for designers.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "engine/core/World.h"
+
+namespace app {
+
+// The level in `world` now, or nothing (and `error` says why) when no level was built.
+std::optional<nlohmann::ordered_json> DescribeLevel(engine::World& world, std::uint64_t seed,
+                                                    std::string& error);
+
+// Writes the description atomically to `path`; false with `error` on failure.
+bool WriteLevelDump(engine::World& world, std::uint64_t seed, const std::string& path,
+                    std::string& error);
+
+// A number as the shortest decimal that reads back to the same float (or double); whole
+// values are written without a fraction.
+nlohmann::ordered_json ShortestNumber(float v);
+nlohmann::ordered_json ShortestNumber(double v);
+
+}  // namespace app

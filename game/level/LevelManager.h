@@ -1,0 +1,47 @@
+// Builds a level: asks the path generator for the path (the item placement follows it).
+#pragma once
+
+#include "engine/core/World.h"
+#include "engine/reflect/Reflect.h"
+#include "game/level/PlatformCreator.h"
+#include "tolvi/tools/CachedReferences.h"
+
+namespace game {
+
+// Levels built so far in this run; it lives with the world, so scene reloads keep it.
+class LevelHistory final : public engine::WorldSystem {
+  public:
+    explicit LevelHistory(engine::World&) {}
+    int levelsBuilt = 0;
+};
+
+class LevelManager : public com::Tolvi::Tools::CachedReferences {
+  public:
+    // Corners of the path, and the length of its straights in units of 16 world units.
+    int platformLenght = 0;
+    int platformStraight = 0;
+    // The scene's path generator, found when this component is created.
+    engine::Ref<PlatformCreator> platformCreator;
+
+    void Awake() override;
+
+    // Lays out the level; the level start in content calls it.
+    void InitializeLevel();
+
+    // This level's number in the run (0 for the first), or -1 before it is built.
+    int levelIndex() const { return levelIndex_; }
+
+    template <class T>
+    static void Reflect(engine::TypeBuilder<T>& t) {
+        CachedReferences::Reflect(t);
+        t.Field("platformLenght", &T::platformLenght)
+            .Field("platformStraight", &T::platformStraight)
+            .Field("platformCreator", &T::platformCreator)
+            .Method("InitializeLevel", &T::InitializeLevel);
+    }
+
+  private:
+    int levelIndex_ = -1;
+};
+
+}  // namespace game

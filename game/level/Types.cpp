@@ -1,0 +1,15 @@
+// Type registration for the level generation.
+#include "game/level/Types.h"
+
+#include "engine/reflect/TypeRegistry.h"
+#include "game/level/LevelManager.h"
+#include "game/level/PlatformCreator.h"
+
+namespace game {
+
+void RegisterLevelTypes() {
+    engine::TypeRegistry::Register<PlatformCreator>("game.PlatformCreator");
+    engine::TypeRegistry::Register<LevelManager>("game.LevelManager");
+}
+
+}  // namespace game

@@ -1,0 +1,29 @@
+// Type registration for the player: the part enumerations, the body and its records, the
+// movement and the feedback.
+#include "game/player/Types.h"
+
+#include "engine/reflect/TypeRegistry.h"
+#include "game/player/Body.h"
+#include "game/player/PartTypes.h"
+#include "game/player/PlayerLateralMovement.h"
+#include "game/player/PlayerParts.h"
+#include "game/player/PlayerSplineMovement.h"
+#include "game/player/VibrationManager.h"
+
+namespace game {
+
+void RegisterPlayerTypes() {
+    engine::EnumRegistry::Register<PartId>(kPartIdNames);
+    engine::EnumRegistry::Register<PartType>(kPartTypeNames);
+    engine::EnumRegistry::Register<BodyType>(kBodyTypeNames);
+    engine::TypeRegistry::Register<Slot>("game.Slot");
+    engine::TypeRegistry::Register<StartingSetting>("game.StartingSetting");
+    engine::TypeRegistry::Register<Body>("game.Body");
+    engine::TypeRegistry::Register<Part>("game.Part");
+    engine::TypeRegistry::Register<PlayerParts>("game.PlayerParts");
+    engine::TypeRegistry::Register<VibrationManager>("game.VibrationManager");
+    engine::TypeRegistry::Register<PlayerSplineMovement>("game.PlayerSplineMovement");
+    engine::TypeRegistry::Register<PlayerLateralMovement>("game.PlayerLateralMovement");
+}
+
+}  // namespace game

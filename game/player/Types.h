@@ -1,0 +1,6 @@
+// Registers the player's types with the type registry.
+#pragma once
+
+namespace game {
+void RegisterPlayerTypes();
+}
