@@ -2,11 +2,13 @@
 #include "game/Types.h"
 
 #include "game/flow/Types.h"
+#include "game/ui/Types.h"
 
 namespace game {
 
 void RegisterGameTypes() {
     RegisterFlowTypes();
+    RegisterUiTypes();
 }
 
 }  // namespace game
