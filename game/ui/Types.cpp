@@ -3,6 +3,8 @@
 #include "game/ui/Types.h"
 
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/tween/Types.h"
+#include "engine/ui/Types.h"
 #include "game/ui/BlackFade.h"
 #include "game/ui/CenteredAnnouncement.h"
 #include "game/ui/LevelText.h"
@@ -14,6 +16,9 @@
 namespace game {
 
 void RegisterUiTypes() {
+    // What the screens' content is made of, so the game's registration alone loads it.
+    engine::RegisterUiTypes();
+    engine::RegisterTweenTypes();
     com::Tolvi::uiManager::RegisterUiManagerTypes();
     engine::TypeRegistry::Register<MoveElementPingPong>("game.MoveElementPingPong");
     engine::TypeRegistry::Register<ScaleElement>("game.ScaleElement");
