@@ -24,6 +24,11 @@ class uiManager : public com::Tolvi::Tools::CachedReferences {
     // Every screen by id. Held weakly: a screen destroyed meanwhile reads as none.
     std::unordered_map<std::string, engine::Ref<uiState>> states;
 
+    uiManager() = default;
+    // A copy (of a template) takes the authored starting screen only and registers its own
+    // screens when it is created.
+    uiManager(const uiManager& o) : CachedReferences(o), startingState(o.startingState) {}
+
     // Becomes Instance (a duplicate destroys its own object) and registers the screens.
     void Awake() override;
     // Enters the starting screen.

@@ -35,6 +35,16 @@ class uiState : public com::Tolvi::Tools::CachedReferences {
     // group would multiply the alphas and could leave the screen invisible for good.
     engine::CanvasGroup* CanvasGroup();
 
+    uiState() = default;
+    // A copy (of a template) takes the authored values only; it finds its own id, group and
+    // elements when it is created.
+    uiState(const uiState& o)
+        : CachedReferences(o),
+          enableDelay(o.enableDelay),
+          disableDelay(o.disableDelay),
+          onEnable(o.onEnable),
+          onDisable(o.onDisable) {}
+
     void Awake() override { LoadUiElements(); }
 
     // Shows or hides the screen at once: alpha, taps, and the "(Shown) "/"(Hidden) " name.

@@ -353,4 +353,19 @@ TEST_F(UiManagerTest, ScreensAndElementsDestroyedDuringAChangeAreSkipped) {
     EXPECT_EQ(tw.log().Count(LogType::Exception), 0u);
 }
 
+// A copy of a live screen collects its own elements and group, not the original's on top.
+TEST_F(UiManagerTest, ACopiedScreenFindsItsOwnElementsAndGroup) {
+    Build({"A"}, "", 2);
+    RunMs(500);
+    uiState* original = Screen("A");
+    engine::GameObject* copy = world().Instantiate(original->gameObject());
+    auto* s = copy->GetComponent<uiState>();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->stateElements.size(), 2u);
+    for (auto& e : s->stateElements)
+        EXPECT_EQ(&e.component()->gameObject().transform().parent()->gameObject(), copy);
+    EXPECT_EQ(&s->CanvasGroup()->gameObject(), copy);
+    EXPECT_EQ(copy->GetComponents<engine::CanvasGroup>().size(), 1u);
+}
+
 }  // namespace
