@@ -1,4 +1,4 @@
-// Registers every type of the game's rooms with the type registry.
+// Registers every type of the game's rooms, and the engine types its content uses.
 #pragma once
 
 namespace game {

@@ -115,6 +115,11 @@ class StateRecords {
     void push_back(StateData r) { slots_.push_back(std::make_shared<StateData>(std::move(r))); }
     void erase(std::size_t i) { slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(i)); }
     void clear() { slots_.clear(); }
+    // Grows with empty records or drops the last ones; live states keep theirs either way.
+    void resize(std::size_t n) {
+        if (n < slots_.size()) slots_.resize(n);
+        while (slots_.size() < n) push_back(StateData{});
+    }
 
     // Record i, shared with whoever builds a live state from it.
     std::shared_ptr<StateData> Share(std::size_t i) const { return slots_[i]; }

@@ -8,11 +8,9 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Settings.h"
-#include "engine/physics/Types.h"
-#include "engine/render/Types.h"
+#include "game/Types.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/HUDManager.h"
-#include "game/flow/Types.h"
 #include "services/SDKManager.h"
 #include "services/Types.h"
 #include "services/sdk/ServiceRecorder.h"
@@ -43,11 +41,8 @@ std::string CurrentState() {
 
 TEST(FlowSceneTest, TapsPlayTheLevelToTheEndScreenAndRestart) {
     engine::testing::TestWorld tw;
-    game::RegisterFlowTypes();
+    game::RegisterGameTypes();  // the shipped templates are loaded too
     services::RegisterServicesTypes();
-    // Installing content loads every template, the thrown body part's too.
-    engine::RegisterRenderTypes();
-    engine::RegisterPhysicsTypes();
     const std::string root = engine::Settings::ContentRoot();
     engine::InstallContent(tw.world(), root, root + "/scenes/flow_test.json");
     tw.world().LoadSceneNow(0);

@@ -195,7 +195,7 @@ TEST_F(MainSceneTest, ASeededLevelIsWalkedToItsEndWhileThePlayerSteers) {
     const double length = spline->CalculateLength();
     EXPECT_GE(length / walk->speed, 30.0) << "a level lasts 30 to 60 seconds";
     EXPECT_LE(length / walk->speed, 60.0);
-    tw.Step(5);
+    tw.RunFor(0.5);  // the screen's fade from black ends before a tap counts
     EXPECT_FALSE(walk->IsWalking()) << "nothing walks before the tap";
 
     tw.Tap();
