@@ -145,9 +145,9 @@ void PlayerPrefs::Save() {
         std::visit([&](auto& x) { j[k] = x; }, entry.second);
     }
     std::string text = j.dump(2) + "\n";
-    std::string error;
-    if (!WriteFileAtomically(s.path, text.data(), text.size(), &error)) {
-        Debug::LogError("Could not write stored settings: " + error);
+    AtomicWriteResult r = WriteFileAtomically(s.path, text.data(), text.size());
+    if (!r.ok) {
+        Debug::LogError("Could not write stored settings: " + r.error);
         return;
     }
     s.dirty = false;
