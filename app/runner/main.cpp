@@ -74,5 +74,11 @@ int main(int argc, char** argv) {
 
     std::printf("frames=%llu time=%.2f objects=%zu\n", static_cast<unsigned long long>(ran),
                 world.gameTime(), world.ObjectCount());
+    // Progress that never reached the disk is a failed run, not a quiet success.
+    if (const std::string& failure = engine::PlayerPrefs::WriteFailure(); !failure.empty()) {
+        std::fflush(stdout);
+        std::cerr << "runner: the stored settings could not be written: " << failure << "\n";
+        return 1;
+    }
     return 0;
 }

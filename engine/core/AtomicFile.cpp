@@ -107,7 +107,7 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
     }
     if (fd < 0) {
         r.ok = r.created = false;
-        r.error = Why("cannot create " + tmp);
+        r.error = Why("cannot create a temporary file beside " + path);
         return r;
     }
     auto fail = [&](const std::string& what, bool open) {
@@ -123,13 +123,13 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
         const ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail("cannot write " + tmp, true);
+            return fail("cannot write " + path, true);
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) return fail("cannot flush " + tmp, true);
-    if (::close(fd) != 0) return fail("cannot close " + tmp, false);
+    if (::fsync(fd) != 0) return fail("cannot flush " + path, true);
+    if (::close(fd) != 0) return fail("cannot close " + path, false);
     if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace " + path, false);
     // The rename itself survives a power cut only once the directory is flushed.
     const std::string dir = SplitPath(path).dir;

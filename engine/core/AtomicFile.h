@@ -9,7 +9,8 @@ namespace engine {
 
 // What became of a write. `created` is false when the temporary file could not even be
 // made (nothing on disk was touched); a failure after that step leaves `created` true.
-// `error` names the step, the file and the system's reason.
+// `error` names the step, the file (never the temporary, so one failure repeated reads the
+// same) and the system's reason.
 struct AtomicWriteResult {
     bool ok = true;
     bool created = true;

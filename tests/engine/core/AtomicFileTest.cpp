@@ -124,7 +124,8 @@ TEST(AtomicFile, AFileThatCannotBeCreatedIsToldApartFromALaterFailure) {
     AtomicWriteResult r = WriteFileAtomically(dir.path() + "/missing/prefs.json", "x", 1);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.created);
-    EXPECT_NE(r.error.find("cannot create " + dir.path() + "/missing/prefs.json.tmp-"),
+    EXPECT_NE(r.error.find("cannot create a temporary file beside " + dir.path() +
+                           "/missing/prefs.json: "),
               std::string::npos)
         << r.error;
     EXPECT_NE(r.error.find("No such file or directory"), std::string::npos) << r.error;
