@@ -16,6 +16,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Debug.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
@@ -132,12 +133,11 @@ void LoadFile(Store& s) {
     in.close();
     nlohmann::json j;
     std::string damage;
-    try {
-        j = nlohmann::json::parse(bytes);
-        if (!j.is_object()) damage = "it is not one JSON object";
-    } catch (const nlohmann::json::exception& e) {
-        damage = e.what();
-    }
+    JsonProblem problem;
+    if (!ParseJsonText(bytes, j, problem))
+        damage = problem.path + ": " + problem.message;
+    else if (!j.is_object())
+        damage = "it is not one JSON object";
     if (!damage.empty()) {
         NeedAside(s, std::move(bytes), true);
         std::string aside, error;

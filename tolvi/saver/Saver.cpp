@@ -44,6 +44,11 @@ std::string Saver::key() {
     return k;
 }
 
+void Saver::CheckSettings() {
+    engine::Settings::DeclareKey("saveKey");
+    (void)key();
+}
+
 std::vector<std::uint8_t> Saver::ReadFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw SaveError(Errno("cannot open " + path));

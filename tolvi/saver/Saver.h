@@ -24,6 +24,8 @@ class Saver {
     // Throws SaveError unless `key` is exactly 8 ASCII characters and not one of DES's weak
     // or semi-weak keys (judged with the parity bits ignored, as DES ignores them).
     static void CheckKey(std::string_view key);
+    // The start-up check of the settings: declares "saveKey" and checks it (SaveError).
+    static void CheckSettings();
 
     // The store in the file, or a new empty store when there is no file. Throws SaveError
     // for a file that cannot be read, decrypted or parsed; the file is left as it is.

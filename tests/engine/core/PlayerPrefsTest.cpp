@@ -214,7 +214,8 @@ TEST(PlayerPrefs, AHandEditedFileKeepsEveryValueTheStoreCanHoldAndACopyOfTheRest
     EXPECT_EQ(PlayerPrefs::GetInt("Negative"), std::numeric_limits<int>::min());
     for (const char* key : {"Sound", "Unlocked", "Nothing", "Profile", "Coins", "Debt", "Huge"}) {
         EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
-        EXPECT_TRUE(tw.log().ContainsSubstring(LogType::Error, "\"" + std::string(key) + "\" is "))
+        const std::string quoted = std::string(1, '"').append(key).append("\" is ");
+        EXPECT_TRUE(tw.log().ContainsSubstring(LogType::Error, quoted))
             << key << ": " << ::testing::PrintToString(tw.log().Texts(LogType::Error));
     }
     EXPECT_TRUE(tw.log().ContainsSubstring(LogType::Error, "the integer 99999999999 is outside"));
