@@ -138,7 +138,8 @@ const char* ContentTypeName(InputField::ContentType t) {
     return "Unknown";
 }
 void PrintTo(const ContentCase& c, std::ostream* os) {
-    *os << ContentTypeName(c.type) << " \"" << c.typed << "\" -> \"" << c.expected << "\"";
+    *os << ContentTypeName(c.type) << " " << ::testing::PrintToString(std::string(c.typed))
+        << " -> " << ::testing::PrintToString(std::string(c.expected));
 }
 
 class ContentTypes : public UiTest, public ::testing::WithParamInterface<ContentCase> {};
