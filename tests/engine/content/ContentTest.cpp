@@ -261,6 +261,15 @@ TEST_F(ContentTest, NestingIsLimitedAcrossTemplatesAndNamesThePlaceAndTheLimit) 
              ASSERT_TRUE(tw.world().GetSystem<ContentStore>().Template("Tall"));
              Load(deepCopy(50, "Tall"));
          }},
+        {"templates that are each a copy of the next, past the limit", root + "/templates/C99.json",
+         "$.template", "templates load templates nested deeper than the limit of 100 levels",
+         [&] {
+             for (int i = 0; i < 100; ++i)
+                 Write("templates/C" + std::to_string(i) + ".json",
+                       R"({"template": "C)" + std::to_string(i + 1) + "\"}");
+             Write("templates/C100.json", R"({"name": "End"})");
+             Load(R"({"objects": [{"template": "C0"}]})");
+         }},
         // A template first loaded for a deep copy is told so.
         {"a template loaded for a deep copy", root + "/templates/Tall2.json", ChildrenPath("$", 51),
          "loaded for a copy placed under 50 levels of objects",

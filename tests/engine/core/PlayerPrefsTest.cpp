@@ -2,6 +2,8 @@
 // changed them, and a damaged file is kept aside while the store starts empty.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -235,6 +237,20 @@ TEST(PlayerPrefs, AHandEditedFileKeepsEveryValueTheStoreCanHoldAndACopyOfTheRest
     EXPECT_EQ(PlayerPrefs::GetInt("Tries"), 3);
     EXPECT_EQ(tw.log().Count(LogType::Error), 0u);
     EXPECT_EQ(FilesIn(tw.dataDir()).size(), 2u);
+}
+
+TEST(PlayerPrefs, TemporariesLeftByKilledWritersGoAtTheNextSave) {
+    testing::TestWorld tw;
+    // What a game killed during its writes left behind: the older name and the current one.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string pid = std::to_string(ended);
+    for (const std::string& name : {"prefs.json.tmp-" + pid, "prefs.json.tmp-" + pid + "-1a2b-7"})
+        std::ofstream(tw.dataDir() + "/" + name) << "{\"Level\": ";
+    PlayerPrefs::SetInt("Level", 3);
+    tw.Step();
+    EXPECT_EQ(FilesIn(tw.dataDir()), (std::vector<std::string>{"prefs.json"}));
 }
 
 class EveryFrame : public Behaviour {
