@@ -1,6 +1,6 @@
 // The save file's costs on a store of 10,000 mixed entries: the whole save (layout and
 // encryption) and the whole load, beside bare DES-CBC over the same number of bytes, and
-// the layout alone both ways.
+// the layout alone both ways; and the JSON form of a large section.
 #include <benchmark/benchmark.h>
 #include <mbedtls/des.h>
 
@@ -9,6 +9,7 @@
 #include <random>
 
 #include "tolvi/saver/Saver.h"
+#include "tolvi/saver/StoreJson.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ using com::Tolvi::Saver::ArrayWrapper;
 using com::Tolvi::Saver::DataSave;
 using com::Tolvi::Saver::DictionaryWrapper;
 using com::Tolvi::Saver::Saver;
+using com::Tolvi::Saver::StoreFromJson;
+using com::Tolvi::Saver::StoreToJson;
 using com::Tolvi::Saver::Type;
 using com::Tolvi::Saver::Vec3;
 
@@ -149,6 +152,26 @@ void BM_Deserialize(benchmark::State& state) {
     Bytes(state);
 }
 
+// The support tool's JSON form of one section of 80,000 entries, both ways (savetool
+// encode and decode): linear in the entries.
+const DataSave& LargeSection() {
+    static const DataSave store = [] {
+        DataSave s;
+        for (int i = 0; i < 80000; ++i) s.intSave["entry" + std::to_string(i) + "_"] = i;
+        return s;
+    }();
+    return store;
+}
+
+void BM_StoreToJson80k(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(StoreToJson(LargeSection()));
+}
+
+void BM_StoreFromJson80k(benchmark::State& state) {
+    const nlohmann::ordered_json json = StoreToJson(LargeSection());
+    for (auto _ : state) benchmark::DoNotOptimize(StoreFromJson(json));
+}
+
 // The machine is shared: with --benchmark_repetitions, the fastest run is the figure least
 // disturbed by other work.
 double Fastest(const std::vector<double>& v) {
@@ -163,6 +186,8 @@ SAVER_BENCHMARK(BM_Load);
 SAVER_BENCHMARK(BM_BareDesDecrypt);
 SAVER_BENCHMARK(BM_Serialize);
 SAVER_BENCHMARK(BM_Deserialize);
+BENCHMARK(BM_StoreToJson80k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreFromJson80k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

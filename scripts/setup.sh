@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; does nothing when they are all there.
+# Installing needs root: run as root, or as a user who may use sudo. When another install
+# holds the package manager's lock, this waits for it (up to SETUP_LOCK_WAIT seconds, 600
+# by default) instead of failing at once.
 set -euo pipefail
 
 packages=(
@@ -20,9 +23,52 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "setup: installing ${missing[*]}" >&2
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+say() { echo "setup: $*" >&2; }
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    say "the build needs these Debian packages, which are not installed: ${missing[*]}"
+    say "installing them needs root, and this user is not root and sudo is not available;"
+    say "run ./scripts/setup.sh as root (or install the packages yourself), then try again"
+    exit 1
+  fi
+  sudo=(sudo)
+  say "installing packages needs root: sudo may ask for your password"
+fi
+
+say "installing ${#missing[@]} Debian packages the build needs: ${missing[*]}"
+say "this downloads and installs them with apt-get and may take several minutes"
+
+lock_wait=${SETUP_LOCK_WAIT:-600}
+# sudo resets the environment, so the variable goes on the command itself.
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=$lock_wait")
+
+# apt-get waits for the dpkg lock itself (DPkg::Lock::Timeout); the package lists have a
+# lock of their own, which this waits for here.
+update() {
+  local deadline=$((SECONDS + lock_wait)) told=0 out
+  while :; do
+    if out=$("${apt[@]}" update -qq 2>&1); then
+      return 0
+    fi
+    if [[ $out == *"Could not get lock"* || $out == *"Unable to lock"* ]] && ((SECONDS < deadline)); then
+      if ((told == 0)); then
+        say "another package install holds the lock; waiting for it (up to ${lock_wait} s)"
+        told=1
+      fi
+      sleep "${SETUP_LOCK_POLL:-5}"
+      continue
+    fi
+    printf '%s\n' "$out" >&2
+    say "apt-get update failed"
+    return 1
+  done
+}
+
+update
+if ! "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+  say "apt-get install failed; the packages above are still missing"
+  exit 1
+fi
+say "done: every package the build needs is installed"

@@ -155,7 +155,10 @@ bool WriteLevelDump(engine::World& world, std::uint64_t seed, const std::string&
     std::optional<OJson> level = DescribeLevel(world, seed, error);
     if (!level) return false;
     const std::string text = level->dump(2) + "\n";
-    return engine::WriteFileAtomically(path, text.data(), text.size(), &error);
+    engine::AtomicWriteResult written =
+        engine::WriteFileAtomically(path, text.data(), text.size(), 0644);
+    if (!written.ok) error = written.error;
+    return written.ok;
 }
 
 }  // namespace app

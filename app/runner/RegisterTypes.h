@@ -10,7 +10,8 @@
 namespace app {
 
 void RegisterAllTypes();  // defined in the generated RegisterTypes.cpp
-// Throws when a module's settings cannot work (a bad save key); also generated.
+// Throws when a module's settings cannot work (a bad save key) or settings.json holds a
+// key no module reads; also generated.
 void CheckSettings();
 // A window when one can be opened and --headless was not given, else headless.
 std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts);

@@ -90,5 +90,11 @@ int main(int argc, char** argv) {
         }
         std::cerr << "runner: level written to " << opts->dumpLevel << "\n";
     }
+    // Progress that never reached the disk is a failed run, not a quiet success.
+    if (const std::string& failure = engine::PlayerPrefs::WriteFailure(); !failure.empty()) {
+        std::fflush(stdout);
+        std::cerr << "runner: the stored settings could not be written: " << failure << "\n";
+        return 1;
+    }
     return 0;
 }

@@ -113,16 +113,13 @@ int Encode(const Options& o) {
     std::stringstream text;
     text << file.rdbuf();
     nlohmann::ordered_json json;
-    try {
-        json = nlohmann::ordered_json::parse(text.str());
-    } catch (const nlohmann::json::exception& e) {
-        throw Failure{1, in + " is not valid JSON: " + e.what()};
-    }
+    std::string error;
+    if (!com::Tolvi::Saver::ParseStoreJsonText(text.str(), json, error))
+        throw Failure{1, in + " is not valid JSON: " + error};
     const DataSave store = com::Tolvi::Saver::StoreFromJson(json);
     // Checked and built whole before the output is touched.
     const std::vector<std::uint8_t> bytes =
         o.plain ? store.ToBytes() : Saver::ToFileBytes(store, KeyFor(o));
-    std::string error;
     if (!Saver::WriteFileReplacing(out, bytes, error, 0644)) throw Failure{1, error};
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Settings.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -16,6 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string ReadText(const std::string& file) {
+    std::error_code ec;
+    if (fs::is_directory(file, ec))
+        throw ContentError(file, "$", "is a directory, not a JSON file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentError(file, "$", "cannot open the file");
     std::stringstream ss;
@@ -24,11 +28,27 @@ std::string ReadText(const std::string& file) {
 }
 
 Json Parse(const std::string& text, const std::string& file) {
-    try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        throw ContentError(file, "$", std::string("not valid JSON: ") + e.what());
+    Json doc;
+    JsonProblem problem;
+    if (!ParseJsonText(text, doc, problem)) throw ContentError(file, problem.path, problem.message);
+    return doc;
+}
+
+// Levels and objects of a built hierarchy (a template's), without recursion.
+struct Shape {
+    std::size_t depth = 0, objects = 0;
+};
+Shape ShapeOf(GameObject& root) {
+    Shape s;
+    std::vector<std::pair<Transform*, std::size_t>> todo = {{&root.transform(), 1}};
+    while (!todo.empty()) {
+        auto [t, d] = todo.back();
+        todo.pop_back();
+        ++s.objects;
+        s.depth = std::max(s.depth, d);
+        for (int i = 0; i < t->childCount(); ++i) todo.push_back({t->GetChild(i), d + 1});
     }
+    return s;
 }
 
 const std::set<std::string> kObjectKeys = {"name",     "tag",      "layer", "active",
@@ -52,10 +72,36 @@ class FixedResolve final : public ResolveContext {
     const RefBase& ref_;
 };
 
+// Templates loading templates past the nesting limit; turned into an error at the place
+// that asked for the template.
+struct TemplateNesting : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// How deep the parent of the template being loaded sits in the hierarchy its copy is
+// first placed in (0 for a scene): nesting is counted across templates loading templates.
+std::size_t gDepthBase = 0;
+
+// Sets the base for the template loads it surrounds.
+class DepthBase {
+  public:
+    explicit DepthBase(std::size_t base) : saved_(gDepthBase) { gDepthBase = base; }
+    ~DepthBase() { gDepthBase = saved_; }
+    DepthBase(const DepthBase&) = delete;
+    DepthBase& operator=(const DepthBase&) = delete;
+
+  private:
+    std::size_t saved_;
+};
+
 class Loader final : public ResolveContext {
   public:
     Loader(World& w, ContentStore& store, std::string file, bool templateMode)
-        : world_(w), store_(store), file_(std::move(file)), templateMode_(templateMode) {}
+        : world_(w),
+          store_(store),
+          file_(std::move(file)),
+          templateMode_(templateMode),
+          base_(templateMode ? gDepthBase : 0) {}
 
     ~Loader() override {
         if (!committed_) Rollback();
@@ -101,14 +147,34 @@ class Loader final : public ResolveContext {
         if (desc.contains("layer")) go.layer = Value<int>(desc, "layer", path, 0);
     }
 
-    GameObject* BuildObject(const Json& desc, Transform* parent, const std::string& path) {
+    // `depth`: 1 for a root object, one more for each level of children.
+    GameObject* BuildObject(const Json& desc, Transform* parent, const std::string& path,
+                            std::size_t depth = 1) {
         if (!desc.is_object()) Fail(path, "expected an object description");
+        if (base_ + depth > kMaxObjectDepth)
+            Fail(path, "objects are nested deeper than the limit of " +
+                           std::to_string(kMaxObjectDepth) + " levels" + Around());
         GameObject* go;
         if (desc.contains("template")) {
             CheckKeys(desc, kInstanceKeys, path, "a template instance");
             std::string name = Value<std::string>(desc, "template", path, "");
-            GameObject* proto = store_.Template(name);
+            if (std::string cycle = store_.CycleThrough(name, false); !cycle.empty())
+                Fail(path + ".template", cycle);
+            GameObject* proto;
+            try {
+                DepthBase placed(base_ + depth - 1);
+                proto = store_.Template(name);
+            } catch (const TemplateNesting& e) {
+                Fail(path + ".template", e.what());
+            }
             if (!proto) Fail(path + ".template", "no template named \"" + name + "\"");
+            const Shape shape = ShapeOf(*proto);
+            if (base_ + depth - 1 + shape.depth > kMaxObjectDepth)
+                Fail(path + ".template",
+                     "a copy of \"" + name + "\" (" + std::to_string(shape.depth) +
+                         " levels) here nests objects deeper than the limit of " +
+                         std::to_string(kMaxObjectDepth) + " levels" + Around());
+            Count(shape.objects, path);
             go = templateMode_ ? world_.CopyAsTemplate(*proto, parent)
                                : world_.Instantiate(*proto, parent);
             Track(go, parent);
@@ -118,6 +184,7 @@ class Loader final : public ResolveContext {
             return go;
         }
         CheckKeys(desc, kObjectKeys, path, "an object");
+        Count(1, path);
         std::string name = Value<std::string>(desc, "name", path, "GameObject");
         go = templateMode_ ? world_.CreateTemplate(name, parent)
                            : world_.CreateGameObject(name, parent);
@@ -135,9 +202,23 @@ class Loader final : public ResolveContext {
             if (!it->is_array()) Fail(path + ".children", "expected a list of objects");
             for (std::size_t i = 0; i < it->size(); ++i)
                 BuildObject((*it)[i], &go->transform(),
-                            path + ".children[" + std::to_string(i) + "]");
+                            path + ".children[" + std::to_string(i) + "]", depth + 1);
         }
         return go;
+    }
+
+    std::string Around() const {
+        if (base_ == 0) return "";
+        return " (this template is loaded for a copy placed under " + std::to_string(base_) +
+               " levels of objects)";
+    }
+
+    // Refuses the load once it would create more objects than the limit.
+    void Count(std::size_t objects, const std::string& path) {
+        created_ += objects;
+        if (created_ > kMaxObjectsPerLoad)
+            Fail(path, "the load would create more than the limit of " +
+                           std::to_string(kMaxObjectsPerLoad) + " objects");
     }
 
     void BuildComponent(GameObject& go, const Json& desc, const std::string& path) {
@@ -281,7 +362,15 @@ class Loader final : public ResolveContext {
             }
             if (auto it = ref.find("template"); it != ref.end()) {
                 if (!it->is_string()) throw FieldError("\"template\" must be a name");
-                go = store_.Template(it->get<std::string>());
+                if (std::string cycle = store_.CycleThrough(it->get<std::string>(), true);
+                    !cycle.empty())
+                    throw FieldError(cycle);
+                try {
+                    DepthBase referred(base_);
+                    go = store_.Template(it->get<std::string>(), true);
+                } catch (const TemplateNesting& e) {
+                    throw FieldError(e.what());
+                }
                 if (!go) throw FieldError("no template named \"" + it->get<std::string>() + "\"");
             } else if (auto pit = ref.find("path"); pit != ref.end()) {
                 if (!pit->is_string()) throw FieldError("\"path\" must be a text");
@@ -431,6 +520,8 @@ class Loader final : public ResolveContext {
     std::vector<Ref<GameObject>> roots_;
     std::vector<std::string> newAssets_;
     std::vector<Pending> pending_;
+    std::size_t base_;
+    std::size_t created_ = 0;
 };
 
 }  // namespace
@@ -441,14 +532,17 @@ void ContentStore::SetRoot(const std::string& root) {
     root_ = root;
 }
 
-GameObject* ContentStore::Template(const std::string& name) {
+GameObject* ContentStore::Template(const std::string& name, bool byReference) {
     auto it = templates_.find(name);
     if (it != templates_.end() && it->second) return it->second.get();
     std::string file = root_ + "/templates/" + name + ".json";
     if (root_.empty() || !fs::exists(file)) return nullptr;
-    for (auto& l : loading_)
-        if (l == name) throw ContentError(file, "$", "the template contains itself");
-    loading_.push_back(name);
+    if (std::string cycle = CycleThrough(name, byReference); !cycle.empty())
+        throw ContentError(file, "$", cycle);
+    if (loading_.size() >= kMaxObjectDepth)
+        throw TemplateNesting("templates load templates nested deeper than the limit of " +
+                              std::to_string(kMaxObjectDepth) + " levels");
+    loading_.push_back({name, byReference});
     GameObject* t;
     try {
         t = ContentLoader::LoadTemplate(world_, file);
@@ -459,6 +553,31 @@ GameObject* ContentStore::Template(const std::string& name) {
     loading_.pop_back();
     templates_[name] = Ref<GameObject>(t);
     return t;
+}
+
+std::string ContentStore::CycleThrough(const std::string& name, bool byReference) const {
+    std::size_t first = 0;
+    while (first < loading_.size() && loading_[first].name != name) ++first;
+    if (first == loading_.size()) return "";
+    auto quoted = [](const std::string& n) { return "\"" + n + "\""; };
+    const std::size_t n = loading_.size() - first;
+    if (n == 1)
+        return byReference ? "the template " + quoted(name) + " refers to itself in a field"
+                           : "the template " + quoted(name) + " contains itself";
+    // Each step of the cycle: how the template before asked for the next one.
+    std::string names, steps;
+    for (std::size_t i = first; i < loading_.size(); ++i) {
+        const std::string& from = loading_[i].name;
+        const bool last = i + 1 == loading_.size();
+        const std::string& to = last ? name : loading_[i + 1].name;
+        const bool ref = last ? byReference : loading_[i + 1].byReference;
+        names += (i == first ? "" : last ? " and " : ", ") + quoted(from);
+        steps += (i == first ? "" : "; ") + quoted(from) +
+                 (ref ? " refers to " + quoted(to) + " in a field"
+                      : " contains a copy of " + quoted(to));
+    }
+    return "the templates " + names + " need each other in a cycle (" + steps +
+           "), so none of them can be loaded first";
 }
 
 void ContentStore::LoadAllTemplates() {
@@ -527,6 +646,33 @@ GameObject* ContentLoader::LoadTemplate(World& world, const std::string& file) {
     return root;
 }
 
+namespace {
+
+// The scene files of the settings, checked; empty when "scenes" is absent.
+std::vector<std::string> SceneFiles(const std::string& root) {
+    const std::string settingsFile = Settings::FilePath();
+    const Json& s = Settings::Get();
+    auto it = s.find("scenes");
+    if (it == s.end()) return {};
+    if (!it->is_array() || it->empty())
+        throw ContentError(settingsFile, "$.scenes", "expected a list of scene files");
+    std::vector<std::string> scenes;
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        if (!(*it)[i].is_string())
+            throw ContentError(settingsFile, "$.scenes[" + std::to_string(i) + "]",
+                               "expected a scene file name");
+        scenes.push_back(root + "/" + (*it)[i].get<std::string>());
+    }
+    return scenes;
+}
+
+}  // namespace
+
+void CheckContentSettings() {
+    Settings::DeclareKey("scenes");
+    SceneFiles(Settings::ContentRoot());
+}
+
 void InstallContent(World& world, const std::string& root, const std::string& sceneOverride) {
     RegisterContentTypes();
     auto& store = world.GetSystem<ContentStore>();
@@ -535,22 +681,15 @@ void InstallContent(World& world, const std::string& root, const std::string& sc
     if (!sceneOverride.empty()) {
         scenes.push_back(sceneOverride);
     } else {
-        const std::string settingsFile = root + "/settings.json";
-        const Json& s = Settings::Get();
-        auto it = s.find("scenes");
-        if (it == s.end() || !it->is_array() || it->empty())
-            throw ContentError(settingsFile, "$.scenes", "expected a list of scene files");
-        for (std::size_t i = 0; i < it->size(); ++i) {
-            if (!(*it)[i].is_string())
-                throw ContentError(settingsFile, "$.scenes[" + std::to_string(i) + "]",
-                                   "expected a scene file name");
-            scenes.push_back(root + "/" + (*it)[i].get<std::string>());
-        }
+        scenes = SceneFiles(root);
+        if (scenes.empty())
+            throw ContentError(Settings::FilePath(), "$.scenes", "expected a list of scene files");
     }
     store.LoadAllTemplates();
-    world.SetSceneBuilder([scenes](World& w, int index, Scene& scene) {
+    const std::string settingsFile = Settings::FilePath();
+    world.SetSceneBuilder([scenes, settingsFile](World& w, int index, Scene& scene) {
         if (index < 0 || static_cast<std::size_t>(index) >= scenes.size())
-            throw ContentError("settings.json", "$.scenes",
+            throw ContentError(settingsFile, "$.scenes",
                                "no scene with build index " + std::to_string(index));
         ContentLoader::LoadScene(w, scenes[static_cast<std::size_t>(index)], &scene);
     });

@@ -15,6 +15,11 @@
 
 namespace engine {
 
+// What one load may build: objects nested deeper than this (templates within templates
+// included) or more objects than this in one file's load are refused.
+inline constexpr std::size_t kMaxObjectDepth = 100;
+inline constexpr std::size_t kMaxObjectsPerLoad = 100000;
+
 struct ContentError : std::runtime_error {
     ContentError(const std::string& file, const std::string& jsonPath, const std::string& problem)
         : std::runtime_error(file + ": " + jsonPath + ": " + problem),
@@ -34,7 +39,12 @@ class ContentStore final : public WorldSystem {
     void SetRoot(const std::string& root);
     const std::string& root() const { return root_; }
 
-    GameObject* Template(const std::string& name);  // loads it if needed; throws ContentError
+    // Loads it if needed; throws ContentError. `byReference`: asked for by a field that
+    // refers to it, not to place a copy (told apart in the message for a cycle).
+    GameObject* Template(const std::string& name, bool byReference = false);
+    // Non-empty when asking for `name` now would close a cycle of templates being loaded:
+    // the message naming them.
+    std::string CycleThrough(const std::string& name, bool byReference) const;
     void LoadAllTemplates();
     std::vector<std::string> TemplateNames() const;
 
@@ -50,7 +60,11 @@ class ContentStore final : public WorldSystem {
     World& world_;
     std::string root_;
     std::unordered_map<std::string, Ref<GameObject>> templates_;
-    std::vector<std::string> loading_;  // templates being loaded, to catch cycles
+    struct Loading {
+        std::string name;
+        bool byReference;  // how the template before it asked for it
+    };
+    std::vector<Loading> loading_;  // templates being loaded, to catch cycles
     std::unordered_map<std::string, std::unique_ptr<ScriptableObject>> assets_;
 };
 
@@ -69,6 +83,10 @@ class ContentLoader {
 // Makes `world` load its scenes from the content folder: scene i is settings "scenes"[i]
 // (or `sceneOverride` as scene 0 when given). Registers the engine's own content types.
 void InstallContent(World& world, const std::string& root, const std::string& sceneOverride = "");
+
+// The start-up check of the settings' "scenes" (a list of scene file names, when given);
+// declares the key. Throws ContentError.
+void CheckContentSettings();
 
 // GameObject's operations callable from event lists ("SetActive").
 void RegisterContentTypes();

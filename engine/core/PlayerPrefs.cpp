@@ -1,22 +1,34 @@
-// Stored settings in prefs.json. A damaged file is kept aside and the store starts empty.
+// Stored settings in prefs.json. A damaged file is kept aside and the store starts empty; a
+// value the store cannot hold is reported and left out, after the file is copied aside.
 #include "engine/core/PlayerPrefs.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <variant>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Debug.h"
+#include "engine/core/JsonText.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {
 
 using Value = std::variant<int, float, std::string>;
+
+// The first retry of a failed write waits this long on the unscaled clock; each further
+// failure doubles the wait, up to the cap.
+constexpr double kFirstRetryDelay = 1.0;
+constexpr double kLongestRetryDelay = 60.0;
 
 struct Store {
     bool loaded = false;
@@ -24,6 +36,21 @@ struct Store {
     std::string dir;   // the data directory the values came from
     std::string path;  // and the file
     std::map<std::string, Value> values;
+
+    // A file that could not be read whole must be copied aside before it is replaced; when
+    // that copy failed at load it is tried again before every write.
+    struct Aside {
+        std::string bytes;
+        bool removeOriginal = false;  // a damaged file goes; a partly read one is replaced
+        std::string path;             // "<file>.damaged-<stamp>" or "<file>.original-<stamp>"
+    };
+    std::optional<Aside> aside;
+
+    // Failed writes: logged once, retried with a growing delay.
+    bool failing = false;
+    std::string failure;
+    double retryAt = 0, delay = 0;
+    int failedAttempts = 0;
 };
 
 Store& S() {
@@ -31,13 +58,123 @@ Store& S() {
     return s;
 }
 
-void KeepAside(const std::string& path) {
+// The engine's unscaled clock, at full precision while a frame runs.
+double Now() {
+    if (const World* w = World::CurrentOrNull()) return w->realTime();
+    return static_cast<double>(Time::unscaledTime);
+}
+
+void NeedAside(Store& s, std::string bytes, bool damaged) {
     auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
-    std::string aside = path + ".damaged-" + std::to_string(stamp);
-    std::error_code ec;
-    std::filesystem::rename(path, aside, ec);
-    Debug::LogError("Stored settings file " + path + " is damaged; kept as " + aside +
-                    " and starting empty");
+    s.aside = Store::Aside{std::move(bytes), damaged,
+                           s.path + (damaged ? ".damaged-" : ".original-") + std::to_string(stamp)};
+}
+
+// Copies the file as it was aside (durably, like the file itself).
+bool KeepAside(Store& s, std::string& asidePath, std::string& error) {
+    asidePath = s.aside->path;
+    AtomicWriteResult r =
+        WriteFileAtomically(asidePath, s.aside->bytes.data(), s.aside->bytes.size());
+    if (!r.ok) {
+        error = r.error;
+        return false;
+    }
+    if (s.aside->removeOriginal) std::remove(s.path.c_str());
+    s.aside.reset();
+    return true;
+}
+
+const char* KindName(const nlohmann::json& v) {
+    switch (v.type()) {
+        case nlohmann::json::value_t::boolean:
+            return "a boolean";
+        case nlohmann::json::value_t::array:
+            return "a list";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        case nlohmann::json::value_t::null:
+            return "null";
+        default:
+            return "a value";
+    }
+}
+
+// The value as the store holds it, or why it cannot hold it.
+std::optional<Value> Holdable(const nlohmann::json& v, std::string& why) {
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+            return Value(static_cast<int>(v.get<std::uint64_t>()));
+        why = "the integer " + v.dump() + " is outside the range of a stored integer";
+        return std::nullopt;
+    }
+    if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
+            return Value(static_cast<int>(i));
+        why = "the integer " + v.dump() + " is outside the range of a stored integer";
+        return std::nullopt;
+    }
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max())
+            return Value(static_cast<float>(d));
+        why = "the number " + v.dump() + " is outside the range of a stored float";
+        return std::nullopt;
+    }
+    if (v.is_string()) return Value(v.get<std::string>());
+    why = std::string(KindName(v)) + ", which stored settings cannot hold";
+    return std::nullopt;
+}
+
+void LoadFile(Store& s) {
+    std::ifstream in(s.path, std::ios::binary);
+    if (!in) return;
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    nlohmann::json j;
+    std::string damage;
+    JsonProblem problem;
+    if (!ParseJsonText(bytes, j, problem))
+        damage = problem.path + ": " + problem.message;
+    else if (!j.is_object())
+        damage = "it is not one JSON object";
+    if (!damage.empty()) {
+        NeedAside(s, std::move(bytes), true);
+        std::string aside, error;
+        if (KeepAside(s, aside, error))
+            Debug::LogError("Stored settings file " + s.path + " is damaged (" + damage +
+                            "); kept as " + aside + " and starting empty");
+        else
+            Debug::LogError("Stored settings file " + s.path + " is damaged (" + damage +
+                            ") and could not be copied aside (" + error +
+                            "); starting empty, and the file is not written over until a copy "
+                            "is made");
+        return;
+    }
+    std::vector<std::string> refused;
+    for (auto& [k, v] : j.items()) {
+        std::string why;
+        if (auto value = Holdable(v, why))
+            s.values[k] = std::move(*value);
+        else
+            refused.push_back("\"" + k + "\" is " + why);
+    }
+    if (refused.empty()) return;
+    // Nothing is lost: the file as it was is copied aside before the rewrite leaves the
+    // refused values out.
+    NeedAside(s, std::move(bytes), false);
+    std::string aside, error;
+    const bool kept = KeepAside(s, aside, error);
+    for (const auto& r : refused)
+        Debug::LogError("Stored settings file " + s.path + ": " + r + "; left out");
+    if (kept)
+        Debug::LogError("Stored settings file " + s.path + " held values that were left out; " +
+                        "the file as it was is kept as " + aside);
+    else
+        Debug::LogError("Stored settings file " + s.path + " held values that were left out, " +
+                        "and it could not be copied aside (" + error +
+                        "); it is not written over until a copy is made");
+    s.dirty = true;  // rewritten without them, so the copy is made once
 }
 
 Store& Loaded() {
@@ -49,32 +186,48 @@ Store& Loaded() {
     s.loaded = true;
     s.dir = dir;
     s.path = PlayerPrefs::FilePath();
-    const std::string& path = s.path;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return s;
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::exception&) {
-        in.close();
-        KeepAside(path);
-        return s;
-    }
-    if (!j.is_object()) {
-        in.close();
-        KeepAside(path);
-        return s;
-    }
-    for (auto& [k, v] : j.items()) {
-        if (v.is_number_integer()) {
-            s.values[k] = v.get<int>();
-        } else if (v.is_number_float()) {
-            s.values[k] = v.get<float>();
-        } else if (v.is_string()) {
-            s.values[k] = v.get<std::string>();
-        }
-    }
+    LoadFile(s);
     return s;
+}
+
+// One attempt to write the file; failures are logged once and retried later.
+void Write(Store& s) {
+    std::string error;
+    if (s.aside) {
+        std::string asidePath;
+        if (KeepAside(s, asidePath, error))
+            Debug::Log("Stored settings file " + s.path + " is now kept as " + asidePath);
+        else
+            error = "cannot copy " + s.path + " aside before writing over it: " + error;
+    }
+    if (!s.aside) {
+        nlohmann::json j = nlohmann::json::object();
+        for (auto& entry : s.values) {
+            const std::string& k = entry.first;
+            std::visit([&](auto& x) { j[k] = x; }, entry.second);
+        }
+        std::string text = j.dump(2) + "\n";
+        AtomicWriteResult r = WriteFileAtomically(s.path, text.data(), text.size());
+        if (r.ok) {
+            s.dirty = false;
+            if (s.failing)
+                Debug::Log("Stored settings written to " + s.path + " again, after " +
+                           std::to_string(s.failedAttempts) + " failed attempts");
+            s.failing = false;
+            s.failure.clear();
+            s.failedAttempts = 0;
+            return;
+        }
+        error = r.error;
+    }
+    s.delay = s.failing ? std::min(s.delay * 2, kLongestRetryDelay) : kFirstRetryDelay;
+    s.retryAt = Now() + s.delay;
+    ++s.failedAttempts;
+    if (!s.failing || error != s.failure)
+        Debug::LogError("Could not write stored settings: " + error +
+                        "; the changes are kept and the write is retried, with a growing delay");
+    s.failing = true;
+    s.failure = error;
 }
 
 void Set(const std::string& key, Value v) {
@@ -138,23 +291,19 @@ void PlayerPrefs::DeleteAll() {
 }
 
 void PlayerPrefs::Save() {
-    Store& s = Loaded();
-    nlohmann::json j = nlohmann::json::object();
-    for (auto& entry : s.values) {
-        const std::string& k = entry.first;
-        std::visit([&](auto& x) { j[k] = x; }, entry.second);
-    }
-    std::string text = j.dump(2) + "\n";
-    std::string error;
-    if (!WriteFileAtomically(s.path, text.data(), text.size(), &error)) {
-        Debug::LogError("Could not write stored settings: " + error);
-        return;
-    }
-    s.dirty = false;
+    Write(Loaded());
 }
 
 void PlayerPrefs::SaveIfDirty() {
-    if (S().loaded && S().dirty) Save();
+    Store& s = S();
+    if (!s.loaded || !s.dirty) return;
+    // A microsecond of slack: the clock is a sum of frame times, rounded each frame.
+    if (s.failing && Now() + 1e-6 < s.retryAt) return;
+    Write(s);
+}
+
+const std::string& PlayerPrefs::WriteFailure() {
+    return S().failure;
 }
 
 void PlayerPrefs::Reload() {

@@ -19,9 +19,15 @@ class PlayerPrefs {
     static void DeleteAll();
 
     // Writes the file now (also done at the end of any frame that changed a value, and on
-    // pause and quit).
+    // pause and quit). A failed write is logged once with its reason, and logged again only
+    // when the reason changes; the changes stay in memory.
     static void Save();
+    // End of frame: writes when a value changed. After a failure the next attempt waits,
+    // on the unscaled clock, 1 s, then twice as long after each further failure (up to
+    // 60 s); the first write that works again is logged.
     static void SaveIfDirty();
+    // Why the last write failed; empty when it worked (or none was needed).
+    static const std::string& WriteFailure();
 
     // Forgets what is in memory; the next access reads the file again (a restart).
     static void Reload();

@@ -2,9 +2,14 @@
 #include "engine/core/Settings.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <stdexcept>
+
+#include "engine/core/JsonText.h"
 
 namespace engine {
 namespace {
@@ -15,6 +20,10 @@ std::string& Root() {
 std::optional<nlohmann::json>& Loaded() {
     static std::optional<nlohmann::json> s;
     return s;
+}
+std::set<std::string>& Declared() {
+    static std::set<std::string> keys;
+    return keys;
 }
 }  // namespace
 
@@ -32,21 +41,28 @@ void Settings::SetContentRoot(const std::string& dir) {
     Loaded().reset();
 }
 
+std::string Settings::FilePath() {
+    return ContentRoot() + "/settings.json";
+}
+
 const nlohmann::json& Settings::Get() {
     auto& s = Loaded();
     if (!s) {
-        std::string path = ContentRoot() + "/settings.json";
-        std::ifstream in(path);
+        const std::string path = FilePath();
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec))
+            throw std::runtime_error(path + ": is a directory, not the settings file");
+        std::ifstream in(path, std::ios::binary);
         if (!in) throw std::runtime_error(path + ": cannot open the settings file");
-        try {
-            s = nlohmann::json::parse(in);
-        } catch (const nlohmann::json::parse_error& e) {
-            throw std::runtime_error(path + ": not valid JSON: " + e.what());
-        }
-        if (!s->is_object()) {
-            s.reset();
+        std::stringstream text;
+        text << in.rdbuf();
+        nlohmann::json j;
+        JsonProblem problem;
+        if (!ParseJsonText(text.str(), j, problem))
+            throw std::runtime_error(path + ": " + problem.path + ": " + problem.message);
+        if (!j.is_object())
             throw std::runtime_error(path + ": the settings must be one JSON object");
-        }
+        s = std::move(j);
     }
     return *s;
 }
@@ -56,6 +72,21 @@ void Settings::Set(nlohmann::json settings) {
 }
 void Settings::Reset() {
     Loaded().reset();
+}
+
+void Settings::DeclareKey(const std::string& key) {
+    Declared().insert(key);
+}
+
+void Settings::RefuseUnknownKeys() {
+    const nlohmann::json& s = Get();
+    for (auto it = s.begin(); it != s.end(); ++it) {
+        if (Declared().count(it.key())) continue;
+        std::string known;
+        for (const auto& k : Declared()) known += (known.empty() ? "" : ", ") + k;
+        throw std::runtime_error(FilePath() + ": $." + it.key() +
+                                 ": unknown key of the settings (known keys: " + known + ")");
+    }
 }
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -399,11 +401,13 @@ void World::DestroyObjectNow(GameObject& root) {
 }
 
 void World::FreeObjects(const std::vector<GameObject*>& subtree) {
+    // Prototypes are freed in one pass over their list, so a large one (a failed template
+    // load rolled back) is not quadratic to free.
+    std::unordered_set<const GameObject*> prototypes;
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* go = *it;
         if (go->template_) {
-            std::erase_if(templates_,
-                          [go](const std::unique_ptr<GameObject>& t) { return t.get() == go; });
+            prototypes.insert(go);
             continue;
         }
         // Each object knows its place in the list: freeing a scene stays linear.
@@ -413,6 +417,14 @@ void World::FreeObjects(const std::vector<GameObject*>& subtree) {
             objectsDirty_ = true;
         }
     }
+    if (prototypes.empty()) return;
+    std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> taken;
+    for (auto& t : templates_)
+        if (prototypes.count(t.get())) taken[t.get()] = std::move(t);
+    std::erase_if(templates_, [](const std::unique_ptr<GameObject>& t) { return !t; });
+    // Freed deepest first, as scene objects are.
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+        if (auto found = taken.find(*it); found != taken.end()) found->second.reset();
 }
 
 void World::CompactObjects() {

@@ -1,10 +1,16 @@
 // Scripted input and the bot.
 #include "engine/platform/ScriptedInput.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
+#include <sstream>
 #include <vector>
+
+#include "engine/core/JsonText.h"
 
 namespace engine {
 namespace {
@@ -19,111 +25,183 @@ struct Event {
     std::string text;
 };
 
+constexpr const char* kKinds[] = {"tap", "hold", "drag", "touches", "key", "text"};
+
 Vector2 Point(const Json& j, const std::string& where) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
         throw std::invalid_argument(where + ": expected a point [x, y]");
-    return {j[0].get<float>(), j[1].get<float>()};
+    const Vector2 p{j[0].get<float>(), j[1].get<float>()};
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        throw std::invalid_argument(where + ": the point " + j.dump() + " is out of range");
+    return p;
 }
+
+Event ReadEvent(const Json& e, const std::string& where) {
+    if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_unsigned())
+        throw std::invalid_argument(where + ": needs a \"frame\" number");
+    // One kind per event, and nothing the reader would silently pass over.
+    std::string kind;
+    for (auto it = e.begin(); it != e.end(); ++it) {
+        const std::string& k = it.key();
+        if (k == "frame" || k == "frames") continue;
+        if (std::find_if(std::begin(kKinds), std::end(kKinds),
+                         [&](const char* n) { return k == n; }) == std::end(kKinds))
+            throw std::invalid_argument(where + ": unknown member \"" + k +
+                                        "\" (an event has \"frame\", \"frames\" and one of tap, "
+                                        "hold, drag, touches, key or text)");
+        if (!kind.empty())
+            throw std::invalid_argument(where + ": has both \"" + kind + "\" and \"" + k +
+                                        "\"; an event is one of tap, hold, drag, touches, key "
+                                        "or text");
+        kind = k;
+    }
+    Event ev;
+    ev.frame = e["frame"].get<std::uint64_t>();
+    // Frames are numbered from 1: an event at 0 would silently never happen.
+    if (ev.frame == 0) throw std::invalid_argument(where + ": frames count from 1");
+    if (e.contains("frames")) {
+        if (!e["frames"].is_number_unsigned() || e["frames"].get<std::uint64_t>() == 0)
+            throw std::invalid_argument(where + ": \"frames\" must be a positive number");
+        ev.frames = e["frames"].get<std::uint64_t>();
+    }
+    // Its frames run up to frame + frames (exclusive), which must be countable.
+    if (ev.frames > std::numeric_limits<std::uint64_t>::max() - ev.frame)
+        throw std::invalid_argument(where + ": \"frame\" plus \"frames\" is past the last frame " +
+                                    "that can be counted");
+    if (kind == "tap") {
+        ev.kind = Event::Tap;
+        ev.points = {Point(e["tap"], where)};
+    } else if (kind == "hold") {
+        ev.kind = Event::Hold;
+        ev.points = {Point(e["hold"], where)};
+    } else if (kind == "drag") {
+        ev.kind = Event::Drag;
+        const Json& d = e["drag"];
+        if (!d.is_array() || d.size() != 2)
+            throw std::invalid_argument(where + ": \"drag\" is [[x, y], [x, y]]");
+        ev.points = {Point(d[0], where), Point(d[1], where)};
+    } else if (kind == "touches") {
+        ev.kind = Event::Touches;
+        if (!e["touches"].is_array())
+            throw std::invalid_argument(where + ": \"touches\" is a list");
+        for (auto& p : e["touches"]) ev.points.push_back(Point(p, where));
+    } else if (kind == "key") {
+        ev.kind = Event::Key;
+        if (!e["key"].is_string()) throw std::invalid_argument(where + ": \"key\" is a key name");
+        ev.key = KeyFromName(e["key"].get<std::string>());
+        if (ev.key == KeyCode::None)
+            throw std::invalid_argument(where + ": unknown key \"" + e["key"].get<std::string>() +
+                                        "\"");
+    } else if (kind == "text") {
+        ev.kind = Event::Text;
+        if (!e["text"].is_string()) throw std::invalid_argument(where + ": \"text\" is a text");
+        ev.text = e["text"].get<std::string>();
+    } else {
+        throw std::invalid_argument(where + ": needs tap, hold, drag, touches, key or text");
+    }
+    return ev;
+}
+
+void Apply(const Event& ev, std::uint64_t frame, InputFrame& in) {
+    const std::uint64_t k = frame - ev.frame;
+    switch (ev.kind) {
+        case Event::Tap:
+            if (k == 0) {
+                in.pointer = ev.points[0];
+                in.primaryHeld = true;
+            }
+            break;
+        case Event::Hold:
+            in.pointer = ev.points[0];
+            in.primaryHeld = true;
+            break;
+        case Event::Drag: {
+            float t = ev.frames > 1 ? float(k) / float(ev.frames - 1) : 1.0f;
+            in.pointer = ev.points[0] + (ev.points[1] - ev.points[0]) * t;
+            in.primaryHeld = true;
+            break;
+        }
+        case Event::Touches:
+            for (std::size_t f = 0; f < ev.points.size(); ++f)
+                in.fingers.push_back({static_cast<int>(f), ev.points[f]});
+            break;
+        case Event::Key:
+            if (k == 0) in.keysDown.push_back(ev.key);
+            break;
+        case Event::Text:
+            if (k == 0) in.text += ev.text;
+            break;
+    }
+}
+
+// The events indexed by their first frame. Frames are asked for in increasing order, so
+// each frame costs only the events under way, not the whole script; a frame asked for
+// out of order starts the walk again.
+class Timeline {
+  public:
+    explicit Timeline(std::vector<Event> events) : events_(std::move(events)) {
+        byStart_.resize(events_.size());
+        for (std::size_t i = 0; i < events_.size(); ++i) byStart_[i] = i;
+        std::stable_sort(byStart_.begin(), byStart_.end(), [&](std::size_t a, std::size_t b) {
+            return events_[a].frame < events_[b].frame;
+        });
+    }
+
+    void operator()(std::uint64_t frame, InputFrame& in) {
+        if (frame < last_) {
+            next_ = 0;
+            active_.clear();
+        }
+        last_ = frame;
+        bool added = false;
+        for (; next_ < byStart_.size() && events_[byStart_[next_]].frame <= frame; ++next_) {
+            active_.push_back(byStart_[next_]);
+            added = true;
+        }
+        std::erase_if(active_,
+                      [&](std::size_t i) { return frame - events_[i].frame >= events_[i].frames; });
+        // Events apply in script order, as a later one overrides an earlier pointer.
+        if (added) std::sort(active_.begin(), active_.end());
+        for (std::size_t i : active_) Apply(events_[i], frame, in);
+    }
+
+  private:
+    std::vector<Event> events_;
+    std::vector<std::size_t> byStart_;  // event indices by first frame
+    std::vector<std::size_t> active_;   // started and not yet over, in script order
+    std::size_t next_ = 0;
+    std::uint64_t last_ = 0;
+};
 
 }  // namespace
 
 InputScript InputScriptFromJson(const Json& events) {
     if (!events.is_array()) throw std::invalid_argument("an input script is a list of events");
-    auto list = std::make_shared<std::vector<Event>>();
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        const Json& e = events[i];
-        std::string where = "event " + std::to_string(i);
-        if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_unsigned())
-            throw std::invalid_argument(where + ": needs a \"frame\" number");
-        Event ev;
-        ev.frame = e["frame"].get<std::uint64_t>();
-        // Frames are numbered from 1: an event at 0 would silently never happen.
-        if (ev.frame == 0) throw std::invalid_argument(where + ": frames count from 1");
-        if (e.contains("frames")) {
-            if (!e["frames"].is_number_unsigned() || e["frames"].get<std::uint64_t>() == 0)
-                throw std::invalid_argument(where + ": \"frames\" must be a positive number");
-            ev.frames = e["frames"].get<std::uint64_t>();
-        }
-        if (e.contains("tap")) {
-            ev.kind = Event::Tap;
-            ev.points = {Point(e["tap"], where)};
-        } else if (e.contains("hold")) {
-            ev.kind = Event::Hold;
-            ev.points = {Point(e["hold"], where)};
-        } else if (e.contains("drag")) {
-            ev.kind = Event::Drag;
-            const Json& d = e["drag"];
-            if (!d.is_array() || d.size() != 2)
-                throw std::invalid_argument(where + ": \"drag\" is [[x, y], [x, y]]");
-            ev.points = {Point(d[0], where), Point(d[1], where)};
-        } else if (e.contains("touches")) {
-            ev.kind = Event::Touches;
-            if (!e["touches"].is_array())
-                throw std::invalid_argument(where + ": \"touches\" is a list");
-            for (auto& p : e["touches"]) ev.points.push_back(Point(p, where));
-        } else if (e.contains("key")) {
-            ev.kind = Event::Key;
-            if (!e["key"].is_string())
-                throw std::invalid_argument(where + ": \"key\" is a key name");
-            ev.key = KeyFromName(e["key"].get<std::string>());
-            if (ev.key == KeyCode::None)
-                throw std::invalid_argument(where + ": unknown key \"" +
-                                            e["key"].get<std::string>() + "\"");
-        } else if (e.contains("text")) {
-            ev.kind = Event::Text;
-            if (!e["text"].is_string()) throw std::invalid_argument(where + ": \"text\" is a text");
-            ev.text = e["text"].get<std::string>();
-        } else {
-            throw std::invalid_argument(where + ": needs tap, hold, drag, touches, key or text");
-        }
-        list->push_back(std::move(ev));
-    }
-    return [list](std::uint64_t frame, InputFrame& in) {
-        for (const Event& ev : *list) {
-            if (frame < ev.frame || frame >= ev.frame + ev.frames) continue;
-            std::uint64_t k = frame - ev.frame;
-            switch (ev.kind) {
-                case Event::Tap:
-                    if (k == 0) {
-                        in.pointer = ev.points[0];
-                        in.primaryHeld = true;
-                    }
-                    break;
-                case Event::Hold:
-                    in.pointer = ev.points[0];
-                    in.primaryHeld = true;
-                    break;
-                case Event::Drag: {
-                    float t = ev.frames > 1 ? float(k) / float(ev.frames - 1) : 1.0f;
-                    in.pointer = ev.points[0] + (ev.points[1] - ev.points[0]) * t;
-                    in.primaryHeld = true;
-                    break;
-                }
-                case Event::Touches:
-                    for (std::size_t f = 0; f < ev.points.size(); ++f)
-                        in.fingers.push_back({static_cast<int>(f), ev.points[f]});
-                    break;
-                case Event::Key:
-                    if (k == 0) in.keysDown.push_back(ev.key);
-                    break;
-                case Event::Text:
-                    if (k == 0) in.text += ev.text;
-                    break;
-            }
-        }
-    };
+    std::vector<Event> list;
+    list.reserve(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i)
+        list.push_back(ReadEvent(events[i], "event " + std::to_string(i)));
+    auto timeline = std::make_shared<Timeline>(std::move(list));
+    return [timeline](std::uint64_t frame, InputFrame& in) { (*timeline)(frame, in); };
 }
 
 InputScript InputScriptFromFile(const std::string& path) {
-    std::ifstream in(path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw std::invalid_argument(path + ": is a directory, not an input script");
+    std::ifstream in(path, std::ios::binary);
     if (!in) throw std::invalid_argument(path + ": cannot open the input script");
+    std::stringstream text;
+    text << in.rdbuf();
     Json j;
+    JsonProblem problem;
+    if (!ParseJsonText(text.str(), j, problem))
+        throw std::invalid_argument(path + ": " + problem.path + ": " + problem.message);
     try {
-        j = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        throw std::invalid_argument(path + ": not valid JSON: " + e.what());
+        return InputScriptFromJson(j);
+    } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(path + ": " + e.what());
     }
-    return InputScriptFromJson(j);
 }
 
 InputScript BotScript(int w, int h) {

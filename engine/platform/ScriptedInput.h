@@ -17,7 +17,9 @@ namespace engine {
 //   {"frame": 90, "touches": [[100, 900], [300, 900]], "frames": 10}
 //   {"frame": 95, "key": "Space"}                     a key press on this frame
 //   {"frame": 99, "text": "ls"}                       typed characters
-// Throws std::invalid_argument naming the event that is wrong.
+// Each event has "frame", optionally "frames" (default 1), and exactly one kind; anything
+// else is refused. Events under way on one frame apply in script order.
+// Throws std::invalid_argument naming the event that is wrong (and, from a file, the file).
 InputScript InputScriptFromJson(const nlohmann::json& events);
 InputScript InputScriptFromFile(const std::string& path);
 

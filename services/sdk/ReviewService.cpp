@@ -1,7 +1,10 @@
 // The desktop review back end and its deferred completions.
 #include "services/sdk/ReviewService.h"
 
+#include <algorithm>
 #include <exception>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
@@ -14,20 +17,43 @@ namespace {
 constexpr const char* kNames[] = {"NoError", "ServiceUnavailable", "StoreUnavailable",
                                   "InvalidRequest", "InternalError"};
 
+constexpr const char* kSection = "reviewService";
+constexpr const char* kResultKeys[] = {"requestResult", "launchResult"};
+
+std::string KnownNames() {
+    std::string out;
+    for (const char* n : kNames) out += (out.empty() ? "" : ", ") + std::string(n);
+    return out;
+}
+
+// The configured result of `key`, or why the setting is wrong (with its JSON path).
+bool ReadResult(const nlohmann::json& settings, const char* key, ReviewErrorCode& code,
+                std::string& error) {
+    code = ReviewErrorCode::NoError;
+    auto section = settings.find(kSection);
+    if (section == settings.end()) return true;
+    if (!section->is_object()) {
+        error = std::string("$.") + kSection +
+                ": expected an object with \"requestResult\" and "
+                "\"launchResult\"";
+        return false;
+    }
+    auto value = section->find(key);
+    if (value == section->end()) return true;
+    if (value->is_string() && ReviewErrorCodeFromName(value->get<std::string>(), code)) return true;
+    error = std::string("$.") + kSection + "." + key +
+            ": not a review result name: " + value->dump() + " (one of " + KnownNames() + ")";
+    return false;
+}
+
 // The configured result of one operation. A value that names no code is a settings error:
 // it is logged and the operation fails, so a typo cannot pass for success.
 ReviewErrorCode ConfiguredResult(const char* key) {
     try {
-        const auto& settings = engine::Settings::Get();
-        auto section = settings.find("reviewService");
-        if (section == settings.end() || !section->is_object()) return ReviewErrorCode::NoError;
-        auto value = section->find(key);
-        if (value == section->end()) return ReviewErrorCode::NoError;
         ReviewErrorCode code;
-        if (value->is_string() && ReviewErrorCodeFromName(value->get<std::string>(), code))
-            return code;
-        engine::Debug::LogError(std::string("settings.json: reviewService.") + key +
-                                ": not a review result name: " + value->dump());
+        std::string error;
+        if (ReadResult(engine::Settings::Get(), key, code, error)) return code;
+        engine::Debug::LogError("settings.json: " + error.substr(2));
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("Review service settings: ") + e.what());
     }
@@ -83,6 +109,24 @@ bool ReviewErrorCodeFromName(const std::string& name, ReviewErrorCode& out) {
         }
     }
     return false;
+}
+
+void CheckReviewServiceSettings() {
+    engine::Settings::DeclareKey(kSection);
+    const auto& settings = engine::Settings::Get();
+    const std::string file = engine::Settings::FilePath();
+    auto section = settings.find(kSection);
+    if (section != settings.end() && section->is_object())
+        for (auto it = section->begin(); it != section->end(); ++it)
+            if (std::find(std::begin(kResultKeys), std::end(kResultKeys), it.key()) ==
+                std::end(kResultKeys))
+                throw std::runtime_error(file + ": $." + kSection + "." + it.key() +
+                                         ": unknown key of the review service settings");
+    for (const char* key : kResultKeys) {
+        ReviewErrorCode code;
+        std::string error;
+        if (!ReadResult(settings, key, code, error)) throw std::runtime_error(file + ": " + error);
+    }
 }
 
 std::unique_ptr<ReviewClient> DesktopReviewService::CreateClient() {

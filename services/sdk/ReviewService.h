@@ -71,6 +71,11 @@ class DesktopReviewService final : public ReviewService {
     std::unique_ptr<ReviewClient> CreateClient() override;
 };
 
+// The start-up check of settings.json "reviewService": an object whose members, if any,
+// are "requestResult" and "launchResult", each a result name. Declares the key; throws
+// std::runtime_error naming the file, the JSON path and the problem.
+void CheckReviewServiceSettings();
+
 // Completes operations on the first frame after the one they were started in.
 class DeferredCompletions final : public engine::WorldSystem {
   public:

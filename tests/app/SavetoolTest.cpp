@@ -146,6 +146,33 @@ TEST_F(SavetoolTest, UnreadableInputExitsOneWithOneLineAndChangesNothing) {
     EXPECT_EQ(Read(Path("existing.dat")), "keep me");
 }
 
+TEST_F(SavetoolTest, TwoEncodesOfOneOutputAtOnceBothSucceed) {
+    for (const char* name : {"a", "b"}) {
+        nlohmann::ordered_json store = {{"string", nlohmann::ordered_json::object()}};
+        for (int i = 0; i < 2000; ++i)
+            store["string"][std::string(name) + std::to_string(i)] = std::string(64, *name);
+        Write(Path(std::string(name) + ".json"), store.dump());
+    }
+    const std::string tool = SAVETOOL_PATH;
+    const std::string out = Path("shared.dat");
+    const std::string script =
+        "fails=0; i=0; while [ $i -lt 25 ]; do i=$((i+1)); " + tool + " encode " + Path("a.json") +
+        " " + out + " 2>>" + Path("err.txt") + " & a=$!; " + tool + " encode " + Path("b.json") +
+        " " + out + " 2>>" + Path("err.txt") +
+        " & b=$!; wait $a || fails=$((fails+1)); wait $b || fails=$((fails+1)); done; "
+        "exit $fails";
+    const int raw = std::system(script.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << Read(Path("err.txt"));
+    const Outcome decoded = Savetool("decode " + out);
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    const auto strings = nlohmann::json::parse(decoded.out)["string"];
+    EXPECT_EQ(strings.size(), 2000u);
+    EXPECT_TRUE(strings.contains("a0") != strings.contains("b0"));
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
 TEST_F(SavetoolTest, BadArgumentsExitTwoWithTheUsage) {
     const std::string in = Path("in.dat");
     const std::vector<std::string> cases = {"",

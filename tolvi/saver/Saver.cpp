@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/core/Application.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
 #include "tolvi/saver/SaveManager.h"
@@ -43,6 +44,11 @@ std::string Saver::key() {
     return k;
 }
 
+void Saver::CheckSettings() {
+    engine::Settings::DeclareKey("saveKey");
+    (void)key();
+}
+
 std::vector<std::uint8_t> Saver::ReadFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw SaveError(Errno("cannot open " + path));
@@ -70,37 +76,11 @@ std::vector<std::uint8_t> Saver::ReadFile(const std::string& path) {
 
 bool Saver::WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
                                std::string& error, unsigned mode) {
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) throw SaveError(Errno("cannot create " + tmp));
-    auto fail = [&](const std::string& what, bool open) {
-        error = Errno(what);
-        if (open) ::close(fd);
-        ::unlink(tmp.c_str());
-        return false;
-    };
-    const std::uint8_t* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail("cannot write " + tmp, true);
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail("cannot flush " + tmp, true);
-    if (::close(fd) != 0) return fail("cannot close " + tmp, false);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace " + path, false);
-    // The rename itself survives a power cut only once the directory is flushed.
-    const std::string dir = std::filesystem::path(path).parent_path().string();
-    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    engine::AtomicWriteResult r =
+        engine::WriteFileAtomically(path, bytes.data(), bytes.size(), mode);
+    if (!r.created) throw SaveError(r.error);
+    if (!r.ok) error = r.error;
+    return r.ok;
 }
 
 DataSave Saver::Load() {

@@ -24,6 +24,8 @@ class Saver {
     // Throws SaveError unless `key` is exactly 8 ASCII characters and not one of DES's weak
     // or semi-weak keys (judged with the parity bits ignored, as DES ignores them).
     static void CheckKey(std::string_view key);
+    // The start-up check of the settings: declares "saveKey" and checks it (SaveError).
+    static void CheckSettings();
 
     // The store in the file, or a new empty store when there is no file. Throws SaveError
     // for a file that cannot be read, decrypted or parsed; the file is left as it is.
@@ -59,10 +61,10 @@ class Saver {
 
     // Reads a whole file; throws SaveError naming the path when it cannot.
     static std::vector<std::uint8_t> ReadFile(const std::string& path);
-    // Writes `bytes` to a temporary file beside `path`, flushes and renames it over `path`.
-    // Throws SaveError when the temporary file cannot be created; returns false with
-    // `error` set when a later step fails (the temporary file is then removed). The save
-    // file is private to the game, hence the default mode.
+    // Writes `bytes` through the engine's atomic write (engine/core/AtomicFile.h). Throws
+    // SaveError when the temporary file cannot be created; returns false with `error` set
+    // when a later step fails (the old file is then untouched). The save file is private to
+    // the game, hence the default mode.
     static bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
                                    std::string& error, unsigned mode = 0600);
 };

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace com::Tolvi::Saver {
 
@@ -59,12 +62,96 @@ Json ValueJson(const Value& v) {
     return nullptr;
 }
 
+// Appends a member whose key the object does not hold yet. The ordered map's own insert
+// looks the key up linearly, which made a large section quadratic; keys of a store's map
+// (and of a dictionary) are unique already.
+void Append(Json& object, const std::string& key, Json value) {
+    auto& members = static_cast<Json::object_t::Container&>(object.get_ref<Json::object_t&>());
+    members.emplace_back(key, std::move(value));
+}
+
 template <class V, class F>
 Json Section(const SaveMap<V>& m, F&& toJson) {
     Json j = Json::object();
-    for (const auto& [k, v] : m) j[k] = toJson(v);
+    static_cast<Json::object_t::Container&>(j.get_ref<Json::object_t&>()).reserve(m.size());
+    for (const auto& [k, v] : m) Append(j, k, toJson(v));
     return j;
 }
+
+// Builds an ordered document from parser events in linear time: each open object keeps
+// an index of its keys. A key given twice keeps its first place and its last value, as
+// the ordered map's own parse does.
+class OrderedBuilder {
+  public:
+    explicit OrderedBuilder(Json& root) : root_(root) {}
+
+    bool null() { return Put(Json(nullptr)) != nullptr; }
+    bool boolean(bool v) { return Put(Json(v)) != nullptr; }
+    bool number_integer(Json::number_integer_t v) { return Put(Json(v)) != nullptr; }
+    bool number_unsigned(Json::number_unsigned_t v) { return Put(Json(v)) != nullptr; }
+    bool number_float(Json::number_float_t v, const Json::string_t&) {
+        return Put(Json(v)) != nullptr;
+    }
+    bool string(Json::string_t& v) { return Put(Json(std::move(v))) != nullptr; }
+    bool binary(Json::binary_t& v) { return Put(Json::binary(std::move(v))) != nullptr; }
+    bool start_object(std::size_t) {
+        open_.push_back({Put(Json::object()), {}});
+        return true;
+    }
+    bool start_array(std::size_t) {
+        open_.push_back({Put(Json::array()), {}});
+        return true;
+    }
+    bool end_object() {
+        open_.pop_back();
+        return true;
+    }
+    bool end_array() {
+        open_.pop_back();
+        return true;
+    }
+    bool key(Json::string_t& k) {
+        Open& o = open_.back();
+        auto& members = static_cast<Json::object_t::Container&>(o.json->get_ref<Json::object_t&>());
+        auto [at, fresh] = o.index.try_emplace(k, members.size());
+        if (fresh) members.emplace_back(k, nullptr);
+        slot_ = &members[at->second].second;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        error_ = e.what();
+        return false;
+    }
+    const std::string& error() const { return error_; }
+
+  private:
+    struct Open {
+        Json* json;
+        std::unordered_map<std::string, std::size_t> index;  // objects only
+    };
+
+    // The value goes where the parser is: the root, the next element of the open array,
+    // or the member of the open object whose key came last. Nothing is added to a
+    // container while one inside it is open, so the pointers held stay valid.
+    Json* Put(Json v) {
+        if (open_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Json* top = open_.back().json;
+        if (top->is_array()) {
+            top->get_ref<Json::array_t&>().push_back(std::move(v));
+            return &top->get_ref<Json::array_t&>().back();
+        }
+        *slot_ = std::move(v);
+        return slot_;
+    }
+
+    Json& root_;
+    std::vector<Open> open_;
+    Json* slot_ = nullptr;
+    std::string error_;
+};
 
 // ---------------------------------------------------------------- from JSON
 
@@ -267,10 +354,22 @@ Json StoreToJson(const DataSave& s) {
     j["dictionary"] = Section(s.dictionarySave, [](const DictionaryWrapper& d) {
         Json items = Json::object();
         for (std::size_t i = 0; i < d.keys.size() && i < d.values.size(); ++i)
-            if (KindOfValue(d.values[i]) != Kind::Other) items[d.keys[i]] = ValueJson(d.values[i]);
+            if (KindOfValue(d.values[i]) != Kind::Other)
+                Append(items, d.keys[i], ValueJson(d.values[i]));
         return Json{{"type", d.dictionaryType.FullName()}, {"items", std::move(items)}};
     });
     return j;
+}
+
+bool ParseStoreJsonText(std::string_view text, Json& out, std::string& error) {
+    Json doc;
+    OrderedBuilder builder(doc);
+    if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+        error = builder.error().empty() ? "not valid JSON" : builder.error();
+        return false;
+    }
+    out = std::move(doc);
+    return true;
 }
 
 DataSave StoreFromJson(const Json& j) {

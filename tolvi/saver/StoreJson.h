@@ -10,6 +10,8 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 
 #include "tolvi/saver/DataSave.h"
 
@@ -18,6 +20,11 @@ namespace com::Tolvi::Saver {
 // Every section is present, empty ones included. Elements of types without an encoding
 // have no JSON form and are left out of their list or dictionary.
 nlohmann::ordered_json StoreToJson(const DataSave& store);
+
+// Reads JSON text into an ordered document, in time linear in its size (the ordered
+// document's own parse is quadratic in the members of an object). False with `error`
+// set when the text is not valid JSON.
+bool ParseStoreJsonText(std::string_view text, nlohmann::ordered_json& out, std::string& error);
 
 // Throws SaveError naming the JSON pointer of what does not fit. Members may be missing
 // (an empty section); unknown members are refused.

@@ -3,8 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/content/Content.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/ScriptableObject.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "tests/support/EngineTest.h"
@@ -193,7 +195,7 @@ TEST_F(ContentTest, BrokenInputsNameFileJsonPathAndProblem) {
         {R"({"objects": [{"components": [{"type": "tests.Probe", "fields": {"profile": {"asset": "Missing"}}}]}]})",
          "$.objects[0].components[0].fields.profile", "no asset named \"Missing\""},
         {R"({"objects": [{"template": "Absent"}]})", "$.objects[0].template", "no template named"},
-        {R"({"objects": [{"template": "Loop"}]})", "$", "contains itself"},
+        {R"({"objects": [{"template": "Loop"}]})", "$.children[0].template", "contains itself"},
         {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "$.objects[0].position",
          "expected [x, y, z]"},
     };
@@ -234,6 +236,181 @@ TEST_F(ContentTest, SceneReloadKeepsAssetsAndRebuildsObjects) {
     EXPECT_TRUE(GameObject::Find("A"));
     EXPECT_EQ(store->FindAsset<Profile>("P"), asset);
     EXPECT_FLOAT_EQ(asset->speed, 4);
+}
+
+// "{"name": "L1", "children": [{"name": "L2", "children": [ ... ]}]}", `levels` deep.
+std::string Nested(std::size_t levels) {
+    std::string open, close;
+    for (std::size_t i = 1; i <= levels; ++i) {
+        open +=
+            "{\"name\": \"L" + std::to_string(i) + "\"" + (i < levels ? ", \"children\": [" : "");
+        close = (i < levels ? "]}" : "}") + close;
+    }
+    return open + close;
+}
+
+std::string ChildrenPath(const std::string& start, std::size_t levels) {
+    std::string p = start;
+    for (std::size_t i = 1; i < levels; ++i) p += ".children[0]";
+    return p;
+}
+
+TEST_F(ContentTest, NestingIsLimitedAcrossTemplatesAndNamesThePlaceAndTheLimit) {
+    Load(R"({"objects": [)" + Nested(kMaxObjectDepth) + "]}");
+    EXPECT_TRUE(GameObject::Find("L" + std::to_string(kMaxObjectDepth)));
+
+    struct Case {
+        std::string name, file, path, problem;
+        std::function<void()> load;
+    };
+    // The innermost of `levels` nested objects holds a copy of `templ`.
+    auto deepCopy = [](std::size_t levels, const std::string& templ) {
+        std::string deep = Nested(levels);
+        deep.replace(deep.find('}'), 1, R"(, "children": [{"template": ")" + templ + "\"}]}");
+        return R"({"objects": [)" + deep + "]}";
+    };
+    Write("templates/Tall.json", Nested(60));
+    const std::vector<Case> cases = {
+        {"children one level too deep", "scene.json",
+         ChildrenPath("$.objects[0]", kMaxObjectDepth + 1), "limit of 100 levels",
+         [&] { Load(R"({"objects": [)" + Nested(kMaxObjectDepth + 1) + "]}"); }},
+        {"children far too deep (once a stack overflow)", "scene.json",
+         ChildrenPath("$.objects[0]", 128), "limit of 256 arrays and objects",
+         [&] { Load(R"({"objects": [)" + Nested(1600) + "]}"); }},
+        {"a copy of a tall template placed deep", "scene.json",
+         ChildrenPath("$.objects[0]", 51) + ".template", "a copy of \"Tall\" (60 levels)",
+         [&] {
+             ASSERT_TRUE(tw.world().GetSystem<ContentStore>().Template("Tall"));
+             Load(deepCopy(50, "Tall"));
+         }},
+        {"templates that are each a copy of the next, past the limit", root + "/templates/C99.json",
+         "$.template", "templates load templates nested deeper than the limit of 100 levels",
+         [&] {
+             for (int i = 0; i < 100; ++i)
+                 Write("templates/C" + std::to_string(i) + ".json",
+                       R"({"template": "C)" + std::to_string(i + 1) + "\"}");
+             Write("templates/C100.json", R"({"name": "End"})");
+             Load(R"({"objects": [{"template": "C0"}]})");
+         }},
+        // A template first loaded for a deep copy is told so.
+        {"a template loaded for a deep copy", root + "/templates/Tall2.json", ChildrenPath("$", 51),
+         "loaded for a copy placed under 50 levels of objects",
+         [&] {
+             Write("templates/Tall2.json", Nested(60));
+             Load(deepCopy(50, "Tall2"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = tw.world().ObjectCount();
+        try {
+            c.load();
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file, c.file);
+            EXPECT_EQ(e.jsonPath, c.path);
+            EXPECT_NE(e.problem.find(c.problem), std::string::npos) << e.problem;
+        }
+        EXPECT_EQ(tw.world().ObjectCount(), before);
+    }
+}
+
+TEST_F(ContentTest, TemplatesThatMultiplyAreStoppedAtTheObjectLimit) {
+    // Each holds two copies of the next: 2^24 objects, once more than 4 GB.
+    for (int i = 0; i < 24; ++i)
+        Write("templates/T" + std::to_string(i) + ".json",
+              "{\"name\": \"T" + std::to_string(i) + "\", \"children\": [" +
+                  (i == 23 ? ""
+                           : "{\"template\": \"T" + std::to_string(i + 1) +
+                                 "\"}, {\"template\": \"T" + std::to_string(i + 1) + "\"}") +
+                  "]}");
+    try {
+        Load(R"({"objects": [{"template": "T0"}]})");
+        ADD_FAILURE() << "loaded without an error";
+    } catch (const ContentError& e) {
+        EXPECT_NE(e.file.find("/templates/T"), std::string::npos) << e.what();
+        EXPECT_EQ(e.jsonPath, "$.children[1]");
+        EXPECT_NE(e.problem.find("more than the limit of 100000 objects"), std::string::npos)
+            << e.problem;
+    }
+}
+
+TEST_F(ContentTest, JsonErrorsNameTheFileAndThePath) {
+    Write("templates/Huge.json", R"({"name": "Huge", "position": [0, 1e400, 0]})");
+    std::filesystem::create_directories(root + "/scenes/level.json");
+    struct Case {
+        std::string name, file, path, problem;
+        std::function<void()> load;
+    } cases[] = {
+        {"a number too large in a scene", "scene.json", "$.objects[0].components[0].fields.scale",
+         "number overflow parsing '1e400' (a number too large for a double) at line 1",
+         [&] {
+             Load(
+                 R"({"objects": [{"components": [{"type": "tests.Probe", "fields": {"scale": 1e400}}]}]})");
+         }},
+        {"a number too large in a template", root + "/templates/Huge.json", "$.position[1]",
+         "number overflow", [&] { Load(R"({"objects": [{"template": "Huge"}]})"); }},
+        {"JSON nested past every reader's depth", "scene.json",
+         "$.objects[0].components[0].fields.steps" +
+             [] {
+                 std::string p;
+                 for (std::size_t i = 0; i + 6 < kJsonMaxDepth; ++i) p += "[0]";
+                 return p;
+             }(),
+         "nested deeper than the limit of 256",
+         [&] {
+             Load(R"({"objects": [{"components": [{"type": "tests.Probe", "fields": {"steps": )" +
+                  std::string(100000, '[') + std::string(100000, ']') + "}}]}]}");
+         }},
+        {"a directory given as a scene", root + "/scenes/level.json", "$",
+         "is a directory, not a JSON file",
+         [&] { ContentLoader::LoadScene(tw.world(), root + "/scenes/level.json"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.load();
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file, c.file);
+            EXPECT_EQ(e.jsonPath, c.path);
+            EXPECT_NE(e.problem.find(c.problem), std::string::npos) << e.problem;
+        }
+    }
+}
+
+TEST_F(ContentTest, TemplatesReferringToEachOtherAreACycleNotASelfContainment) {
+    Write("templates/Door.json", R"({"name": "Door", "components": [
+        {"type": "tests.Probe", "fields": {"prefab": {"template": "Key"}}}]})");
+    Write("templates/Key.json", R"({"name": "Key", "components": [
+        {"type": "tests.Probe", "fields": {"prefab": {"template": "Door"}}}]})");
+    Write("templates/Box.json", R"({"name": "Box", "children": [{"template": "Crate"}]})");
+    Write("templates/Crate.json", R"({"name": "Crate", "components": [
+        {"type": "tests.Probe", "fields": {"prefab": {"template": "Box"}}}]})");
+    struct Case {
+        const char* scene;
+        std::string file, path, problem;
+    } cases[] = {
+        {R"({"objects": [{"template": "Door"}]})", root + "/templates/Key.json",
+         "$.components[0].fields.prefab",
+         "the templates \"Door\" and \"Key\" need each other in a cycle (\"Door\" refers to "
+         "\"Key\" in a field; \"Key\" refers to \"Door\" in a field)"},
+        {R"({"objects": [{"template": "Box"}]})", root + "/templates/Crate.json",
+         "$.components[0].fields.prefab",
+         "(\"Box\" contains a copy of \"Crate\"; \"Crate\" refers to \"Box\" in a field)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        try {
+            Load(c.scene);
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file, c.file);
+            EXPECT_EQ(e.jsonPath, c.path);
+            EXPECT_NE(e.problem.find(c.problem), std::string::npos) << e.problem;
+            EXPECT_EQ(e.problem.find("contains itself"), std::string::npos) << e.problem;
+        }
+    }
 }
 
 }  // namespace

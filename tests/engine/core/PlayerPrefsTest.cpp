@@ -1,11 +1,16 @@
 // Stored settings: values survive a restart, are written at the end of the frame that
 // changed them, and a damaged file is kept aside while the store starts empty.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
 #include "tests/support/EngineTest.h"
@@ -130,6 +135,166 @@ INSTANTIATE_TEST_SUITE_P(Contents, DamagedFile,
                                            DamagedCase{"NotAnObject", "[1, 2, 3]"},
                                            DamagedCase{"Empty", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Files larger than `bytes` cannot be written while it lives (writes fail with EFBIG).
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        old_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*old_)(int);
+};
+
+std::vector<std::string> FilesStartingWith(const std::string& dir, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (auto& f : FilesIn(dir))
+        if (f.rfind(prefix, 0) == 0) out.push_back(f);
+    return out;
+}
+
+TEST(PlayerPrefs, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
+    testing::TestWorld tw;
+    const std::string damaged = "{\"Level\": 41, \"Tries\": 9, \"Name\": \"lost in a crash";
+    { std::ofstream(PlayerPrefs::FilePath(), std::ios::binary) << damaged; }
+    {
+        FileSizeLimit limit(8);  // the copy aside cannot be written
+        EXPECT_FALSE(PlayerPrefs::HasKey("Level"));
+        PlayerPrefs::SetInt("Level", 1);
+        tw.Step();  // a write is due, but it would destroy the only copy
+    }
+    const auto errors = tw.log().Texts(LogType::Error);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("is damaged"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("could not be copied aside"), std::string::npos) << errors[0];
+    for (const auto& e : errors) EXPECT_EQ(e.find("kept as"), std::string::npos) << e;
+    EXPECT_EQ(ReadAll(PlayerPrefs::FilePath()), damaged);
+    EXPECT_TRUE(FilesStartingWith(tw.dataDir(), "prefs.json.damaged-").empty());
+
+    // Once the copy can be made, it is made before the file is replaced.
+    tw.RunFor(1.1);
+    const auto aside = FilesStartingWith(tw.dataDir(), "prefs.json.damaged-");
+    ASSERT_EQ(aside.size(), 1u) << ::testing::PrintToString(FilesIn(tw.dataDir()));
+    EXPECT_EQ(ReadAll(tw.dataDir() + "/" + aside[0]), damaged);
+    tw.Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), 1);
+}
+
+TEST(PlayerPrefs, AHandEditedFileKeepsEveryValueTheStoreCanHoldAndACopyOfTheRest) {
+    testing::TestWorld tw;
+    const std::string edited = R"({
+  "Level": 12,
+  "Tries": 3,
+  "Volume": 0.5,
+  "Name": "Zoë",
+  "Negative": -2147483648,
+  "Sound": true,
+  "Unlocked": [1, 2],
+  "Nothing": null,
+  "Profile": {"a": 1},
+  "Coins": 99999999999,
+  "Debt": -3000000000,
+  "Huge": 1e40
+})";
+    { std::ofstream(PlayerPrefs::FilePath(), std::ios::binary) << edited; }
+    tw.Restart();
+
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), 12);
+    EXPECT_EQ(PlayerPrefs::GetInt("Tries"), 3);
+    EXPECT_EQ(PlayerPrefs::GetFloat("Volume"), 0.5f);
+    EXPECT_EQ(PlayerPrefs::GetString("Name"), "Zoë");
+    EXPECT_EQ(PlayerPrefs::GetInt("Negative"), std::numeric_limits<int>::min());
+    for (const char* key : {"Sound", "Unlocked", "Nothing", "Profile", "Coins", "Debt", "Huge"}) {
+        EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
+        const std::string quoted = std::string(1, '"').append(key).append("\" is ");
+        EXPECT_TRUE(tw.log().ContainsSubstring(LogType::Error, quoted))
+            << key << ": " << ::testing::PrintToString(tw.log().Texts(LogType::Error));
+    }
+    EXPECT_TRUE(tw.log().ContainsSubstring(LogType::Error, "the integer 99999999999 is outside"));
+    EXPECT_TRUE(tw.log().ContainsSubstring(LogType::Error, "the number 1e+40 is outside"));
+    const auto copies = FilesStartingWith(tw.dataDir(), "prefs.json.original-");
+    ASSERT_EQ(copies.size(), 1u) << ::testing::PrintToString(FilesIn(tw.dataDir()));
+    EXPECT_EQ(ReadAll(tw.dataDir() + "/" + copies[0]), edited);
+    EXPECT_TRUE(
+        tw.log().ContainsSubstring(LogType::Error, "kept as " + tw.dataDir() + "/" + copies[0]));
+
+    // The file is rewritten with what the store holds, so the next start reads it cleanly
+    // and makes no second copy.
+    tw.Step();
+    tw.log().Clear();
+    tw.Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), 12);
+    EXPECT_EQ(PlayerPrefs::GetInt("Tries"), 3);
+    EXPECT_EQ(tw.log().Count(LogType::Error), 0u);
+    EXPECT_EQ(FilesIn(tw.dataDir()).size(), 2u);
+}
+
+TEST(PlayerPrefs, TemporariesLeftByKilledWritersGoAtTheNextSave) {
+    testing::TestWorld tw;
+    // What a game killed during its writes left behind: the older name and the current one.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string pid = std::to_string(ended);
+    for (const std::string& name : {"prefs.json.tmp-" + pid, "prefs.json.tmp-" + pid + "-1a2b-7"})
+        std::ofstream(tw.dataDir() + "/" + name) << "{\"Level\": ";
+    PlayerPrefs::SetInt("Level", 3);
+    tw.Step();
+    EXPECT_EQ(FilesIn(tw.dataDir()), (std::vector<std::string>{"prefs.json"}));
+}
+
+class EveryFrame : public Behaviour {
+  public:
+    void Update() override { PlayerPrefs::SetInt("Frame", static_cast<int>(Time::frameCount)); }
+};
+
+TEST(PlayerPrefs, AFailingWriteIsLoggedOnceRetriedLaterAndItsRecoveryLogged) {
+    testing::TestWorld tw;
+    const std::string gone = tw.dataDir() + "/gone";
+    Application::SetPersistentDataPath(gone);
+    fs::remove_all(gone);  // removed while the game runs
+    tw.world().CreateGameObject("P")->AddComponent<EveryFrame>();
+    tw.Step();  // the first attempt fails at once
+    const double failedAt = tw.world().realTime();
+    tw.RunFor(10);  // retried 1, 3 and 7 s after the first failure: the next try is at 15 s
+    ASSERT_EQ(tw.log().Count(LogType::Error), 1u)
+        << ::testing::PrintToString(tw.log().Texts(LogType::Error));
+    const std::string error = tw.log().Texts(LogType::Error)[0];
+    EXPECT_EQ(
+        error.rfind("Could not write stored settings: cannot create a temporary file beside " +
+                        gone + "/prefs.json: No such file or directory",
+                    0),
+        0u)
+        << error;
+    EXPECT_NE(PlayerPrefs::WriteFailure().find("No such file or directory"), std::string::npos);
+
+    fs::create_directories(gone);
+    while (tw.world().realTime() < failedAt + 15 - 0.05) {
+        tw.Step();
+        ASSERT_FALSE(fs::exists(gone + "/prefs.json"))
+            << "retried early, at " << tw.world().realTime() - failedAt;
+    }
+    tw.Step(2);
+    EXPECT_TRUE(fs::exists(gone + "/prefs.json"));
+    EXPECT_TRUE(PlayerPrefs::WriteFailure().empty());
+    EXPECT_EQ(tw.log().Count(LogType::Error), 1u);
+    EXPECT_TRUE(tw.log().ContainsSubstring(
+        LogType::Log, "Stored settings written to " + gone + "/prefs.json again, after 4 failed"));
+    // From then on each frame writes again.
+    tw.Step();
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("Frame"), static_cast<int>(Time::frameCount));
+}
 
 }  // namespace
 }  // namespace engine

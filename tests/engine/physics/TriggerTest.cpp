@@ -67,6 +67,29 @@ class TriggerTest : public ::testing::Test {
     std::vector<std::string> log;
 };
 
+const char* KindName(ColliderKind k) {
+    switch (k) {
+        case ColliderKind::Box:
+            return "Box";
+        case ColliderKind::Sphere:
+            return "Sphere";
+        case ColliderKind::Capsule:
+            return "Capsule";
+        case ColliderKind::Mesh:
+            return "Mesh";
+    }
+    return "Unknown";
+}
+
+}  // namespace
+
+// Found by argument-dependent lookup, so test output names the shapes, not their bytes.
+static void PrintTo(ColliderKind k, std::ostream* os) {
+    *os << KindName(k);
+}
+
+namespace {
+
 class ShapePairTest : public TriggerTest,
                       public ::testing::WithParamInterface<std::tuple<ColliderKind, ColliderKind>> {
 };
@@ -97,7 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(ColliderKind::Box, ColliderKind::Sphere,
                                          ColliderKind::Capsule, ColliderKind::Mesh),
                        ::testing::Values(ColliderKind::Box, ColliderKind::Sphere,
-                                         ColliderKind::Capsule, ColliderKind::Mesh)));
+                                         ColliderKind::Capsule, ColliderKind::Mesh)),
+    [](const auto& info) {
+        return std::string(KindName(std::get<0>(info.param))) + "Into" +
+               KindName(std::get<1>(info.param));
+    });
 
 enum class Off {
     DeactivateStatic,
@@ -107,6 +134,27 @@ enum class Off {
     DeactivateMover,
     DestroyMover
 };
+
+const char* OffName(Off off) {
+    switch (off) {
+        case Off::DeactivateStatic:
+            return "DeactivateStatic";
+        case Off::DisableCollider:
+            return "DisableCollider";
+        case Off::DestroyStatic:
+            return "DestroyStatic";
+        case Off::DestroyCollider:
+            return "DestroyCollider";
+        case Off::DeactivateMover:
+            return "DeactivateMover";
+        case Off::DestroyMover:
+            return "DestroyMover";
+    }
+    return "Unknown";
+}
+void PrintTo(Off off, std::ostream* os) {
+    *os << OffName(off);
+}
 
 class SwitchOffTest : public TriggerTest, public ::testing::WithParamInterface<Off> {};
 
@@ -161,7 +209,8 @@ TEST_P(SwitchOffTest, ContactEndsWithoutExitAndReturnsWhenSwitchedBackOn) {
 INSTANTIATE_TEST_SUITE_P(AllWays, SwitchOffTest,
                          ::testing::Values(Off::DeactivateStatic, Off::DisableCollider,
                                            Off::DestroyStatic, Off::DestroyCollider,
-                                           Off::DeactivateMover, Off::DestroyMover));
+                                           Off::DeactivateMover, Off::DestroyMover),
+                         [](const auto& info) { return std::string(OffName(info.param)); });
 
 TEST_F(TriggerTest, PairsThatNeverMakeContact) {
     // Neither is a trigger.

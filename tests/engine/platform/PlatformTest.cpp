@@ -2,6 +2,9 @@
 // script, stopping on quit, and input scripts read from JSON.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
 #include "engine/platform/ScriptedInput.h"
@@ -111,7 +114,21 @@ TEST(ScriptedInput, BrokenScriptsNameTheEvent) {
          "event 0: \"frames\" must be a positive number"},
         {R"([{"frame": 1, "drag": [[1, 2]]}])", "event 0: \"drag\" is [[x, y], [x, y]]"},
         {R"([{"frame": 1, "key": "Hyper"}])", "event 0: unknown key \"Hyper\""},
-        {R"([{"frame": 1, "jump": true}])", "event 0: needs tap, hold, drag, touches, key or text"},
+        {R"([{"frame": 1}])", "event 0: needs tap, hold, drag, touches, key or text"},
+        {R"([{"frame": 1, "jump": true}])",
+         "event 0: unknown member \"jump\" (an event has \"frame\", \"frames\" and one of tap, "
+         "hold, drag, touches, key or text)"},
+        {R"([{"frame": 1, "tap": [1, 2]}, {"frame": 2, "tap": [1, 2], "frmaes": 3}])",
+         "event 1: unknown member \"frmaes\" (an event has \"frame\", \"frames\" and one of "
+         "tap, hold, drag, touches, key or text)"},
+        {R"([{"frame": 1, "tap": [1, 2], "key": "Space"}])",
+         "event 0: has both \"key\" and \"tap\"; an event is one of tap, hold, drag, touches, "
+         "key or text"},
+        {R"([{"frame": 18446744073709551615, "tap": [1, 2]}])",
+         "event 0: \"frame\" plus \"frames\" is past the last frame that can be counted"},
+        {R"([{"frame": 2, "hold": [1, 2], "frames": 18446744073709551614}])",
+         "event 0: \"frame\" plus \"frames\" is past the last frame that can be counted"},
+        {R"([{"frame": 1, "tap": [1e300, 2]}])", "event 0: the point [1e+300,2] is out of range"},
     };
     for (const Case& c : cases) {
         try {
@@ -122,6 +139,60 @@ TEST(ScriptedInput, BrokenScriptsNameTheEvent) {
         }
     }
     EXPECT_THROW(InputScriptFromFile("/nonexistent/script.json"), std::invalid_argument);
+}
+
+TEST(ScriptedInput, ScriptFilesNameTheFileInEveryError) {
+    testing::TempDir dir;
+    const std::string file = dir.path() + "/input.json";
+    const std::pair<std::string, std::string> cases[] = {
+        {R"([{"frame": 1, "tap": [1, 2]}, {"frame": 2, "tap": [1e400, 2]}])",
+         file + ": $[1].tap[0]: not valid JSON: number overflow parsing '1e400' (a number too "
+                "large for a double) at line 1, column 52"},
+        {R"([{"frame": 1, "tap": [1, 2]}, {"frame": 2, "tapp": [1, 2]}])",
+         file + ": event 1: unknown member \"tapp\""},
+        {"[{\"frame\": 1,", file + ": $[0]: not valid JSON: "},
+    };
+    for (const auto& [text, message] : cases) {
+        std::ofstream(file, std::ios::trunc) << text;
+        try {
+            InputScriptFromFile(file);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
+        }
+    }
+    try {
+        InputScriptFromFile(dir.path());
+        ADD_FAILURE() << "accepted a directory";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()), dir.path() + ": is a directory, not an input script");
+    }
+}
+
+// Events are indexed by frame, but what a frame sees is as if every event were asked in
+// script order: a later event's pointer wins, whatever the order of their frames.
+TEST(ScriptedInput, OverlappingEventsApplyInScriptOrderAndFramesMayBeAskedAgain) {
+    auto script = InputScriptFromJson(Json::parse(R"([
+        {"frame": 5, "tap": [9, 9]},
+        {"frame": 1, "hold": [1, 1], "frames": 10},
+        {"frame": 7, "text": "a"},
+        {"frame": 3, "hold": [3, 3], "frames": 6},
+        {"frame": 7, "text": "b"}
+    ])"));
+    auto at = [&](std::uint64_t frame) {
+        InputFrame in;
+        script(frame, in);
+        std::ostringstream s;
+        if (in.primaryHeld) s << in.pointer.x << "," << in.pointer.y;
+        s << in.text;
+        return s.str();
+    };
+    std::vector<std::string> seen;
+    for (std::uint64_t f = 1; f <= 12; ++f) seen.push_back(at(f));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1,1", "1,1", "3,3", "3,3", "3,3", "3,3", "3,3ab",
+                                              "3,3", "1,1", "1,1", "", ""}));
+    EXPECT_EQ(at(7), "3,3ab");  // asked again, out of order
+    EXPECT_EQ(at(5), "3,3");
 }
 
 TEST(ScriptedInput, BotTapsThenSteers) {

@@ -15,6 +15,10 @@ struct PrimitiveCase {
     Vector3 expectedBounds;
 };
 
+void PrintTo(const PrimitiveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PrimitiveTest : public ::testing::TestWithParam<PrimitiveCase> {};
 
 TEST_P(PrimitiveTest, BoundsFacesAndNormals) {

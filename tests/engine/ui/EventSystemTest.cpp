@@ -16,6 +16,11 @@ struct TapCase {
     int backClicks, frontClicks;
 };
 
+// Test output names the case, not the bytes of the record (which hold pointers).
+void PrintTo(const TapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TapCases : public UiTest, public ::testing::WithParamInterface<TapCase> {};
 
 TEST_P(TapCases, ReachesTheRightButton) {
@@ -121,6 +126,22 @@ struct ContentCase {
     const char* expected;
 };
 
+const char* ContentTypeName(InputField::ContentType t) {
+    switch (t) {
+        case InputField::ContentType::Standard:
+            return "Standard";
+        case InputField::ContentType::IntegerNumber:
+            return "IntegerNumber";
+        case InputField::ContentType::DecimalNumber:
+            return "DecimalNumber";
+    }
+    return "Unknown";
+}
+void PrintTo(const ContentCase& c, std::ostream* os) {
+    *os << ContentTypeName(c.type) << " " << ::testing::PrintToString(std::string(c.typed))
+        << " -> " << ::testing::PrintToString(std::string(c.expected));
+}
+
 class ContentTypes : public UiTest, public ::testing::WithParamInterface<ContentCase> {};
 
 TEST_P(ContentTypes, KeepOnlyWhatTheTypeAccepts) {
@@ -140,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ContentCase{InputField::ContentType::IntegerNumber, "4-5", "45"},
                       ContentCase{InputField::ContentType::IntegerNumber, "1.5", "15"},
                       ContentCase{InputField::ContentType::DecimalNumber, "-1.5.2", "-1.52"},
-                      ContentCase{InputField::ContentType::DecimalNumber, "abc", ""}));
+                      ContentCase{InputField::ContentType::DecimalNumber, "abc", ""}),
+    [](const auto& info) { return ContentTypeName(info.param.type) + std::to_string(info.index); });
 
 TEST_F(UiTest, TypingGoesToTheFocusedField) {
     auto* field =

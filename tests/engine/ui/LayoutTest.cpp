@@ -146,6 +146,10 @@ struct RichCase {
     std::vector<TextRun> runs;
 };
 
+void PrintTo(const RichCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RichText : public ::testing::TestWithParam<RichCase> {};
 
 TEST_P(RichText, ParsesIntoRuns) {

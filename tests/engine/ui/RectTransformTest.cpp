@@ -12,6 +12,10 @@ struct RectCase {
     Rect expected;  // on a 1080 x 1920 screen, canvas unscaled
 };
 
+void PrintTo(const RectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RectCases : public UiTest, public ::testing::WithParamInterface<RectCase> {};
 
 TEST_P(RectCases, ScreenRectangle) {

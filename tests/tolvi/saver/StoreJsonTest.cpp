@@ -29,6 +29,27 @@ TEST(StoreJsonTest, EverySectionIsPrintedInStoreOrder) {
     EXPECT_EQ(StoreFromJson(j).ToBytes(), s.ToBytes());
 }
 
+TEST(StoreJsonTest, TextOfALargeSectionReadsBackInItsOrder) {
+    // 80,000 entries (once quadratic both ways), in an order no sorting would give.
+    DataSave s;
+    for (int i = 0; i < 80000; ++i)
+        s.intSave[std::string("k").append(std::to_string((i * 7919) % 80000)).append("_")] = i;
+    const std::string text = StoreToJson(s).dump(2);
+    Json parsed;
+    std::string error;
+    ASSERT_TRUE(ParseStoreJsonText(text, parsed, error)) << error;
+    EXPECT_EQ(parsed.dump(2), text);
+    EXPECT_EQ(StoreFromJson(parsed).ToBytes(), s.ToBytes());
+
+    // A key given twice keeps its first place and its last value, as before.
+    ASSERT_TRUE(ParseStoreJsonText(R"({"int": {"b_": 1, "a_": 2, "b_": 3}})", parsed, error));
+    EXPECT_EQ(parsed.dump(), R"({"int":{"b_":3,"a_":2}})");
+    EXPECT_FALSE(ParseStoreJsonText(R"({"int": {"a_": 1e400}})", parsed, error));
+    EXPECT_NE(error.find("number overflow parsing '1e400'"), std::string::npos) << error;
+    EXPECT_FALSE(ParseStoreJsonText(R"({"int": )", parsed, error));
+    EXPECT_NE(error.find("unexpected end of input"), std::string::npos) << error;
+}
+
 TEST(StoreJsonTest, RealsReadBackToTheSameValue) {
     std::mt19937 random(7);
     auto floats = std::make_shared<std::vector<float>>();

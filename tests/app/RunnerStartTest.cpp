@@ -1,0 +1,129 @@
+// The runner as a process, tried as a new user would: settings that cannot work stop the
+// start with the file, the JSON path and the problem; broken scenes and input scripts are
+// named; stored settings that cannot be written are reported once and fail the run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/support/EngineTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+std::string Read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class RunnerStartTest : public ::testing::Test {
+  protected:
+    RunnerStartTest() {
+        fs::copy(CONTENT_DIR, content_, fs::copy_options::recursive);
+        settings_ = Read(content_ + "/settings.json");
+    }
+
+    Outcome Run(const std::string& args) const {
+        const std::string cmd = std::string(RUNNER_PATH) + " --headless --seed 1 --content " +
+                                content_ + " " + args + " >" + dir_.path() + "/out.txt 2>" +
+                                dir_.path() + "/err.txt";
+        const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(dir_.path() + "/out.txt"),
+                Read(dir_.path() + "/err.txt")};
+    }
+    std::string DataDir() const { return "--data-dir " + dir_.path() + "/data"; }
+    // The shipped settings with `key` set to the JSON text `value`.
+    void SettingsWith(const std::string& key, const std::string& value) const {
+        nlohmann::json shipped = nlohmann::json::parse(settings_);
+        shipped.erase(key);
+        std::string s = shipped.dump(2);
+        s.insert(s.find('{') + 1, "\n  \"" + key + "\": " + value + ",");
+        std::ofstream(content_ + "/settings.json", std::ios::trunc) << s;
+    }
+
+    engine::testing::TempDir dir_;
+    const std::string content_ = dir_.path() + "/content";
+    std::string settings_;
+};
+
+TEST_F(RunnerStartTest, TheShippedContentStarts) {
+    const Outcome run = Run(DataDir() + " --frames 30");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("frames=30"), std::string::npos) << run.out;
+}
+
+TEST_F(RunnerStartTest, SettingsThatCannotWorkStopTheStart) {
+    const std::string file = content_ + "/settings.json";
+    struct Case {
+        std::string key, value, message;
+    } cases[] = {
+        {"sceens", R"(["scenes/main.json"])",
+         file + ": $.sceens: unknown key of the settings (known keys: reviewService, saveKey, "
+                "scenes)"},
+        {"reviewService", R"({"requestResult": "Sucess"})",
+         file + ": $.reviewService.requestResult: not a review result name: \"Sucess\""},
+        {"reviewService", R"({"requestResult": "NoError", "launchResul": "NoError"})",
+         file + ": $.reviewService.launchResul: unknown key of the review service settings"},
+        {"reviewService", R"("NoError")", file + ": $.reviewService: expected an object"},
+        {"saveKey", "1e400", file + ": $.saveKey: not valid JSON: number overflow parsing '1e400'"},
+    };
+    for (const auto& c : cases) {
+        SettingsWith(c.key, c.value);
+        const Outcome run = Run(DataDir() + " --frames 1");
+        EXPECT_EQ(run.status, 1) << c.value;
+        EXPECT_NE(run.err.find("runner: cannot start: " + c.message), std::string::npos)
+            << c.value << "\n"
+            << run.err;
+    }
+}
+
+TEST_F(RunnerStartTest, BrokenScenesAndInputScriptsAreNamed) {
+    fs::create_directories(dir_.path() + "/level.json");
+    Outcome run = Run(DataDir() + " --scene " + dir_.path() + "/level.json");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(dir_.path() + "/level.json: $: is a directory, not a JSON file"),
+              std::string::npos)
+        << run.err;
+
+    const std::string script = dir_.path() + "/input.json";
+    std::ofstream(script) << R"([{"frame": 1, "tap": [540, 960]},
+ {"frame": 40, "hold": [540, 1e400], "frames": 3}])";
+    run = Run(DataDir() + " --input " + script);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(script + ": $[1].hold[1]: not valid JSON: number overflow"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(RunnerStartTest, StoredSettingsThatCannotBeWrittenAreReportedOnceAndFailTheRun) {
+    std::ofstream(dir_.path() + "/file") << "not a directory";
+    const std::string data = dir_.path() + "/file/data";
+    const Outcome run = Run("--data-dir " + data + " --frames 900");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "Could not write stored settings: "), 1u) << run.err;
+    EXPECT_NE(run.err.find("runner: the stored settings could not be written: cannot create a "
+                           "temporary file beside " +
+                           data + "/prefs.json: Not a directory"),
+              std::string::npos)
+        << run.err;
+}
+
+}  // namespace
