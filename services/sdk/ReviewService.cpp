@@ -2,6 +2,7 @@
 #include "services/sdk/ReviewService.h"
 
 #include <exception>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Settings.h"

@@ -2,6 +2,8 @@
 // script, stopping on quit, and input scripts read from JSON.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
 #include "engine/platform/ScriptedInput.h"
