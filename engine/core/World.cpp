@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/Application.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
@@ -204,6 +205,9 @@ void World::Register(Behaviour& b) {
 void World::Unregister(Behaviour& b) {
     for (int k = 0; k < 3; ++k) {
         if (b.slots_[k] >= 0) {
+            ENGINE_ASSERT(static_cast<std::size_t>(b.slots_[k]) < lists_[k].size() &&
+                              lists_[k][static_cast<std::size_t>(b.slots_[k])] == &b,
+                          "a behaviour's place in a hook list holds another behaviour");
             lists_[k][static_cast<std::size_t>(b.slots_[k])] = nullptr;
             b.slots_[k] = -1;
             listDirty_[k] = true;
@@ -247,6 +251,7 @@ void World::BeginBatch() {
 }
 
 void World::EndBatch() {
+    ENGINE_ASSERT(batchDepth_ > 0, "a batch was closed that was never opened");
     if (--batchDepth_ > 0) return;
     // Waking may open and close nested batches (a copy made in Awake); take the list first.
     std::vector<ObjectId> pending;
@@ -407,6 +412,8 @@ void World::FreeObjects(const std::vector<GameObject*>& subtree) {
             continue;
         }
         // Each object knows its place in the list: freeing a scene stays linear.
+        ENGINE_ASSERT(go->slot_ < objects_.size() && objects_[go->slot_].get() == go,
+                      "a scene object is not at its place in the object list");
         if (go->slot_ < objects_.size() && objects_[go->slot_].get() == go) {
             objects_[go->slot_].reset();
             --liveObjects_;
@@ -418,6 +425,7 @@ void World::FreeObjects(const std::vector<GameObject*>& subtree) {
 void World::CompactObjects() {
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
     for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
+    ENGINE_ASSERT(objects_.size() == liveObjects_, "the live object count drifted from the list");
     objectsDirty_ = false;
 }
 
@@ -431,12 +439,10 @@ void World::DestroyComponentNow(Component& c) {
         routines_.StopOwner(b->GetInstanceID().Packed());  // started from its own hooks
     }
     auto& list = go.components_;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->get() == &c) {
-            list.erase(it);
-            break;
-        }
-    }
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+    ENGINE_ASSERT(it != list.end(), "a destroyed component is missing from its object's list");
+    if (it != list.end()) list.erase(it);
 }
 
 void World::ProcessDestroyQueue() {
