@@ -27,6 +27,9 @@ struct ContentError : std::runtime_error {
 // Templates and assets of one world; they outlive scene loads.
 class ContentStore final : public WorldSystem {
   public:
+    static constexpr SystemPhase kPhase = SystemPhase::None;  // state only
+    static constexpr int kOrder = 10;
+
     explicit ContentStore(World& w) : world_(w) {}
 
     // The content folder and its scene list (settings.json "scenes"); templates are every

@@ -43,6 +43,8 @@ World::~World() {
     // Every object gets its OnDisable and OnDestroy, as at the end of a run.
     for (GameObject* root : RootObjects()) DestroyObjectNow(*root);
     routines_.StopAll();
+    for (auto& phase : phases_) phase.clear();
+    systemIndex_.clear();
     systems_.clear();
     objects_.clear();
     templates_.clear();
@@ -465,6 +467,58 @@ void World::ProcessDestroyQueue() {
     }
 }
 
+// ---------------------------------------------------------------- systems
+
+void World::AddSystem(std::unique_ptr<WorldSystem> system, std::type_index type, SystemPhase phase,
+                      int order) {
+    auto& list = phases_[static_cast<int>(phase)];
+    auto at = std::upper_bound(list.begin(), list.end(), order,
+                               [](int o, const PlacedSystem& p) { return o < p.order; });
+    ENGINE_ASSERT(at == list.begin() || std::prev(at)->order != order,
+                  "two systems claim one place in the frame (same phase and order)");
+    list.insert(at, PlacedSystem{system.get(), order});
+    systemIndex_[type] = system.get();
+    systems_.push_back(std::move(system));
+    ++systemsAdded_;
+}
+
+void World::RunSystems(SystemPhase phase) {
+    auto& list = phases_[static_cast<int>(phase)];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        WorldSystem* s = list[i].system;
+        const std::uint64_t added = systemsAdded_;
+        switch (phase) {
+            case SystemPhase::FixedStep:
+                s->FixedStep();
+                break;
+            case SystemPhase::Update:
+                s->Update();
+                break;
+            case SystemPhase::AfterRoutines:
+                s->AfterRoutines();
+                break;
+            case SystemPhase::LateUpdate:
+                s->LateUpdate();
+                break;
+            case SystemPhase::None:
+                break;
+        }
+        // A system created meanwhile takes its place: it runs in this pass when it comes
+        // after the current one, from the next frame when before.
+        if (systemsAdded_ != added) {
+            auto found = std::find_if(list.begin(), list.end(),
+                                      [s](const PlacedSystem& p) { return p.system == s; });
+            i = static_cast<std::size_t>(found - list.begin());
+        }
+    }
+}
+
+std::vector<const WorldSystem*> World::SystemsOf(SystemPhase phase) const {
+    std::vector<const WorldSystem*> out;
+    for (const PlacedSystem& p : phases_[static_cast<int>(phase)]) out.push_back(p.system);
+    return out;
+}
+
 // ---------------------------------------------------------------- frames
 
 template <class F>
@@ -513,7 +567,7 @@ void World::Frame(double realDelta) {
             Time::time = Time::fixedTime = static_cast<float>(fixedTime_);
             Time::deltaTime = static_cast<float>(step);
             RunList(kFixed, &Behaviour::FixedUpdate);
-            for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep();
+            RunSystems(SystemPhase::FixedStep);
         }
         Time::inFixedTimeStep = false;
         Time::time = static_cast<float>(time_);
@@ -522,11 +576,11 @@ void World::Frame(double realDelta) {
 
     RunStartQueue();
     RunList(kUpdate, &Behaviour::Update);
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Update();
+    RunSystems(SystemPhase::Update);
     routines_.Tick();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterRoutines();
+    RunSystems(SystemPhase::AfterRoutines);
     RunList(kLate, &Behaviour::LateUpdate);
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateUpdate();
+    RunSystems(SystemPhase::LateUpdate);
     if (onDraw) onDraw();
     EndOfFrame();
     gCurrent = saved;
@@ -556,7 +610,8 @@ void World::LoadSceneNow(int buildIndex) {
         ProcessDestroyQueue();
         CompactLists();
         CompactObjects();
-        for (auto& s : systems_) s->OnSceneUnloaded();
+        for (auto& phase : phases_)
+            for (std::size_t i = 0; i < phase.size(); ++i) phase[i].system->OnSceneUnloaded();
         sceneUnloaded_.Invoke(old);
     }
     scene_ = Scene{buildIndex, "Scene" + std::to_string(buildIndex)};
