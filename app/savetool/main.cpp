@@ -2,6 +2,7 @@
 // testing. decode prints the store as JSON; encode builds a file from such JSON.
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/animation/AnimatorSystem.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -385,6 +386,10 @@ void AnimatorSystem::Add(Animator& a) {
 
 void AnimatorSystem::Remove(Animator& a) {
     if (a.slot_ < 0) return;
+    ENGINE_ASSERT(static_cast<std::size_t>(a.slot_) < animators_.size() &&
+                      animators_[static_cast<std::size_t>(a.slot_)] == &a,
+                  "an animator's slot holds another animator");
+    ENGINE_ASSERT(live_ > 0, "more animators removed than were added");
     animators_[static_cast<std::size_t>(a.slot_)] = nullptr;
     a.slot_ = -1;
     dirty_ = true;

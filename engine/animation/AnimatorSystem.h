@@ -12,6 +12,9 @@ class Animator;
 
 class AnimatorSystem final : public WorldSystem {
   public:
+    static constexpr SystemPhase kPhase = SystemPhase::Update;
+    static constexpr int kOrder = 10;
+
     explicit AnimatorSystem(World&) { animators_.reserve(64); }
     static AnimatorSystem& Of(World& w) { return w.GetSystem<AnimatorSystem>(); }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -32,6 +32,9 @@ struct ContentError : std::runtime_error {
 // Templates and assets of one world; they outlive scene loads.
 class ContentStore final : public WorldSystem {
   public:
+    static constexpr SystemPhase kPhase = SystemPhase::None;  // state only
+    static constexpr int kOrder = 10;
+
     explicit ContentStore(World& w) : world_(w) {}
 
     // The content folder and its scene list (settings.json "scenes"); templates are every

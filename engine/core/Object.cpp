@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Debug.h"
 
 namespace engine {
@@ -31,6 +32,8 @@ ObjectId ObjectTable::Add(Object* o) {
     if (!freeList.empty()) {
         index = freeList.back();
         freeList.pop_back();
+        ENGINE_ASSERT(index != 0 && index < s.size() && !s[index].object,
+                      "a free object slot is out of the table or still holds an object");
     } else {
         index = static_cast<std::uint32_t>(s.size());
         s.push_back({});
@@ -42,7 +45,11 @@ ObjectId ObjectTable::Add(Object* o) {
 
 void ObjectTable::Remove(ObjectId id) {
     auto& s = Slots();
+    // Only an object's own destructor removes it, exactly once, so its id always matches.
+    ENGINE_ASSERT(id.index != 0 && id.index < s.size() && s[id.index].generation == id.generation,
+                  "an object left a slot that is no longer its own (removed twice?)");
     if (id.index >= s.size() || s[id.index].generation != id.generation) return;
+    ENGINE_ASSERT(Live() > 0, "more objects removed than were added");
     s[id.index].object = nullptr;
     if (++s[id.index].generation == 0) s[id.index].generation = 1;
     FreeSlots().push_back(id.index);

@@ -1,7 +1,7 @@
 // The authored settings file (content/settings.json) and where content lives.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace engine {

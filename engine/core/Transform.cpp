@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -123,8 +124,8 @@ void Transform::LookAt(Vector3 target, Vector3 worldUp) {
 
 void Transform::DetachFromParent() {
     if (!parent_) return;
-    auto& sib = parent_->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    const std::size_t removed = std::erase(parent_->children_, this);
+    ENGINE_ASSERT(removed == 1, "a child was not once in its parent's child list");
     parent_ = nullptr;
 }
 
@@ -173,7 +174,8 @@ int Transform::GetSiblingIndex() const {
 void Transform::SetSiblingIndex(int i) {
     if (!parent_) return;
     auto& sib = parent_->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    const std::size_t removed = std::erase(sib, this);
+    ENGINE_ASSERT(removed == 1, "a child was not once in its parent's child list");
     i = std::clamp(i, 0, static_cast<int>(sib.size()));
     sib.insert(sib.begin() + i, this);
 }

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/core/Application.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
@@ -44,6 +45,8 @@ World::~World() {
     // Every object gets its OnDisable and OnDestroy, as at the end of a run.
     for (GameObject* root : RootObjects()) DestroyObjectNow(*root);
     routines_.StopAll();
+    for (auto& phase : phases_) phase.clear();
+    systemIndex_.clear();
     systems_.clear();
     objects_.clear();
     templates_.clear();
@@ -206,6 +209,9 @@ void World::Register(Behaviour& b) {
 void World::Unregister(Behaviour& b) {
     for (int k = 0; k < 3; ++k) {
         if (b.slots_[k] >= 0) {
+            ENGINE_ASSERT(static_cast<std::size_t>(b.slots_[k]) < lists_[k].size() &&
+                              lists_[k][static_cast<std::size_t>(b.slots_[k])] == &b,
+                          "a behaviour's place in a hook list holds another behaviour");
             lists_[k][static_cast<std::size_t>(b.slots_[k])] = nullptr;
             b.slots_[k] = -1;
             listDirty_[k] = true;
@@ -249,6 +255,7 @@ void World::BeginBatch() {
 }
 
 void World::EndBatch() {
+    ENGINE_ASSERT(batchDepth_ > 0, "a batch was closed that was never opened");
     if (--batchDepth_ > 0) return;
     // Waking may open and close nested batches (a copy made in Awake); take the list first.
     std::vector<ObjectId> pending;
@@ -411,6 +418,8 @@ void World::FreeObjects(const std::vector<GameObject*>& subtree) {
             continue;
         }
         // Each object knows its place in the list: freeing a scene stays linear.
+        ENGINE_ASSERT(go->slot_ < objects_.size() && objects_[go->slot_].get() == go,
+                      "a scene object is not at its place in the object list");
         if (go->slot_ < objects_.size() && objects_[go->slot_].get() == go) {
             objects_[go->slot_].reset();
             --liveObjects_;
@@ -430,6 +439,7 @@ void World::FreeObjects(const std::vector<GameObject*>& subtree) {
 void World::CompactObjects() {
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
     for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
+    ENGINE_ASSERT(objects_.size() == liveObjects_, "the live object count drifted from the list");
     objectsDirty_ = false;
 }
 
@@ -443,12 +453,10 @@ void World::DestroyComponentNow(Component& c) {
         routines_.StopOwner(b->GetInstanceID().Packed());  // started from its own hooks
     }
     auto& list = go.components_;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->get() == &c) {
-            list.erase(it);
-            break;
-        }
-    }
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+    ENGINE_ASSERT(it != list.end(), "a destroyed component is missing from its object's list");
+    if (it != list.end()) list.erase(it);
 }
 
 void World::ProcessDestroyQueue() {
@@ -469,6 +477,58 @@ void World::ProcessDestroyQueue() {
             }
         }
     }
+}
+
+// ---------------------------------------------------------------- systems
+
+void World::AddSystem(std::unique_ptr<WorldSystem> system, std::type_index type, SystemPhase phase,
+                      int order) {
+    auto& list = phases_[static_cast<int>(phase)];
+    auto at = std::upper_bound(list.begin(), list.end(), order,
+                               [](int o, const PlacedSystem& p) { return o < p.order; });
+    ENGINE_ASSERT(at == list.begin() || std::prev(at)->order != order,
+                  "two systems claim one place in the frame (same phase and order)");
+    list.insert(at, PlacedSystem{system.get(), order});
+    systemIndex_[type] = system.get();
+    systems_.push_back(std::move(system));
+    ++systemsAdded_;
+}
+
+void World::RunSystems(SystemPhase phase) {
+    auto& list = phases_[static_cast<int>(phase)];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        WorldSystem* s = list[i].system;
+        const std::uint64_t added = systemsAdded_;
+        switch (phase) {
+            case SystemPhase::FixedStep:
+                s->FixedStep();
+                break;
+            case SystemPhase::Update:
+                s->Update();
+                break;
+            case SystemPhase::AfterRoutines:
+                s->AfterRoutines();
+                break;
+            case SystemPhase::LateUpdate:
+                s->LateUpdate();
+                break;
+            case SystemPhase::None:
+                break;
+        }
+        // A system created meanwhile takes its place: it runs in this pass when it comes
+        // after the current one, from the next frame when before.
+        if (systemsAdded_ != added) {
+            auto found = std::find_if(list.begin(), list.end(),
+                                      [s](const PlacedSystem& p) { return p.system == s; });
+            i = static_cast<std::size_t>(found - list.begin());
+        }
+    }
+}
+
+std::vector<const WorldSystem*> World::SystemsOf(SystemPhase phase) const {
+    std::vector<const WorldSystem*> out;
+    for (const PlacedSystem& p : phases_[static_cast<int>(phase)]) out.push_back(p.system);
+    return out;
 }
 
 // ---------------------------------------------------------------- frames
@@ -519,7 +579,7 @@ void World::Frame(double realDelta) {
             Time::time = Time::fixedTime = static_cast<float>(fixedTime_);
             Time::deltaTime = static_cast<float>(step);
             RunList(kFixed, &Behaviour::FixedUpdate);
-            for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep();
+            RunSystems(SystemPhase::FixedStep);
         }
         Time::inFixedTimeStep = false;
         Time::time = static_cast<float>(time_);
@@ -528,11 +588,11 @@ void World::Frame(double realDelta) {
 
     RunStartQueue();
     RunList(kUpdate, &Behaviour::Update);
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Update();
+    RunSystems(SystemPhase::Update);
     routines_.Tick();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterRoutines();
+    RunSystems(SystemPhase::AfterRoutines);
     RunList(kLate, &Behaviour::LateUpdate);
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateUpdate();
+    RunSystems(SystemPhase::LateUpdate);
     if (onDraw) onDraw();
     EndOfFrame();
     gCurrent = saved;
@@ -562,7 +622,8 @@ void World::LoadSceneNow(int buildIndex) {
         ProcessDestroyQueue();
         CompactLists();
         CompactObjects();
-        for (auto& s : systems_) s->OnSceneUnloaded();
+        for (auto& phase : phases_)
+            for (std::size_t i = 0; i < phase.size(); ++i) phase[i].system->OnSceneUnloaded();
         sceneUnloaded_.Invoke(old);
     }
     scene_ = Scene{buildIndex, "Scene" + std::to_string(buildIndex)};

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -16,17 +17,56 @@
 
 namespace engine {
 
-// A facility that takes part in the frame (physics, tweens, animators...). Created on
-// first use through World::GetSystem<T>() and called in creation order.
+// Where a system's frame work runs, in frame order. A system overrides the one hook of its
+// phase (checked when it is created); one with no frame work is in no frame list at all.
+enum class SystemPhase : std::uint8_t {
+    None,           // no frame work: state kept for the world (the content store)
+    FixedStep,      // in each physics step, after every FixedUpdate
+    Update,         // after every Update, before routines resume
+    AfterRoutines,  // after routines resume, before every LateUpdate
+    LateUpdate,     // after every LateUpdate, before drawing
+};
+inline constexpr int kSystemPhaseCount = 5;
+
+// A facility that takes part in the frame (physics, tweens, animators...), created on first
+// use through World::GetSystem<T>(). Each system class names its place in the frame, so the
+// frame runs the same whatever order the systems were created in:
+//   static constexpr SystemPhase kPhase = SystemPhase::LateUpdate;
+//   static constexpr int kOrder = 20;  // within the phase, lower first; one system per place
+// The engine's own places:
+//   FixedStep      10 physics: bodies move, trigger contacts begin and end
+//   Update         10 animators: the parameters set in this frame's Update take effect now
+//   AfterRoutines  10 tweens
+//   LateUpdate     10 cameras: virtual cameras, their noise, the brains
+//                  20 UI: canvases fitted and layouts rebuilt, last before drawing
+// Layers above the engine take orders from 100 (after the engine's own work in a phase).
+// OnSceneUnloaded reaches every system in that order, phase by phase (no frame work first).
 class WorldSystem {
   public:
     virtual ~WorldSystem() = default;
-    virtual void FixedStep() {}        // each physics step, after every FixedUpdate
-    virtual void Update() {}           // after every Update, before routines resume
-    virtual void AfterRoutines() {}    // after routines resume (tweens advance here)
-    virtual void LateUpdate() {}       // after every LateUpdate
+    virtual void FixedStep() {}        // SystemPhase::FixedStep
+    virtual void Update() {}           // SystemPhase::Update
+    virtual void AfterRoutines() {}    // SystemPhase::AfterRoutines
+    virtual void LateUpdate() {}       // SystemPhase::LateUpdate
     virtual void OnSceneUnloaded() {}  // the old scene's objects are gone
 };
+
+namespace detail {
+// Whether T overrides exactly the hook of its declared phase: a hook of another phase
+// would never be called.
+template <class T>
+constexpr bool SystemHooksFitPhase() {
+    using Hook = void (WorldSystem::*)();
+    constexpr bool fixed = !std::is_same_v<decltype(&T::FixedStep), Hook>;
+    constexpr bool update = !std::is_same_v<decltype(&T::Update), Hook>;
+    constexpr bool after = !std::is_same_v<decltype(&T::AfterRoutines), Hook>;
+    constexpr bool late = !std::is_same_v<decltype(&T::LateUpdate), Hook>;
+    return fixed == (T::kPhase == SystemPhase::FixedStep) &&
+           update == (T::kPhase == SystemPhase::Update) &&
+           after == (T::kPhase == SystemPhase::AfterRoutines) &&
+           late == (T::kPhase == SystemPhase::LateUpdate);
+}
+}  // namespace detail
 
 struct Scene {
     int buildIndex = -1;
@@ -119,17 +159,26 @@ class World {
     // --- systems ---
     template <class T>
     T& GetSystem() {
+        static_assert(std::is_base_of_v<WorldSystem, T>);
+        static_assert(std::is_same_v<decltype(T::kPhase), const SystemPhase> &&
+                          std::is_same_v<decltype(T::kOrder), const int>,
+                      "a system names its place in the frame: kPhase and kOrder");
+        static_assert(detail::SystemHooksFitPhase<T>(),
+                      "a system overrides the hook of its kPhase and no other");
         auto it = systemIndex_.find(typeid(T));
-        if (it != systemIndex_.end()) return static_cast<T&>(*systems_[it->second]);
-        systems_.push_back(std::make_unique<T>(*this));
-        systemIndex_[typeid(T)] = systems_.size() - 1;
-        return static_cast<T&>(*systems_.back());
+        if (it != systemIndex_.end()) return static_cast<T&>(*it->second);
+        auto owned = std::make_unique<T>(*this);
+        T& system = *owned;
+        AddSystem(std::move(owned), typeid(T), T::kPhase, T::kOrder);
+        return system;
     }
     template <class T>
     T* FindSystem() const {
         auto it = systemIndex_.find(typeid(T));
-        return it == systemIndex_.end() ? nullptr : static_cast<T*>(systems_[it->second].get());
+        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
     }
+    // The systems of one phase in the order the frame runs them.
+    std::vector<const WorldSystem*> SystemsOf(SystemPhase phase) const;
 
     RoutineScheduler& routines() { return routines_; }
 
@@ -179,6 +228,9 @@ class World {
     void FreeObjects(const std::vector<GameObject*>& subtree);
     void CompactObjects();
     void EndOfFrame();
+    void AddSystem(std::unique_ptr<WorldSystem> system, std::type_index type, SystemPhase phase,
+                   int order);
+    void RunSystems(SystemPhase phase);
     template <class F>
     void ForEachBehaviour(std::uint32_t hook, F&& f);
     static void LogEscaped(const std::exception* e);
@@ -194,8 +246,14 @@ class World {
     std::vector<ObjectId> batch_;
     int batchDepth_ = 0;
 
-    std::vector<std::unique_ptr<WorldSystem>> systems_;
-    std::unordered_map<std::type_index, std::size_t> systemIndex_;
+    struct PlacedSystem {
+        WorldSystem* system;
+        int order;
+    };
+    std::vector<std::unique_ptr<WorldSystem>> systems_;  // owned, in creation order
+    std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
+    std::vector<PlacedSystem> phases_[kSystemPhaseCount];  // each sorted by order
+    std::uint64_t systemsAdded_ = 0;
     RoutineScheduler routines_;
     InputFrame input_;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 
@@ -59,10 +60,14 @@ void PhysicsSystem::Add(Collider& c) {
 void PhysicsSystem::Remove(Collider& c) {
     if (c.slot_ < 0) return;
     auto slot = static_cast<std::uint32_t>(c.slot_);
+    ENGINE_ASSERT(slot < watch_.size() && watch_[slot].collider == &c,
+                  "a collider's slot holds another collider");
     c.slot_ = -1;
     // Its contacts end without an exit notice.
     std::erase_if(contacts_, [slot](const Contact& k) { return k.a == slot || k.b == slot; });
     std::uint32_t pos = entries_[slot].sortPos;
+    ENGINE_ASSERT(pos < sorted_.size() && sorted_[pos].slot == slot,
+                  "a collider's place in the sweep order names another slot");
     sorted_.erase(sorted_.begin() + pos);
     for (std::size_t i = pos; i < sorted_.size(); ++i)
         entries_[sorted_[i].slot].sortPos = static_cast<std::uint32_t>(i);
@@ -83,6 +88,9 @@ void PhysicsSystem::Add(Rigidbody& b) {
 
 void PhysicsSystem::Remove(Rigidbody& b) {
     if (b.slot_ < 0) return;
+    ENGINE_ASSERT(static_cast<std::size_t>(b.slot_) < bodies_.size() &&
+                      bodies_[static_cast<std::size_t>(b.slot_)] == &b,
+                  "a rigid body's slot holds another body");
     bodies_[static_cast<std::size_t>(b.slot_)] = nullptr;
     b.slot_ = -1;
     bodiesDirty_ = true;

@@ -14,6 +14,9 @@ namespace engine {
 
 class PhysicsSystem final : public WorldSystem {
   public:
+    static constexpr SystemPhase kPhase = SystemPhase::FixedStep;
+    static constexpr int kOrder = 10;
+
     explicit PhysicsSystem(World& w);
     static PhysicsSystem& Of(World& w) { return w.GetSystem<PhysicsSystem>(); }
 

@@ -2,7 +2,7 @@
 // like a person would (tap to start, then drag from side to side, tap now and then).
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 

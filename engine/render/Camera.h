@@ -138,6 +138,9 @@ class SceneRenderSettings final : public Behaviour {
 // moves the virtual cameras, advances their noise and lets each brain drive its camera.
 class RenderSystem final : public WorldSystem {
   public:
+    static constexpr SystemPhase kPhase = SystemPhase::LateUpdate;
+    static constexpr int kOrder = 10;  // before the UI: the world is drawn under it
+
     explicit RenderSystem(World& w) : world_(w) {}
 
     void LateUpdate() override;

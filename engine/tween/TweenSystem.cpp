@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -45,6 +46,7 @@ TweenId TweenSystem::Start(const GameObject& target, Kind kind, float duration) 
     std::uint32_t index = free_.back();
     free_.pop_back();
     Record& r = At(index);
+    ENGINE_ASSERT(r.state == Record::State::Free, "a tween record on the free list is in use");
     std::uint32_t generation = r.generation;
     r = Record{};
     r.generation = generation;
@@ -90,6 +92,7 @@ bool TweenSystem::IsTweening(const GameObject& target) const {
 }
 
 void TweenSystem::Kill(Record& r) {
+    ENGINE_ASSERT(r.state == Record::State::Live && live_ > 0, "a tween was stopped twice");
     r.state = Record::State::Dead;
     if (++r.generation == 0) r.generation = 1;
     --live_;

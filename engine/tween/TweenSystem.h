@@ -69,6 +69,9 @@ class TweenSystem final : public WorldSystem {
         std::function<void(const TweenValue&)> write;
     };
 
+    static constexpr SystemPhase kPhase = SystemPhase::AfterRoutines;
+    static constexpr int kOrder = 10;
+
     explicit TweenSystem(World& world);
     ~TweenSystem() override;
     TweenSystem(const TweenSystem&) = delete;

@@ -113,6 +113,9 @@ struct UiVisit {
 
 class UiSystem final : public WorldSystem {
   public:
+    static constexpr SystemPhase kPhase = SystemPhase::LateUpdate;
+    static constexpr int kOrder = 20;  // after the cameras, last before drawing
+
     explicit UiSystem(World& w) : world_(w) {}
 
     // Before drawing: canvases fitted, layouts rebuilt.

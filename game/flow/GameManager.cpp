@@ -5,6 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "game/player/VibrationManager.h"
 #include "services/SDKManager.h"
 

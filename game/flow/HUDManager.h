@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/GameObject.h"
-#include "engine/reflect/TypeRegistry.h"
+#include "engine/reflect/Reflect.h"
 #include "tolvi/tools/CachedReferences.h"
 
 namespace game {

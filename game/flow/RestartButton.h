@@ -1,7 +1,7 @@
 // The end screen's restart button: fades in and only then takes taps.
 #pragma once
 
-#include "engine/reflect/TypeRegistry.h"
+#include "engine/reflect/Reflect.h"
 #include "engine/ui/Canvas.h"
 #include "tolvi/tools/CachedReferences.h"
 

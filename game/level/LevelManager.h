@@ -11,6 +11,8 @@ namespace game {
 // Levels built so far in this run; it lives with the world, so scene reloads keep it.
 class LevelHistory final : public engine::WorldSystem {
   public:
+    static constexpr engine::SystemPhase kPhase = engine::SystemPhase::None;  // state only
+    static constexpr int kOrder = 100;
     explicit LevelHistory(engine::World&) {}
     int levelsBuilt = 0;
 };

@@ -1,6 +1,8 @@
 // Desktop analytics back ends: they record what would have been sent.
 #include "services/sdk/Analytics.h"
 
+#include <nlohmann/json.hpp>
+
 namespace services::sdk {
 
 namespace {

@@ -2,6 +2,7 @@
 // the design-event analytics, the progression analytics and the publisher's analytics kit.
 #pragma once
 
+#include <nlohmann/json.hpp>  // the extras hold parameters by value
 #include <optional>
 #include <string>
 #include <vector>

@@ -79,6 +79,11 @@ void CheckReviewServiceSettings();
 // Completes operations on the first frame after the one they were started in.
 class DeferredCompletions final : public engine::WorldSystem {
   public:
+    // After the engine's animators, just before routines resume: a routine waiting on an
+    // operation goes on in the frame the operation completes.
+    static constexpr engine::SystemPhase kPhase = engine::SystemPhase::Update;
+    static constexpr int kOrder = 100;
+
     explicit DeferredCompletions(engine::World& world) : world_(world) {}
     void Add(std::shared_ptr<ReviewOperation> op, ReviewErrorCode result);
     void Update() override;

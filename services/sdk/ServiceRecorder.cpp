@@ -2,6 +2,7 @@
 #include "services/sdk/ServiceRecorder.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"

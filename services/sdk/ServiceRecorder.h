@@ -2,7 +2,7 @@
 // analytics.jsonl in the persistent data directory, so a person can read what was sent.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 

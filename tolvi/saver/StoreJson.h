@@ -9,7 +9,7 @@
 // "-Infinity"; the others are printed so that they read back to the same value.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/ScriptableObject.h"
-#include "engine/reflect/TypeRegistry.h"
+#include "engine/reflect/Reflect.h"
 
 namespace com::Tolvi::StateMachine {
 

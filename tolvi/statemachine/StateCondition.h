@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/core/ScriptableObject.h"
-#include "engine/reflect/TypeRegistry.h"
+#include "engine/reflect/Reflect.h"
 
 namespace com::Tolvi::StateMachine {
 

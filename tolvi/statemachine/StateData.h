@@ -13,7 +13,7 @@
 
 #include "engine/core/EventList.h"
 #include "engine/core/Object.h"
-#include "engine/reflect/TypeRegistry.h"
+#include "engine/reflect/Reflect.h"
 #include "tolvi/statemachine/StateAction.h"
 #include "tolvi/statemachine/StateCondition.h"
 

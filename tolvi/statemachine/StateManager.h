@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/reflect/TypeRegistry.h"
+#include "engine/reflect/Reflect.h"
 #include "tolvi/statemachine/State.h"
 #include "tolvi/tools/CachedReferences.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/reflect/TypeRegistry.h"
+#include "engine/reflect/Reflect.h"
 
 namespace com::Tolvi::Tools {
 

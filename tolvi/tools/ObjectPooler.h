@@ -9,7 +9,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
-#include "engine/reflect/TypeRegistry.h"
+#include "engine/reflect/Reflect.h"
 #include "tolvi/tools/IPoolableObject.h"
 
 class ObjectPooler : public engine::Behaviour {

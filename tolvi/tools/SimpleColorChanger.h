@@ -7,7 +7,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Color.h"
-#include "engine/reflect/TypeRegistry.h"
+#include "engine/reflect/Reflect.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"

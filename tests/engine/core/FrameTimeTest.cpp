@@ -13,6 +13,9 @@ namespace {
 // Counts physics steps from the very first frame (a system takes part before any Start).
 class StepCounter : public WorldSystem {
   public:
+    static constexpr SystemPhase kPhase = SystemPhase::FixedStep;
+    static constexpr int kOrder = 100;
+
     explicit StepCounter(World&) {}
     void FixedStep() override {
         ++steps;

@@ -102,7 +102,8 @@ TEST(Log, ManyThreadsAtOnceLoseNothing) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t] {
-            for (int i = 0; i < 100; ++i) Debug::Log("t" + std::to_string(t));
+            // Appended, not "t" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+            for (int i = 0; i < 100; ++i) Debug::Log(std::string("t").append(std::to_string(t)));
         });
     for (auto& th : threads) th.join();
     tw.Step();

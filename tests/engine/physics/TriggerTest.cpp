@@ -300,7 +300,8 @@ TEST_F(TriggerTest, ContactsMatchEveryPairTestedDirectly) {
     std::uniform_real_distribution<float> pos(-30, 30), unit(0, 1);
     std::vector<Collider*> all;
     for (int i = 0; i < 120; ++i) {
-        auto* go = tw.world().CreateGameObject("C" + std::to_string(i));
+        // Appended, not "C" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+        auto* go = tw.world().CreateGameObject(std::string("C").append(std::to_string(i)));
         go->transform().SetPosition({pos(rng), pos(rng) * 0.1f, pos(rng)});
         go->transform().SetEulerAngles({0, unit(rng) * 90, 0});
         Collider* c = AddShape(*go, static_cast<ColliderKind>(i % 4));

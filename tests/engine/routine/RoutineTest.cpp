@@ -234,7 +234,9 @@ TEST_F(RoutineTest, StopAllFromInsideOneOfThemEndsEveryOne) {
         co_await NextFrame{};
         self.Mark("never");
     };
-    for (int i = 0; i < 3; ++i) h->StartCoroutine(Forever(*h, "f" + std::to_string(i)));
+    // Appended, not "f" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+    for (int i = 0; i < 3; ++i)
+        h->StartCoroutine(Forever(*h, std::string("f").append(std::to_string(i))));
     h->StartCoroutine(stopper(*h));
     tw.Step(3);
     EXPECT_EQ(h->log, (std::vector<std::string>{"f0@1", "f1@1", "f2@1", "after-stop@1"}));

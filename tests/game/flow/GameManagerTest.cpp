@@ -4,11 +4,13 @@
 
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/OnMouseDown.h"
 #include "game/flow/Types.h"

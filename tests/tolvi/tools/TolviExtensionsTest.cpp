@@ -65,6 +65,12 @@ TEST(Shuffle, DrawsFromTheLastElementDownOnEveryContainer) {
     EXPECT_EQ(names, wantNames);
 }
 
+// GCC 12 at -O3 peels the shuffle loop for this one-element vector and warns about swaps on
+// a path that never runs (its loop needs two elements); the code is sound.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 TEST(Shuffle, OneOrNoElementsAreLeftAloneWithoutADraw) {
     Random::InitState(5);
     const std::uint32_t next = Random::NextUInt();
@@ -77,6 +83,9 @@ TEST(Shuffle, OneOrNoElementsAreLeftAloneWithoutADraw) {
     EXPECT_EQ(one, std::vector<std::string>{"only"});
     EXPECT_EQ(Random::NextUInt(), next) << "the shared source must not have moved";
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(Shuffle, ReachesEveryPermutationOfThreeAboutEquallyOften) {
     Random::InitState(2024);
