@@ -3,6 +3,7 @@
 //       .SetLoopPingPong(1).SetOnUpdate([](float v) { ... }).SetOnComplete([] { ... });
 // Every tween is attached to one scene object: Tween::Cancel(go) stops all of that object's
 // tweens without completing them, and a tween whose object is destroyed stops silently.
+// Tweens run on game time unless SetUseUnscaledTime() puts them on real time.
 #pragma once
 
 #include <concepts>
@@ -59,10 +60,16 @@ class TweenHandle {
         if (auto* r = record()) r->ease = ease;
         return *this;
     }
-    // Seconds of game time before the tween starts; a start value taken from the object is
+    // Seconds before the tween starts (on the tween's clock); a start value taken from the object is
     // read when the delay is over.
     TweenHandle SetDelay(float seconds) const {
         if (auto* r = record()) r->delay = seconds > 0 ? seconds : 0;
+        return *this;
+    }
+    // Runs the tween, its delay included, on real time, so it moves at the same pace
+    // whatever the time scale (an overlay shown while the game is paused at scale 0).
+    TweenHandle SetUseUnscaledTime(bool unscaled = true) const {
+        if (auto* r = record()) r->unscaled = unscaled;
         return *this;
     }
     // There and back `loops` times (each leg lasts the tween's time), then complete on the

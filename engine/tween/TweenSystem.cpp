@@ -24,7 +24,7 @@ TweenSystem::TweenSystem(World& world) : world_(world) {}
 TweenSystem::~TweenSystem() = default;
 
 void TweenSystem::AfterRoutines() {
-    Advance(Time::deltaTime);
+    Advance(Time::deltaTime, Time::unscaledDeltaTime);
 }
 
 void TweenSystem::OnSceneUnloaded() {
@@ -122,16 +122,16 @@ void TweenSystem::Compact() {
     dead_ = 0;
 }
 
-void TweenSystem::Advance(float dt) {
+void TweenSystem::Advance(float dt, float unscaledDt) {
     const std::uint64_t frame = world_.frameCount();
     advancing_ = true;
     // Tweens started by callbacks are appended and get their first update in this pass.
-    for (std::size_t i = 0; i < active_.size(); ++i) Step(active_[i], dt, frame);
+    for (std::size_t i = 0; i < active_.size(); ++i) Step(active_[i], dt, unscaledDt, frame);
     advancing_ = false;
     Compact();
 }
 
-void TweenSystem::Step(std::uint32_t index, double dt, std::uint64_t frame) {
+void TweenSystem::Step(std::uint32_t index, double dt, double unscaledDt, std::uint64_t frame) {
     Record& r = At(index);
     if (r.state != Record::State::Live) return;
     auto* go = static_cast<GameObject*>(ObjectTable::Get(r.target));
@@ -142,7 +142,7 @@ void TweenSystem::Step(std::uint32_t index, double dt, std::uint64_t frame) {
 
     // A tween started during this frame starts at this frame's time; its first update
     // shows the start value.
-    double step = r.createdFrame == frame ? 0.0 : dt;
+    double step = r.createdFrame == frame ? 0.0 : r.unscaled ? unscaledDt : dt;
     if (r.delay > 0) {
         r.delay -= step;
         if (r.delay > kTimeSlack) return;

@@ -1,5 +1,6 @@
 // The tween system: pooled tween records attached to scene objects, advanced once per
-// frame on game time after routines resume. Game code starts tweens through Tween.h.
+// frame after routines resume, on game time or (per tween) on real time. Game code starts
+// tweens through Tween.h.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,7 @@ class TweenSystem final : public WorldSystem {
         std::uint8_t axis = 0;
         bool begun = false;        // the start value has been taken
         bool fromCurrent = false;  // the start value is read when the tween begins
+        bool unscaled = false;     // runs on real time, whatever the time scale
         int loops = 1;             // cycles (clamp) or round trips (ping-pong); <= 0 forever
         ObjectId target;           // the scene object the tween is attached to
         ObjectId owner;            // the component of a property tween
@@ -75,8 +77,10 @@ class TweenSystem final : public WorldSystem {
     void AfterRoutines() override;
     void OnSceneUnloaded() override;
 
-    // Moves every tween on by dt seconds of game time; the frame calls this once.
-    void Advance(float dt);
+    // Moves every tween on by dt seconds of game time, or by unscaledDt seconds of real
+    // time for tweens set to run unscaled; the frame calls this once.
+    void Advance(float dt, float unscaledDt);
+    void Advance(float dt) { Advance(dt, dt); }
 
     // A new live record attached to `target`; the caller fills in what it animates.
     TweenId Start(const GameObject& target, Kind kind, float duration);
@@ -97,7 +101,7 @@ class TweenSystem final : public WorldSystem {
     static constexpr std::uint32_t kChunk = 64;  // records never move once allocated
     Record& At(std::uint32_t i) { return chunks_[i / kChunk][i % kChunk]; }
     const Record& At(std::uint32_t i) const { return chunks_[i / kChunk][i % kChunk]; }
-    void Step(std::uint32_t index, double dt, std::uint64_t frame);
+    void Step(std::uint32_t index, double dt, double unscaledDt, std::uint64_t frame);
     void Kill(Record& r);
     void Recycle(Record& r, std::uint32_t index);
     void Compact();

@@ -1,5 +1,6 @@
-// Tweens on game time: values and their callbacks, loops, delays, cancelling, transform
-// and component-field tweens, and the lifetime of the objects they are attached to.
+// Tweens on game time, or on real time when asked: values and their callbacks, loops,
+// delays, cancelling, transform and component-field tweens, and the lifetime of the objects
+// they are attached to.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -340,6 +341,37 @@ TEST_F(TweenTest, GameTimeScaleStopsTweens) {
     Time::timeScale = 1;
     tw.Step(4);
     EXPECT_EQ(completed, 1);
+}
+
+TEST_F(TweenTest, UnscaledTweensKeepRealPaceWhateverTheTimeScale) {
+    // Frozen game (scale 0) and slowed game (scale 0.5): the unscaled tween and its delay
+    // run on real time in both, the game-time one stands still or runs at half pace.
+    for (float scale : {0.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        seen.clear();
+        completed = 0;
+        std::vector<float> game;
+        Time::timeScale = scale;
+        Watch(Tween::Value(go, 0.0f, 1.0f, 0.2f).SetDelay(0.1f).SetUseUnscaledTime());
+        Tween::Value(go, 0.0f, 1.0f, 0.2f).SetOnUpdate([&](float v) { game.push_back(v); });
+        tw.Step(6);  // 0.1 s of delay, then 0.1 s of the tween
+        ASSERT_FALSE(seen.empty());
+        EXPECT_NEAR(seen.back(), 0.5f, 1e-4f);
+        EXPECT_NEAR(game.back(), scale * 6 * kFrame / 0.2f, 1e-4f);
+        tw.Step(3);
+        EXPECT_EQ(completed, 1);
+        EXPECT_EQ(seen.back(), 1.0f);
+        Tween::Cancel(go);
+    }
+    Time::timeScale = 1;
+
+    // Switched back to game time before it starts, it stands still at scale 0 again.
+    Time::timeScale = 0;
+    Watch(Tween::Value(go, 0.0f, 1.0f, 0.2f).SetUseUnscaledTime().SetUseUnscaledTime(false));
+    seen.clear();
+    tw.Step(10);
+    EXPECT_EQ(seen.back(), 0.0f);
+    Time::timeScale = 1;
 }
 
 TEST_F(TweenTest, RestartingEveryFrameReusesThePool) {
