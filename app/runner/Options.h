@@ -18,6 +18,7 @@ struct RunnerOptions {
     std::string contentDir;
     std::string screenshot;
     std::string inputScript;
+    std::vector<std::string> consoleLines;  // --console, in command-line order
     bool bot = true;
 };
 

@@ -56,6 +56,7 @@ class TypeBuilder {
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = Codec<M>::Name();
+        f.valueType = typeid(M);
         f.marks = marks;
         f.get = [member](const void* self) {
             return Codec<M>::To(static_cast<const T*>(self)->*member);
@@ -76,6 +77,8 @@ class TypeBuilder {
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = Codec<M>::Name();
+        f.valueType = typeid(M);
+        f.property = true;
         f.marks = marks;
         f.get = [getter](const void* self) {
             return Codec<M>::To((static_cast<const T*>(self)->*getter)());
@@ -119,6 +122,7 @@ class TypeBuilder {
         StaticFieldInfo s;
         s.name = std::move(name);
         s.typeName = Codec<M>::Name();
+        s.valueType = typeid(M);
         s.marks = marks;
         s.get = [ptr] { return Codec<M>::To(*ptr); };
         if constexpr (!std::is_const_v<V>) {
@@ -135,6 +139,7 @@ class TypeBuilder {
         StaticFieldInfo s;
         s.name = std::move(name);
         s.typeName = Codec<M>::Name();
+        s.valueType = typeid(M);
         s.marks = marks;
         s.get = [getter] { return Codec<M>::To(getter()); };
         info_.statics.push_back(std::move(s));
