@@ -5,6 +5,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiTween.h"
 
@@ -20,7 +21,12 @@ void Stop(engine::Component* c) {
 
 void TraceLog::ShowTraceLog(const std::string& trace) {
     gameObject().SetActive(true);
-    if (engine::Text* t = text.get()) t->SetText(trace.empty() ? std::string(kNoTrace) : trace);
+    if (engine::Text* t = text.get()) {
+        t->SetText(trace.empty() ? std::string(kNoTrace) : trace);
+        // The text's rectangle may fit its content: lay it out again for the new text.
+        if (auto* r = t->GetComponent<engine::RectTransform>())
+            engine::LayoutRebuilder::MarkLayoutForRebuild(*r);
+    }
     Stop(background.get());
     Stop(main.get());
     if (engine::CanvasGroup* b = background.get())
