@@ -67,8 +67,8 @@ std::optional<float> ParseReal(std::string_view text) {
     }
     // "inf" and "nan" are refused below; hexadecimal is not part of the general form.
     float v = 0;
-    auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), v,
-                                     std::chars_format::general);
+    auto [end, ec] =
+        std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
     if (ec != std::errc() || end != body.data() + body.size()) return std::nullopt;
     if (!std::isfinite(v)) return std::nullopt;
     return v;

@@ -7,8 +7,8 @@
 #include "devtools/Console.h"
 #include "devtools/DebuggingVariables.h"
 #include "devtools/ErrorNotification.h"
-#include "engine/core/Debug.h"
 #include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -16,8 +16,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/Selectable.h"  // EventSystem.h holds references to it
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"  // EventSystem.h holds references to it
 #include "engine/ui/UiTween.h"
 
 namespace Tolvi {

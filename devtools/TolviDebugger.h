@@ -33,7 +33,7 @@ class ErrorNotification;
 class TolviDebugger final : public engine::Behaviour {
   public:
     static constexpr int SWIPE_LENGTH_PERCENTAGE = 15;  // of the screen height, per finger
-    static constexpr float MAX_TIME_SWIPE = 0.35f;     // seconds of game time
+    static constexpr float MAX_TIME_SWIPE = 0.35f;      // seconds of game time
 
     // The one live overlay; the first one created wins.
     static inline engine::Ref<TolviDebugger> instance;

@@ -60,8 +60,8 @@ class TweenHandle {
         if (auto* r = record()) r->ease = ease;
         return *this;
     }
-    // Seconds before the tween starts (on the tween's clock); a start value taken from the object is
-    // read when the delay is over.
+    // Seconds before the tween starts (on the tween's clock); a start value taken from the object
+    // is read when the delay is over.
     TweenHandle SetDelay(float seconds) const {
         if (auto* r = record()) r->delay = seconds > 0 ? seconds : 0;
         return *this;

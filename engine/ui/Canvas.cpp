@@ -185,8 +185,8 @@ void UiSystem::Walk(GameObject& go, Canvas* canvas, float alpha, bool blocks, bo
     for (auto& comp : go.components()) {
         auto* g = dynamic_cast<Graphic*>(comp.get());
         if (g && g->enabled() && rt)
-            out.push_back({g, canvas, alpha, blocks, interactable, clip != nullptr,
-                           clip ? *clip : Rect{}});
+            out.push_back(
+                {g, canvas, alpha, blocks, interactable, clip != nullptr, clip ? *clip : Rect{}});
     }
     for (Transform* child : go.transform().children())
         Walk(child->gameObject(), canvas, alpha, blocks, interactable, clip, out);

@@ -113,10 +113,10 @@ class RectMask2D final : public Behaviour {
 // One graphic as the UI walk meets it.
 struct UiVisit {
     Graphic* graphic;
-    Canvas* canvas;       // its root canvas
-    float alpha;          // the canvas groups' combined alpha
-    bool blocksRaycasts;  // the groups let taps reach it
-    bool interactable;    // the groups let it be used
+    Canvas* canvas;        // its root canvas
+    float alpha;           // the canvas groups' combined alpha
+    bool blocksRaycasts;   // the groups let taps reach it
+    bool interactable;     // the groups let it be used
     bool clipped = false;  // a mask above limits it to `clip`
     Rect clip;             // screen pixels, when clipped
 };

@@ -72,7 +72,8 @@ class ConsoleTest : public OverlayTest {
         tw.log().Clear();
         console().SubmitLine(line);
         std::vector<std::string> out;
-        for (auto& m : tw.log().messages()) out.push_back(engine::LogTypeName(m.type) + (": " + m.text));
+        for (auto& m : tw.log().messages())
+            out.push_back(engine::LogTypeName(m.type) + (": " + m.text));
         return out;
     }
     std::vector<LogElement*> Entries() {
@@ -107,15 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"sum -7 +3", {"Log: <color=hl>SUM:</color> -7+3=-4"}},
         LineCase{"sum 2147483647 1", {"Log: <color=hl>SUM:</color> 2147483647+1=-2147483648"}},
         LineCase{"sum -2147483648 -1", {"Log: <color=hl>SUM:</color> -2147483648+-1=2147483647"}},
-        LineCase{"sum 2  3", {"Error: <color=err>ERROR: sum requires exactly 2 parameters</color>"}},
+        LineCase{"sum 2  3",
+                 {"Error: <color=err>ERROR: sum requires exactly 2 parameters</color>"}},
         LineCase{"sum 2", {"Error: <color=err>ERROR: sum requires exactly 2 parameters</color>"}},
         LineCase{"ls x", {"Error: <color=err>ERROR: ls requires exactly 0 parameter</color>"}},
         LineCase{"ggv", {"Error: <color=err>ERROR: ggv requires exactly 1 parameter</color>"}},
         LineCase{"foo", {"Error: <color=err>ERROR: Command foo not found!</color>"}},
         LineCase{"Foo bar", {"Error: <color=err>ERROR: Command foo not found!</color>"}},
-        LineCase{" ls", {}},
-        LineCase{"", {}},
-        LineCase{"sum 2147483648 1", {"Error: <color=err>ERROR: 2147483648 is not a whole number</color>"}},
+        LineCase{" ls", {}}, LineCase{"", {}},
+        LineCase{"sum 2147483648 1",
+                 {"Error: <color=err>ERROR: 2147483648 is not a whole number</color>"}},
         LineCase{"sum 1.5 x",
                  {"Error: <color=err>ERROR: 1.5 is not a whole number</color>",
                   "Error: <color=err>ERROR: x is not a whole number</color>"}},
@@ -135,8 +137,8 @@ TEST_F(ConsoleTest, GgvListsTheStaticFieldsOfATypeInOrder) {
     engine::GameObject* target = tw.world().CreateGameObject("Target");
     tests::ConsoleStatics::target = target;
     const std::vector<std::string> want = {
-        "Log: count: 42",   "Log: ratio: 0.1",     "Log: precise: 0.1", "Log: on: True",
-        "Log: title: hello", "Log: target: Target", "Log: nothing: ",     "Log: kMax: 7"};
+        "Log: count: 42",    "Log: ratio: 0.1",     "Log: precise: 0.1", "Log: on: True",
+        "Log: title: hello", "Log: target: Target", "Log: nothing: ",    "Log: kMax: 7"};
     EXPECT_EQ(Run("ggv tests.ConsoleStatics"), want);
     EXPECT_EQ(Run("ggv ConsoleStatics"), want) << "a unique short name";
     tests::ConsoleStatics::on = false;
@@ -196,14 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
     Traces, Cuts,
     ::testing::Values(CutCase{"void game::Win() (at game/flow/GameManager.cpp:42)\n",
                               "game/flow/GameManager.cpp:42"},
-                      CutCase{"T engine::F() (at engine/core/Object.h:7)\n", "engine/core/Object.h:7"},
+                      CutCase{"T engine::F() (at engine/core/Object.h:7)\n",
+                              "engine/core/Object.h:7"},
                       CutCase{"void f(std::vector<int>&) (at a/b.cpp:3)", "a/b.cpp:3"},
                       CutCase{"void f(int what at) (at c.cpp:1)", "c.cpp:1"},
                       CutCase{"first line\n\nvoid g() (at d.cpp:9)\n", "d.cpp:9"},
                       CutCase{"odd.cpp:3 without a place\nvoid g() (at d.cpp:9)\n", ""},
                       CutCase{"void f() (at c.cpp:1) and more", ""},
-                      CutCase{"void f() (at c.txt:1)", ""},
-                      CutCase{"", ""}));
+                      CutCase{"void f() (at c.txt:1)", ""}, CutCase{"", ""}));
 
 TEST_F(ConsoleTest, EntriesShowTheMessageWithItsLocationAndAlternateTheirShade) {
     engine::Debug::Log("one");
@@ -232,8 +234,7 @@ TEST_F(ConsoleTest, EntriesShowTheMessageWithItsLocationAndAlternateTheirShade) 
 }
 
 TEST_F(ConsoleTest, FiltersHideAndShowEntriesOfTheirKindInTheirPlace) {
-    auto* warnings =
-        Part("Container/Console/Filters/Warnings").GetComponent<SwitchLogVisibility>();
+    auto* warnings = Part("Container/Console/Filters/Warnings").GetComponent<SwitchLogVisibility>();
     engine::Debug::LogWarning("w1");
     engine::Debug::Log("l1");
     warnings->Switch(1);
@@ -339,11 +340,12 @@ TEST_F(ConsoleTest, MessagesLoggedWhileBuildingAnEntryAreAppendedAfterItUpToALim
     ASSERT_EQ(entries.size(), 102u);
     EXPECT_EQ(TextOf(entries[0]).rfind("first", 0), 0u);
     EXPECT_EQ(TextOf(entries[100]).rfind("loud", 0), 0u);
-    EXPECT_EQ(TextOf(entries[101]).rfind(
-                  "1 message logged while console entries were being built was left out of the "
-                  "console",
-                  0),
-              0u);
+    EXPECT_EQ(
+        TextOf(entries[101])
+            .rfind("1 message logged while console entries were being built was left out of the "
+                   "console",
+                   0),
+        0u);
     EXPECT_EQ(entries[101]->logType, LogType::Warning);
     // Everything still reached the log.
     EXPECT_EQ(tw.log().Texts(LogType::Log).size(), 1u + 102u);

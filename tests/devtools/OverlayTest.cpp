@@ -34,7 +34,8 @@ TEST_P(Swipes, OpenThePanelOnlyWhenBothFingersGoFarEnoughInTime) {
         const float f = float(i) / float(c.frames);
         for (int k = 0; k < c.fingers; ++k) {
             const float dy = k == 1 ? c.dy2 : c.dy1;
-            tw.next().fingers.push_back({k, Vector2{300.0f + 200.0f * float(k), 1200} + Vector2{0, dy * f}});
+            tw.next().fingers.push_back(
+                {k, Vector2{300.0f + 200.0f * float(k), 1200} + Vector2{0, dy * f}});
         }
         tw.Step();
     }
@@ -128,8 +129,9 @@ TEST_F(OverlayTest, TheWindowButtonsSelectOneWindowAndColourTheirButton) {
         EXPECT_EQ(debugger().currentWindow, w);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(debugger().windows[i]->activeSelf(), i == w) << "window " << i;
-            EXPECT_EQ(debugger().windowsButtons[i]->color,
-                      (i == w ? engine::Color{1, 0.7f, 0.35f, 1} : engine::Color{0.5f, 0.5f, 0.5f, 1}));
+            EXPECT_EQ(
+                debugger().windowsButtons[i]->color,
+                (i == w ? engine::Color{1, 0.7f, 0.35f, 1} : engine::Color{0.5f, 0.5f, 0.5f, 1}));
         }
     }
 }
@@ -191,6 +193,16 @@ TEST_F(OverlayTest, TheInfoShowsVersionResolutionAndFrameRate) {
     debugger().SetActiveWindow(1);
     tw.Step();
     EXPECT_EQ(text("Container/Variables/Info/FPS"), "FPS: 30");
+}
+
+TEST_F(OverlayTest, AFrameOfNoLengthLeavesTheFrameRateAsItWas) {
+    engine::Text* fps = Part("Container/Variables/Info/FPS").GetComponent<engine::Text>();
+    fps->SetText("FPS: 30");
+    engine::Time::unscaledDeltaTime = 0;
+    // Switched on again outside a frame: the routine's first pass sees no frame time.
+    Part("Container/Variables/Info").SetActive(false);
+    Part("Container/Variables/Info").SetActive(true);
+    EXPECT_EQ(fps->text(), "FPS: 30");
 }
 
 TEST_F(OverlayTest, AScreenWithoutHeightSkipsTheSwipe) {

@@ -501,7 +501,8 @@ void GlRenderer::DrawUi(World& world, int width, int height) {
             if (v.clip.width <= 0 || v.clip.height <= 0) return;
             if (!scissor) glEnable(GL_SCISSOR_TEST);
             scissor = true;
-            const GLint x0 = GLint(std::floor(v.clip.xMin())), y0 = GLint(std::floor(v.clip.yMin()));
+            const GLint x0 = GLint(std::floor(v.clip.xMin())),
+                        y0 = GLint(std::floor(v.clip.yMin()));
             glScissor(x0, y0, GLsizei(std::ceil(v.clip.xMax())) - x0,
                       GLsizei(std::ceil(v.clip.yMax())) - y0);
         } else if (scissor) {
