@@ -24,6 +24,9 @@ const char* RunnerUsage() {
            "  --no-bot            headless without the bot: no input at all\n"
            "  --screenshot FILE   save the last frame as a PNG (window only)\n"
            "  --dump-level FILE   at the end of the run, write the loaded level as JSON\n"
+           "  --console LINE      run LINE in the debug console once it has started\n"
+           "                      (repeatable; the lines run in order, their output goes to\n"
+           "                      the log)\n"
            "  --help              this text\n";
 }
 
@@ -67,6 +70,9 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
             if (!value(o.dumpLevel)) return std::nullopt;
         } else if (a == "--input") {
             if (!value(o.inputScript)) return std::nullopt;
+        } else if (a == "--console") {
+            if (!value(v)) return std::nullopt;
+            o.consoleLines.push_back(v);
         } else {
             error = "unknown argument \"" + a + "\"";
             return std::nullopt;

@@ -19,6 +19,7 @@ struct RunnerOptions {
     std::string screenshot;
     std::string inputScript;
     std::string dumpLevel;
+    std::vector<std::string> consoleLines;  // --console, in command-line order
     bool bot = true;
 };
 

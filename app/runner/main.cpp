@@ -6,6 +6,8 @@
 #include "app/runner/LevelDump.h"
 #include "app/runner/Options.h"
 #include "app/runner/RegisterTypes.h"
+#include "devtools/Console.h"
+#include "devtools/TolviDebugger.h"
 #include "engine/content/Content.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -56,6 +58,17 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Console lines wait for the overlay of the loaded scene, which submits them once it has
+    // run its first frame.
+    engine::Ref<Tolvi::TolviDebugger> debugger = Tolvi::TolviDebugger::instance;
+    if (!opts->consoleLines.empty()) {
+        if (!debugger || !debugger->console) {
+            std::cerr << "runner: --console needs a scene with the debug overlay's console\n";
+            return 2;
+        }
+        debugger->QueueConsoleLines(opts->consoleLines);
+    }
+
     engine::InputScript script;
     try {
         if (!opts->inputScript.empty()) {
@@ -69,6 +82,12 @@ int main(int argc, char** argv) {
     }
 
     std::uint64_t frames = opts->frames.value_or(headless ? 900 : 0);
+    // The overlay starts on the first frame and submits the lines on the next.
+    if (!opts->consoleLines.empty() && frames != 0 && frames < 2) {
+        std::cerr << "runner: --console needs at least 2 frames: the lines run on the frame "
+                     "after the overlay starts\n";
+        return 2;
+    }
     std::uint64_t ran = 0;
     try {
         ran = engine::RunFrames(world, *platform, frames, script);
@@ -79,6 +98,10 @@ int main(int argc, char** argv) {
     }
     world.SendApplicationQuit();
     app::AfterRun(*platform, *opts);
+    if (!opts->consoleLines.empty() && (!debugger || debugger->HasQueuedConsoleLines())) {
+        std::cerr << "runner: the run ended before the --console lines were submitted\n";
+        return 2;
+    }
 
     std::printf("frames=%llu time=%.2f objects=%zu\n", static_cast<unsigned long long>(ran),
                 world.gameTime(), world.ObjectCount());

@@ -40,6 +40,9 @@ enum class TypeKind { Component, Asset, Struct };
 struct FieldInfo {
     std::string name;
     std::string typeName;  // "int", "float", "Vector3", "Ref<GameObject>", "list<StateData>"
+    // The C++ type of the value, so tools tell an int from an enumeration read as one.
+    std::type_index valueType = typeid(void);
+    bool property = false;  // read and written through accessors, not a data member
     std::uint32_t marks = 0;
     std::function<Json(const void* self)> get;
     std::function<void(void* self, const Json& value, ResolveContext* ctx)> set;  // FieldError
@@ -74,6 +77,7 @@ struct StaticMethodInfo {
 struct StaticFieldInfo {
     std::string name;
     std::string typeName;
+    std::type_index valueType = typeid(void);
     std::uint32_t marks = 0;
     std::function<Json()> get;
     std::function<void(const Json&)> set;  // empty for read-only statics

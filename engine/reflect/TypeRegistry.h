@@ -78,6 +78,7 @@ class TypeBuilder {
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = Codec<M>::Name();
+        f.valueType = typeid(M);
         f.marks = marks;
         f.get = [member](const void* self) {
             return Codec<M>::To(static_cast<const T*>(self)->*member);
@@ -98,6 +99,8 @@ class TypeBuilder {
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = Codec<M>::Name();
+        f.valueType = typeid(M);
+        f.property = true;
         f.marks = marks;
         f.get = [getter](const void* self) {
             return Codec<M>::To((static_cast<const T*>(self)->*getter)());
@@ -141,6 +144,7 @@ class TypeBuilder {
         StaticFieldInfo s;
         s.name = std::move(name);
         s.typeName = Codec<M>::Name();
+        s.valueType = typeid(M);
         s.marks = marks;
         s.get = [ptr] { return Codec<M>::To(*ptr); };
         if constexpr (!std::is_const_v<V>) {
@@ -157,6 +161,7 @@ class TypeBuilder {
         StaticFieldInfo s;
         s.name = std::move(name);
         s.typeName = Codec<M>::Name();
+        s.valueType = typeid(M);
         s.marks = marks;
         s.get = [getter] { return Codec<M>::To(getter()); };
         info_.statics.push_back(std::move(s));

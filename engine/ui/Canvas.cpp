@@ -147,7 +147,7 @@ void UiSystem::SortedRoots(std::vector<Canvas*>& out) const {
 }
 
 void UiSystem::Walk(GameObject& go, Canvas* canvas, float alpha, bool blocks, bool interactable,
-                    std::vector<UiVisit>& out) {
+                    const Rect* clip, std::vector<UiVisit>& out) {
     if (!go.activeInHierarchy()) return;
     if (Canvas* nested = go.GetComponent<Canvas>();
         nested && nested != canvas && !nested->enabled())
@@ -165,18 +165,37 @@ void UiSystem::Walk(GameObject& go, Canvas* canvas, float alpha, bool blocks, bo
     }
     RectTransform* rt = go.GetComponent<RectTransform>();
     if (rt) rt->Sync();
+    Rect own;
+    if (rt) {
+        if (auto* mask = go.GetComponent<RectMask2D>(); mask && mask->enabled()) {
+            const Rect r = rt->screenRect();
+            if (clip) {
+                // The overlap; none at all leaves an empty rectangle.
+                const float x0 = std::max(r.xMin(), clip->xMin());
+                const float y0 = std::max(r.yMin(), clip->yMin());
+                const float x1 = std::max(x0, std::min(r.xMax(), clip->xMax()));
+                const float y1 = std::max(y0, std::min(r.yMax(), clip->yMax()));
+                own = Rect::MinMax({x0, y0}, {x1, y1});
+            } else {
+                own = r;
+            }
+            clip = &own;
+        }
+    }
     for (auto& comp : go.components()) {
         auto* g = dynamic_cast<Graphic*>(comp.get());
-        if (g && g->enabled() && rt) out.push_back({g, canvas, alpha, blocks, interactable});
+        if (g && g->enabled() && rt)
+            out.push_back(
+                {g, canvas, alpha, blocks, interactable, clip != nullptr, clip ? *clip : Rect{}});
     }
     for (Transform* child : go.transform().children())
-        Walk(child->gameObject(), canvas, alpha, blocks, interactable, out);
+        Walk(child->gameObject(), canvas, alpha, blocks, interactable, clip, out);
 }
 
 void UiSystem::Raycast(Vector2 p, std::vector<UiVisit>& hits) {
     hits.clear();
     ForEachGraphic([&](const UiVisit& v) {
-        if (v.graphic->raycastTarget && v.blocksRaycasts &&
+        if (v.graphic->raycastTarget && v.blocksRaycasts && (!v.clipped || v.clip.Contains(p)) &&
             v.graphic->rectTransform()->ContainsScreenPoint(p))
             hits.push_back(v);
     });

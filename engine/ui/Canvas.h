@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/math/Vector.h"
 #include "engine/reflect/Reflect.h"
+#include "engine/render/Rect.h"
 
 namespace engine {
 
@@ -102,13 +103,26 @@ class CanvasGroup final : public Behaviour {
     }
 };
 
+// Clips its branch of the UI to its own rectangle: what lies outside is neither drawn nor
+// tapped (a scroll view's viewport). Masks inside masks clip to their overlap.
+class RectMask2D final : public Behaviour {
+  public:
+    RectMask2D() = default;
+    RectMask2D(const RectMask2D&) = default;
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>&) {}
+};
+
 // One graphic as the UI walk meets it.
 struct UiVisit {
     Graphic* graphic;
-    Canvas* canvas;       // its root canvas
-    float alpha;          // the canvas groups' combined alpha
-    bool blocksRaycasts;  // the groups let taps reach it
-    bool interactable;    // the groups let it be used
+    Canvas* canvas;        // its root canvas
+    float alpha;           // the canvas groups' combined alpha
+    bool blocksRaycasts;   // the groups let taps reach it
+    bool interactable;     // the groups let it be used
+    bool clipped = false;  // a mask above limits it to `clip`
+    Rect clip;             // screen pixels, when clipped
 };
 
 class UiSystem final : public WorldSystem {
@@ -140,7 +154,7 @@ class UiSystem final : public WorldSystem {
 
   private:
     void Walk(GameObject& go, Canvas* canvas, float alpha, bool blocks, bool interactable,
-              std::vector<UiVisit>& out);
+              const Rect* clip, std::vector<UiVisit>& out);
     void SortedRoots(std::vector<Canvas*>& out) const;
 
     World& world_;
@@ -160,7 +174,7 @@ void UiSystem::ForEachGraphic(F&& f) {
     list.swap(scratch_);
     list.clear();
     SortedRoots(roots_);
-    for (Canvas* c : roots_) Walk(c->gameObject(), c, 1.0f, true, true, list);
+    for (Canvas* c : roots_) Walk(c->gameObject(), c, 1.0f, true, true, nullptr, list);
     for (UiVisit& v : list) f(v);
     scratch_.swap(list);
 }

@@ -16,6 +16,13 @@ EventSystem* EventSystem::current() {
     return gCurrent.get();
 }
 
+bool EventSystem::IsEditingText() {
+    EventSystem* es = current();
+    if (!es) return false;
+    auto* field = dynamic_cast<InputField*>(es->selected());
+    return field && field->isFocused();
+}
+
 void EventSystem::OnEnable() {
     if (!gCurrent || !gCurrent->isActiveAndEnabled()) gCurrent = this;
 }

@@ -39,6 +39,9 @@ class EventSystem final : public Behaviour {
     Selectable* ControlAt(Vector2 screenPoint) const;
 
     Selectable* selected() const { return selected_.get(); }
+    // Whether typed text goes to an input field now: the current event system's selection
+    // is a focused input field. Key bindings stand aside while it does.
+    static bool IsEditingText();
     // Selection changes notify both controls (an input field ends its editing).
     void SetSelected(Selectable* s);
 

@@ -28,6 +28,7 @@ void RegisterUiTypes() {
     TypeRegistry::Register<Canvas>("engine.Canvas");
     TypeRegistry::Register<CanvasScaler>("engine.CanvasScaler");
     TypeRegistry::Register<CanvasGroup>("engine.CanvasGroup");
+    TypeRegistry::Register<RectMask2D>("engine.RectMask2D");
     // Bases, so content can point a field of the base type at any of them.
     TypeRegistry::Register<Graphic>("engine.Graphic");
     TypeRegistry::Register<Selectable>("engine.Selectable");

@@ -493,14 +493,29 @@ void GlRenderer::DrawUi(World& world, int width, int height) {
     // Overlay canvases: world space is screen pixels, origin at the bottom left.
     Matrix4x4 ortho = Matrix4x4::Ortho(0, float(width), 0, float(height), -100000.0f, 100000.0f);
     UseFlat(ortho, Matrix4x4::identity(), false);
+    bool scissor = false;
     ui->ForEachGraphic([&](const UiVisit& v) {
         if (v.alpha <= 0) return;
+        // A mask above the graphic clips it; screen pixels are the framebuffer's.
+        if (v.clipped) {
+            if (v.clip.width <= 0 || v.clip.height <= 0) return;
+            if (!scissor) glEnable(GL_SCISSOR_TEST);
+            scissor = true;
+            const GLint x0 = GLint(std::floor(v.clip.xMin())),
+                        y0 = GLint(std::floor(v.clip.yMin()));
+            glScissor(x0, y0, GLsizei(std::ceil(v.clip.xMax())) - x0,
+                      GLsizei(std::ceil(v.clip.yMax())) - y0);
+        } else if (scissor) {
+            glDisable(GL_SCISSOR_TEST);
+            scissor = false;
+        }
         if (auto* img = dynamic_cast<const Image*>(v.graphic)) {
             DrawImage(*img, v);
         } else if (auto* txt = dynamic_cast<const Text*>(v.graphic)) {
             DrawText(*txt, v);
         }
     });
+    if (scissor) glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
 }
 

@@ -487,6 +487,29 @@ TEST_F(TypeRegistryTest, MarksSelectWhatThePanelsShow) {
     EXPECT_EQ(info->statics.front().marks, static_cast<std::uint32_t>(kConsoleField));
 }
 
+// Tools tell the value's C++ type exactly (an unnamed enumeration also reads as "int")
+// and a property from a data member.
+TEST_F(TypeRegistryTest, FieldsKnowTheirValueTypeAndWhetherTheyAreProperties) {
+    auto field = [&](const char* n) {
+        const FieldInfo* f = info->Field(n);
+        EXPECT_NE(f, nullptr) << n;
+        return f;
+    };
+    EXPECT_EQ(info->Field("jumps"), nullptr);  // not registered
+    EXPECT_EQ(field("speed")->valueType, std::type_index(typeid(float)));
+    EXPECT_EQ(field("kind")->valueType, std::type_index(typeid(Kind)));
+    EXPECT_NE(field("kind")->valueType, std::type_index(typeid(int)));
+    EXPECT_EQ(field("title")->valueType, std::type_index(typeid(std::string)));
+    EXPECT_FALSE(field("speed")->property);
+    EXPECT_TRUE(field("Speed")->property);
+    EXPECT_TRUE(field("Peek")->property);
+    EXPECT_EQ(field("Peek")->valueType, std::type_index(typeid(int)));
+    for (auto& s : info->statics)
+        EXPECT_EQ(s.valueType, s.name == "lastTitle" ? std::type_index(typeid(std::string))
+                                                     : std::type_index(typeid(int)))
+            << s.name;
+}
+
 TEST_F(TypeRegistryTest, UnregisteredRecordStillReadsAndWrites) {
     Step s;
     RecordFromJson(Json{{"count", 3}, {"label", "x"}}, s, nullptr);

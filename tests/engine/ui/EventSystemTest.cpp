@@ -83,6 +83,20 @@ INSTANTIATE_TEST_SUITE_P(
                     t.canvas->sortingOrder = 1;
                 },
                 1, 0},
+        TapCase{"MaskHidesTheFrontOutsideIt",
+                [](UiTest& t, Button&, Button& f) {
+                    RectTransform& mask = t.MakeRect("Mask", t.root(), {400, 0}, {100, 100});
+                    mask.gameObject().AddComponent<RectMask2D>();
+                    f.transform().SetParent(&mask.transform());
+                },
+                1, 0},
+        TapCase{"FrontInsideItsMaskIsTapped",
+                [](UiTest& t, Button&, Button& f) {
+                    RectTransform& mask = t.MakeRect("Mask", t.root(), {0, 0}, {100, 100});
+                    mask.gameObject().AddComponent<RectMask2D>();
+                    f.transform().SetParent(&mask.transform());
+                },
+                0, 1},
         TapCase{"DisabledCanvasTakesNothing",
                 [](UiTest& t, Button&, Button&) { t.canvas->SetEnabled(false); }, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -178,8 +192,10 @@ TEST_F(UiTest, TypingGoesToTheFocusedField) {
     tw.next().text = "5";  // not focused yet: ignored
     tw.Step();
     EXPECT_EQ(field->text(), "");
+    EXPECT_FALSE(EventSystem::IsEditingText());
     tw.Tap(kCentre);
     EXPECT_TRUE(field->isFocused());
+    EXPECT_TRUE(EventSystem::IsEditingText());
     tw.next().text = "12x";
     tw.Step();
     EXPECT_EQ(field->text(), "12");
@@ -191,6 +207,7 @@ TEST_F(UiTest, TypingGoesToTheFocusedField) {
     tw.next().text = "\n";
     tw.Step();
     EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(EventSystem::IsEditingText());
     EXPECT_EQ(ended, 1);
 
     // Focus again, then a tap elsewhere ends the editing.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "devtools/Types.h"
 #include "engine/content/Content.h"
 #include "engine/core/Settings.h"
 #include "game/Types.h"
@@ -44,6 +45,8 @@ TEST(FlowSceneTest, TapsPlayTheLevelToTheEndScreenAndRestart) {
     engine::testing::TestWorld tw;
     game::RegisterGameTypes();  // the shipped templates are loaded too
     services::RegisterServicesTypes();
+    // Installing content loads every template, the debug overlay's too.
+    Tolvi::RegisterDevtoolsTypes();
     const std::string root = engine::Settings::ContentRoot();
     engine::InstallContent(tw.world(), root, root + "/scenes/flow_test.json");
     tw.world().LoadSceneNow(0);

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "devtools/Types.h"
 #include "engine/animation/Types.h"
 #include "engine/content/Content.h"
 #include "engine/core/Settings.h"
@@ -53,6 +54,7 @@ class MainSceneTest : public ::testing::Test {
         com::Tolvi::Tools::RegisterToolsTypes();
         services::RegisterServicesTypes();
         game::RegisterGameTypes();
+        Tolvi::RegisterDevtoolsTypes();  // the shipped templates include the overlay
         const std::string root = engine::Settings::ContentRoot();
         engine::InstallContent(tw.world(), root, root + "/scenes/main.json");
         tw.world().LoadSceneNow(0);

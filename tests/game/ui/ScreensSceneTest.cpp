@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "devtools/Types.h"
 #include "engine/content/Content.h"
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
@@ -28,6 +29,7 @@ class ScreensSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
         game::RegisterGameTypes();
+        Tolvi::RegisterDevtoolsTypes();  // the shipped templates include the overlay
         services::RegisterServicesTypes();
         const std::string root = engine::Settings::ContentRoot();
         engine::InstallContent(tw.world(), root, root + "/scenes/screens_test.json");

@@ -215,6 +215,21 @@ TEST_F(WindowTest, UiImagesFillAndFadeOverTheScene) {
     ExpectNear(At(frame, 0.75f, 0.5f), {128, 128, 128});
 }
 
+TEST_F(WindowTest, AMaskClipsItsBranch) {
+    AddCamera({0, 0, -5}, {0, 0, 0, 0});
+    GameObject* canvas = AddCanvas();
+    // The mask covers the left half; its child spans twice its width, the whole screen.
+    GameObject* mask = AddUi(canvas, {0, 0}, {0.5f, 1});
+    mask->AddComponent<RectMask2D>();
+    AddUi(mask, {0, 0}, {2, 1})->AddComponent<Image>()->color = Color::red();
+    // A sibling outside the mask is not clipped.
+    AddUi(canvas, {0.75f, 0}, {1, 0.5f})->AddComponent<Image>()->color = Color::blue();
+    RgbImage frame = Run();
+    ExpectNear(At(frame, 0.25f, 0.5f), {255, 0, 0});
+    ExpectNear(At(frame, 0.6f, 0.5f), {0, 0, 0});
+    ExpectNear(At(frame, 0.9f, 0.25f), {0, 0, 255});
+}
+
 TEST_F(WindowTest, ASpriteShowsItsPixels) {
     AddCamera({0, 0, -5}, {0, 0, 0, 0});
     GameObject* canvas = AddCanvas();
