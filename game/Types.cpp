@@ -11,6 +11,7 @@
 #include "game/level/Types.h"
 #include "game/player/Types.h"
 #include "game/ui/Types.h"
+#include "game/world/Types.h"
 
 namespace game {
 
@@ -26,6 +27,7 @@ void RegisterGameTypes() {
     RegisterFlowTypes();
     RegisterLevelTypes();
     RegisterPlayerTypes();
+    RegisterWorldTypes();
     RegisterUiTypes();
 }
 

@@ -1,8 +1,9 @@
-// Registers colliders, the rigid body and the force modes under their content names.
+// Registers colliders, the rigid body, trigger events and the force modes under their content names.
 #include "engine/physics/Types.h"
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/TriggerEvents.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace engine {
@@ -15,6 +16,7 @@ void RegisterPhysicsTypes() {
     TypeRegistry::Register<CapsuleCollider>("engine.CapsuleCollider");
     TypeRegistry::Register<MeshCollider>("engine.MeshCollider");
     TypeRegistry::Register<Rigidbody>("engine.Rigidbody");
+    TypeRegistry::Register<TriggerEvents>("engine.TriggerEvents");
 }
 
 }  // namespace engine

@@ -5,23 +5,13 @@
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
-#include "engine/reflect/TypeRegistry.h"
 #include "game/player/VibrationManager.h"
+#include "game/world/ScoreManager.h"
 #include "services/SDKManager.h"
 
 namespace game {
 
 namespace {
-
-// The first component of `go` of the registered type `fullName`, or null when that type
-// is not registered (its module is not part of this program).
-engine::Component* FindComponentByTypeName(engine::GameObject& go, std::string_view fullName) {
-    const engine::TypeInfo* type = engine::TypeRegistry::Find(fullName);
-    if (!type || !type->fromObject) return nullptr;
-    for (auto& c : go.components())
-        if (type->fromObject(c.get())) return c.get();
-    return nullptr;
-}
 
 // Reports need the services component; without it the report is skipped, said in the
 // log, and the level's stored progress still moves on.
@@ -36,9 +26,13 @@ services::SDKManager* Services() {
 void GameManager::Awake() {
     engine::Application::targetFrameRate = 30;
     SetInstance();
-    scoreManager_ = FindComponentByTypeName(gameObject(), "game.ScoreManager");
+    scoreManager_ = GetComponent<game::ScoreManager>();
     vibrationManager_ = GetComponent<game::VibrationManager>();
     player = engine::GameObject::FindWithTag("Player");
+}
+
+game::ScoreManager* GameManager::ScoreManager() const {
+    return scoreManager_.get();
 }
 
 game::VibrationManager* GameManager::VibrationManager() const {

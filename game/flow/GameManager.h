@@ -29,13 +29,8 @@ class GameManager : public com::Tolvi::StateMachine::StateManager {
     bool CanInteract() const { return canInteract_; }
     void SetCanInteract(bool v) { canInteract_ = v; }
 
-    // The score component of this scene object, only held here. It is found by registered
-    // type name and handed out as its own type where the caller knows it:
-    // `GameManager::Instance->ScoreManager()->...`.
-    template <class T = game::ScoreManager>
-    T* ScoreManager() const {
-        return static_cast<T*>(scoreManager_.get());
-    }
+    // The score component of this scene object, only held here.
+    game::ScoreManager* ScoreManager() const;
     // The feedback component of this scene object, only held here.
     game::VibrationManager* VibrationManager() const;
 
@@ -75,7 +70,7 @@ class GameManager : public com::Tolvi::StateMachine::StateManager {
 
   private:
     bool canInteract_ = false;
-    engine::Ref<engine::Component> scoreManager_;
+    engine::Ref<game::ScoreManager> scoreManager_;
     engine::Ref<game::VibrationManager> vibrationManager_;
 };
 

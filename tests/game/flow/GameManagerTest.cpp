@@ -93,9 +93,9 @@ TEST_F(GameManagerTest, CreationSetsFrameRateInstancePlayerAndOwnComponents) {
     EXPECT_EQ(engine::Application::targetFrameRate, 30);
     ASSERT_TRUE(gm->player);
     EXPECT_EQ(gm->player->name, "Player");
-    // No score component is part of this program yet, and no vibration component sits on
-    // this object: the manager holds none, and the rest of its creation goes on.
-    EXPECT_EQ(gm->ScoreManager<engine::Component>(), nullptr);
+    // No score or vibration component sits on this object: the manager holds none, and
+    // the rest of its creation goes on.
+    EXPECT_EQ(gm->ScoreManager(), nullptr);
     EXPECT_EQ(gm->VibrationManager(), nullptr);
     EXPECT_FALSE(gm->CanInteract());
     EXPECT_EQ(gm->CurrentState(), nullptr);

@@ -1,0 +1,27 @@
+// Shows the level's score (points times multiplier) in the text of its own object, each
+// time the object is shown and whenever content asks again.
+#pragma once
+
+#include <string>
+
+#include "engine/reflect/Reflect.h"
+#include "tolvi/tools/CachedReferences.h"
+
+namespace game {
+
+class ScoreText : public com::Tolvi::Tools::CachedReferences {
+  public:
+    // Written before the number ("Score: ").
+    std::string prefix;
+
+    void OnEnable() override;
+    void Refresh();
+
+    template <class T>
+    static void Reflect(engine::TypeBuilder<T>& t) {
+        CachedReferences::Reflect(t);
+        t.Field("prefix", &T::prefix).Method("Refresh", &T::Refresh);
+    }
+};
+
+}  // namespace game

@@ -1,0 +1,21 @@
+// Type registration for the world objects and the end of the level.
+#include "game/world/Types.h"
+
+#include "engine/reflect/TypeRegistry.h"
+#include "game/world/Multiplier.h"
+#include "game/world/NPC.h"
+#include "game/world/RandomBodyPart.h"
+#include "game/world/ScoreManager.h"
+#include "game/world/ScoreText.h"
+
+namespace game {
+
+void RegisterWorldTypes() {
+    engine::TypeRegistry::Register<ScoreManager>("game.ScoreManager");
+    engine::TypeRegistry::Register<Multiplier>("game.Multiplier");
+    engine::TypeRegistry::Register<ScoreText>("game.ScoreText");
+    engine::TypeRegistry::Register<RandomBodyPart>("game.RandomBodyPart");
+    engine::TypeRegistry::Register<NPC>("game.NPC");
+}
+
+}  // namespace game

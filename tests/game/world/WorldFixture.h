@@ -1,0 +1,73 @@
+// A small scene built in code for the world objects: services, a game manager with its
+// score and vibration components, the gameplay camera's noise stage and the centred
+// announcement. Tests add the objects they need inside Build.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/render/VirtualCamera.h"
+#include "engine/ui/Graphic.h"
+#include "game/flow/GameManager.h"
+#include "game/player/VibrationManager.h"
+#include "game/ui/CenteredAnnouncement.h"
+#include "game/world/ScoreManager.h"
+#include "services/SDKManager.h"
+#include "tests/support/EngineTest.h"
+
+namespace game::testing {
+
+class WorldScene {
+  public:
+    explicit WorldScene(engine::testing::TestWorld& tw) : tw_(tw) {}
+
+    // Builds the scene, then `more` inside the same batch, and loads it.
+    void Load(std::function<void(engine::World&)> more = {}) {
+        engine::Haptics::recorder().Clear();
+        tw_.world().SetSceneBuilder([this, more](engine::World& w, int, engine::Scene&) {
+            engine::WorldBatch batch(w);
+            w.CreateGameObject("SDK")->AddComponent<services::SDKManager>();
+            auto* cam = w.CreateGameObject("Gameplay Camera");
+            noise = cam->AddComponent<engine::CameraNoise>();
+            auto* vcam = cam->AddComponent<engine::VirtualCamera>();
+            auto* ui = w.CreateGameObject("Announcement");
+            text = ui->AddComponent<engine::Text>();
+            announcement = ui->AddComponent<CenteredAnnouncement>();
+            auto* go = w.CreateGameObject("GameManager");
+            manager = go->AddComponent<GameManager>();
+            for (const char* n : {"Boot", "Start", "Gameplay", "EndAnimation", "EndScreen"}) {
+                manager->statesData.push_back({});
+                manager->statesData.back().name = n;
+            }
+            if (withScore) {
+                score = go->AddComponent<ScoreManager>();
+                score->pointsPerPart = 10;
+            }
+            vibration = go->AddComponent<VibrationManager>();
+            vibration->virtualCamera = vcam;
+            vibration->smallAmp = 1;
+            vibration->smallDuration = 0.1f;
+            vibration->medAmp = 2;
+            vibration->medDuration = 0.1f;
+            if (more) more(w);
+        });
+        tw_.world().LoadSceneNow(0);
+    }
+
+    std::size_t Vibrations() const { return engine::Haptics::recorder().count(); }
+
+    bool withScore = true;
+    GameManager* manager = nullptr;
+    ScoreManager* score = nullptr;
+    VibrationManager* vibration = nullptr;
+    engine::CameraNoise* noise = nullptr;
+    engine::Text* text = nullptr;
+    CenteredAnnouncement* announcement = nullptr;
+
+  private:
+    engine::testing::TestWorld& tw_;
+};
+
+}  // namespace game::testing
