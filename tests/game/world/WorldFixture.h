@@ -37,10 +37,12 @@ class WorldScene {
             announcement = ui->AddComponent<CenteredAnnouncement>();
             auto* go = w.CreateGameObject("GameManager");
             manager = go->AddComponent<GameManager>();
+            com::Tolvi::StateMachine::StateRecords records;
             for (const char* n : {"Boot", "Start", "Gameplay", "EndAnimation", "EndScreen"}) {
-                manager->statesData.push_back({});
-                manager->statesData.back().name = n;
+                records.push_back({});
+                records[records.size() - 1].name = n;
             }
+            manager->statesData = std::move(records);
             if (withScore) {
                 score = go->AddComponent<ScoreManager>();
                 score->pointsPerPart = 10;
