@@ -4,6 +4,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "game/world/Multiplier.h"
 #include "game/world/NPC.h"
+#include "game/world/PickUp.h"
 #include "game/world/RandomBodyPart.h"
 #include "game/world/ScoreManager.h"
 #include "game/world/ScoreText.h"
@@ -16,6 +17,7 @@ void RegisterWorldTypes() {
     engine::TypeRegistry::Register<ScoreText>("game.ScoreText");
     engine::TypeRegistry::Register<RandomBodyPart>("game.RandomBodyPart");
     engine::TypeRegistry::Register<NPC>("game.NPC");
+    engine::TypeRegistry::Register<PickUpPart>("game.PickUpPart");
 }
 
 }  // namespace game
