@@ -1,0 +1,93 @@
+// A whole gameplay frame of the shipped main scene, mid-level: the creature rides the path
+// among pick-ups and spikes while the player steers, with the end stage (zones, bystanders)
+// placed; beside it the engine's bare frame of an empty world. Each with its allocations.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "bench/support/AllocCounter.h"
+#include "devtools/Types.h"
+#include "engine/content/Content.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Settings.h"
+#include "engine/input/Input.h"
+#include "engine/spline/SplineFollower.h"
+#include "game/Types.h"
+#include "game/flow/GameManager.h"
+#include "game/player/PlayerSplineMovement.h"
+#include "game/world/RandomNPC.h"
+#include "game/world/Multiplier.h"
+#include "services/Types.h"
+#include "tolvi/tools/Types.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 30.0;
+
+std::unique_ptr<engine::World> MainScene() {
+    engine::Debug::SetEchoToStderr(false);
+    com::Tolvi::Tools::RegisterToolsTypes();
+    services::RegisterServicesTypes();
+    game::RegisterGameTypes();
+    Tolvi::RegisterDevtoolsTypes();
+    auto world = std::make_unique<engine::World>(1);
+    const std::string root = engine::Settings::ContentRoot();
+    engine::InstallContent(*world, root, root + "/scenes/main.json");
+    world->LoadSceneNow(0);
+    return world;
+}
+
+void BM_GameplayFrameMidLevel(benchmark::State& state) {
+    auto world = MainScene();
+    engine::InputFrame input;
+    auto frame = [&] {
+        world->SetInput(input);
+        world->Frame(kFrame);
+        input.Clear();
+    };
+    // The fade, then a tap that starts play, then a few seconds into the level.
+    for (int i = 0; i < 20; ++i) frame();
+    input.pointer = {540, 960};
+    input.primaryHeld = true;
+    frame();
+    for (int i = 0; i < 60; ++i) frame();
+    auto* walk = world->FindObjectOfType<game::PlayerSplineMovement>();
+    engine::SplineFollower* follower = walk->follower.get();
+    const double from = follower->GetPercent(), to = from + 0.25;
+
+    std::uint64_t n = 0;
+    auto step = [&] {
+        ++n;
+        input.pointer = {540.0f + 300.0f * std::sin(static_cast<float>(n) * 0.08f), 900.0f};
+        input.primaryHeld = true;
+        // The same stretch over and over, so items stay ahead and the end stays away.
+        if (follower->GetPercent() > to) follower->SetPercent(from);
+        frame();
+    };
+    for (int i = 0; i < 90; ++i) step();
+    const std::size_t before = bench::AllocCount();
+    for (auto _ : state) step();
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::AllocCount() - before) / static_cast<double>(state.iterations());
+    state.counters["bystanders"] = static_cast<double>(world->FindObjectsOfType<game::RandomNPC>().size());
+    state.counters["zones"] = static_cast<double>(world->FindObjectsOfType<game::Multiplier>().size());
+    state.counters["state_is_gameplay"] =
+        game::GameManager::Instance->CurrentStateName() == "Gameplay" ? 1 : 0;
+}
+BENCHMARK(BM_GameplayFrameMidLevel)->Unit(benchmark::kMicrosecond);
+
+void BM_BareEngineFrame(benchmark::State& state) {
+    engine::World world(1);
+    world.LoadSceneNow(0);
+    for (int i = 0; i < 10; ++i) world.Frame(kFrame);
+    const std::size_t before = bench::AllocCount();
+    for (auto _ : state) world.Frame(kFrame);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::AllocCount() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BareEngineFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
