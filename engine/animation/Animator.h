@@ -148,7 +148,7 @@ struct AnimatorState {
     std::vector<AnimatorStateEvent> events;
     // The clip's motion; a looping state wraps its curves at `duration`, another holds
     // their values at `duration` once it has played through.
-    std::vector<AnimationCurve> curves;
+    std::vector<AnimationCurve> curves{};
 
     template <class T>
     static void Reflect(TypeBuilder<T>& t) {
