@@ -69,8 +69,10 @@ engine::GameObject* PlaceableItemManager::GetItem(
     });
     if (!acceptable) {
         Report(engine::LogType::Warning,
-               std::string("A line of items offers nothing but ") +
-                   (starting == PartId::none ? "empty template slots" : PartIdName(starting)) +
+               std::string("A line of items has no template") +
+                   (starting == PartId::none ? std::string()
+                                             : std::string(" but the starting part ") +
+                                                   PartIdName(starting)) +
                    ": its items are left out");
         return nullptr;
     }
