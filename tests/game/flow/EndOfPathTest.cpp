@@ -102,9 +102,9 @@ TEST_F(EndOfPathTest, AMissingPlayerOrComponentIsSaidOnceAndSkipsOnlyItsStep) {
     scene.manager->player = nullptr;
     scene.manager->PathCompleted();
     scene.manager->PathCompleted();
-    EXPECT_EQ(tw.log().Texts(LogType::Error),
-              (std::vector<std::string>{"PlayerAnimations was not found!",
-                                        "player was not found!"}));
+    EXPECT_EQ(
+        tw.log().Texts(LogType::Error),
+        (std::vector<std::string>{"PlayerAnimations was not found!", "player was not found!"}));
 }
 
 }  // namespace

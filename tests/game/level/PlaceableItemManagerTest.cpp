@@ -117,7 +117,8 @@ class PlacementTest : public ::testing::Test {
         return out;
     }
 
-    std::unique_ptr<engine::testing::TestWorld> tw = std::make_unique<engine::testing::TestWorld>(3);
+    std::unique_ptr<engine::testing::TestWorld> tw =
+        std::make_unique<engine::testing::TestWorld>(3);
     std::unique_ptr<game::testing::Creature> creature;
     PlaceableItemManager* manager = nullptr;
 };
@@ -178,14 +179,21 @@ TEST_F(PlacementTest, TheWalkFollowsPadsGapsAndLines) {
         std::vector<float> distances;
     } cases[] = {
         // 10, 14, 18 then a gap of 5: 27, 31, 35; the next would end at 56 > 50.
-        {"lines until the next would pass the ending pad", 60, 10, 10, 5, 3, 3, 4, false,
+        {"lines until the next would pass the ending pad",
+         60,
+         10,
+         10,
+         5,
+         3,
+         3,
+         4,
+         false,
          {10, 14, 18, 27, 31, 35}},
         // The first line would already pass the end: nothing, though pairs would fit.
         {"a line too long ends the level's placement", 60, 10, 10, 5, 9, 9, 5, true, {}},
         // A line of no items moves the walk by the gap alone: pairs at 17 and 24, then 31
         // is past the end at 30.
-        {"a line of (0, 0) moves only by the gap", 60, 10, 30, 7, 0, 0, 4, true,
-         {17, 17, 24, 24}},
+        {"a line of (0, 0) moves only by the gap", 60, 10, 30, 7, 0, 0, 4, true, {17, 17, 24, 24}},
         {"a starting pad at the end", 60, 50, 10, 5, 1, 1, 1, false, {}},
         {"a starting pad past the end", 60, 70, 10, 5, 1, 1, 1, false, {}},
     };
@@ -283,7 +291,8 @@ TEST_F(PlacementTest, ContentThatCouldNeverFinishEndsWithAMessageAndALevelThatPl
              t.manager->mandatoryGroups = {t.Line({car, car}, 2, 2, 3, 0)};
              t.manager->groupOfItems = {t.Line({ok}, 1, 1, 3, 0)};
          },
-         LogType::Warning, "A line of items has no template but the starting part carTorso: its items are left out",
+         LogType::Warning,
+         "A line of items has no template but the starting part carTorso: its items are left out",
          5, 100,
          [](const std::vector<Placed>& items) {
              EXPECT_EQ(items.front().name, "Ok");
@@ -292,8 +301,8 @@ TEST_F(PlacementTest, ContentThatCouldNeverFinishEndsWithAMessageAndALevelThatPl
         {"a pair with one template",
          [](PlacementTest& t) { t.manager->groupOfItems = {t.Pair({t.Template("One")})}; },
          LogType::Warning,
-         "A pair of items has too few templates besides the starting part: a side is left empty",
-         5, 100,
+         "A pair of items has too few templates besides the starting part: a side is left empty", 5,
+         100,
          [](const std::vector<Placed>& items) {
              for (const Placed& p : items) EXPECT_EQ(p.offset, -3.0f);
          }},
@@ -303,8 +312,8 @@ TEST_F(PlacementTest, ContentThatCouldNeverFinishEndsWithAMessageAndALevelThatPl
                                                 t.Template("Leg", PartId::humanLeg)})};
          },
          LogType::Warning,
-         "A pair of items has too few templates besides the starting part: a side is left empty",
-         1, 100,
+         "A pair of items has too few templates besides the starting part: a side is left empty", 1,
+         100,
          [](const std::vector<Placed>& items) {
              for (const Placed& p : items) EXPECT_EQ(p.name, "Leg");
          }},
@@ -313,7 +322,8 @@ TEST_F(PlacementTest, ContentThatCouldNeverFinishEndsWithAMessageAndALevelThatPl
              t.manager->groupOfItems = {t.Line({nullptr, nullptr}, 1, 2, 3, 0),
                                         t.Pair({t.Template("P"), t.Template("Q")})};
          },
-         LogType::Warning, "A line of items has no template but the starting part carTorso: its items are left out",
+         LogType::Warning,
+         "A line of items has no template but the starting part carTorso: its items are left out",
          2, 100},
         {"pairs with no gap",
          [](PlacementTest& t) {
@@ -371,9 +381,9 @@ TEST_F(PlacementTest, ContentThatCouldNeverFinishEndsWithAMessageAndALevelThatPl
          }},
         {"a template without a positioner",
          [](PlacementTest& t) {
-             t.manager->groupOfItems = {t.Line({t.Template("Loose", PartId::none, true, false)}, 1,
-                                               1, 1, 0),
-                                        t.Line({t.Template("Good")}, 1, 1, 1, 0)};
+             t.manager->groupOfItems = {
+                 t.Line({t.Template("Loose", PartId::none, true, false)}, 1, 1, 1, 0),
+                 t.Line({t.Template("Good")}, 1, 1, 1, 0)};
          },
          LogType::Error,
          "The item template Loose cannot be placed: it needs a PlaceableItem, a spline positioner "
@@ -400,8 +410,8 @@ TEST_F(PlacementTest, ContentThatCouldNeverFinishEndsWithAMessageAndALevelThatPl
         const std::vector<Placed> items = Place();
         EXPECT_GE(items.size(), c.least);
         EXPECT_LE(items.size(), c.most);
-        EXPECT_TRUE(log().Contains(c.type, c.message)) << ::testing::PrintToString(
-            log().Texts(c.type));
+        EXPECT_TRUE(log().Contains(c.type, c.message))
+            << ::testing::PrintToString(log().Texts(c.type));
         const std::vector<std::string> texts = log().Texts(c.type);
         const std::size_t said = std::count(texts.begin(), texts.end(), c.message);
         EXPECT_EQ(said, 1u) << "said once per placement";

@@ -104,7 +104,8 @@ class EndOfLevelScene {
                 engine::AnimatorState idle;
                 idle.name = "Idle";
                 idle.loop = true;
-                idle.transitions = {{"Hide", false, 1, {{"Hide", engine::AnimatorConditionMode::If, 0}}}};
+                idle.transitions = {
+                    {"Hide", false, 1, {{"Hide", engine::AnimatorConditionMode::If, 0}}}};
                 engine::AnimatorState hide;
                 hide.name = "Hide";
                 hide.duration = 1;

@@ -29,14 +29,15 @@ TEST(PlayerAnimationsTest, BothAnimatorsGetTheWalkAndTheLegCountEveryFrame) {
     } frames[] = {
         {"at rest", [] {}, false, 0},
         {"walking", [&] { scene.walk->StartMoving(); }, true, 0},
-        {"a leg", [&] { scene.creature->parts->ChangePart(PartType::legs, PartId::humanLeg,
-                                                            BodyType::none); },
+        {"a leg",
+         [&] {
+             scene.creature->parts->ChangePart(PartType::legs, PartId::humanLeg, BodyType::none);
+         },
          true, 1},
         {"four legs on a four-legged build",
          [&] {
              for (int i = 0; i < 3; ++i)
-                 scene.creature->parts->ChangePart(PartType::legs, PartId::crabLeg,
-                                                   BodyType::none);
+                 scene.creature->parts->ChangePart(PartType::legs, PartId::crabLeg, BodyType::none);
          },
          true, 4},
         {"stopped", [&] { scene.walk->StopMoving(); }, false, 4},

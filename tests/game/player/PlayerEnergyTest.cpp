@@ -231,10 +231,10 @@ TEST(PlayerEnergyReferences, MissingOnesAreSaidOnceAndTheRunOutStillLoses) {
     tw.RunFor(6);
     EXPECT_EQ(scene.State(), "EndScreen") << "the run-out loses all the same";
     EXPECT_EQ(scene.manager->Tries(), 1);
-    EXPECT_EQ(tw.log().Texts(LogType::Error),
-              (std::vector<std::string>{"energyBarFill was not found!",
-                                        "energyIcon was not found!", "playerSpline was not found!",
-                                        "playerParts was not found!"}));
+    EXPECT_EQ(
+        tw.log().Texts(LogType::Error),
+        (std::vector<std::string>{"energyBarFill was not found!", "energyIcon was not found!",
+                                  "playerSpline was not found!", "playerParts was not found!"}));
 
     energy->playerLateralMovement = nullptr;
     energy->StartLosingEnergy();
