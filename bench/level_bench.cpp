@@ -133,6 +133,29 @@ void BM_BuildShippedLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildShippedLevel)->Unit(benchmark::kMicrosecond);
 
+// The placement alone, on the path already built: the 0.1 seconds' routine resumed.
+void BM_PlaceShippedItems(benchmark::State& state) {
+    auto world = MainScene();
+    for (int i = 0; i < 6; ++i) world->Frame(kFrame);
+    auto* items = world->FindObjectOfType<game::PlaceableItemManager>();
+    engine::RoutineScheduler& routines = world->routines();
+    double clock = world->gameTime();
+    std::uint64_t frame = world->frameCount();
+    int placed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (engine::GameObject* old = items->pickUps()) world->DestroyImmediate(old);
+        items->PlaceItems();
+        clock += 0.1;
+        routines.SetClock(clock, clock, ++frame);
+        state.ResumeTiming();
+        routines.Tick();
+        placed = items->pickUps()->transform().childCount();
+    }
+    state.counters["items"] = placed;
+}
+BENCHMARK(BM_PlaceShippedItems)->Unit(benchmark::kMicrosecond);
+
 // A frame of play once the level stands: the creature walking among the placed items, their
 // positioners, triggers and hovering animations.
 void BM_FrameAmongPlacedItems(benchmark::State& state) {
