@@ -70,9 +70,9 @@ engine::GameObject* PlaceableItemManager::GetItem(
     if (!acceptable) {
         Report(engine::LogType::Warning,
                std::string("A line of items has no template") +
-                   (starting == PartId::none ? std::string()
-                                             : std::string(" but the starting part ") +
-                                                   PartIdName(starting)) +
+                   (starting == PartId::none
+                        ? std::string()
+                        : std::string(" but the starting part ") + PartIdName(starting)) +
                    ": its items are left out");
         return nullptr;
     }
