@@ -17,6 +17,8 @@ function(runner_test target)
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${target}
+  # Case names come from each suite's name generator; values are not appended, so a name
+  # never carries raw bytes (or a pointer) that change between builds.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES LABELS ${target}
                        ENVIRONMENT "RUNNER_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content")
 endfunction()

@@ -7,9 +7,10 @@
 #include <limits>
 
 #include "engine/core/AtomicFile.h"
-#include "engine/reflect/TypeRegistry.h"
 #include "engine/spline/SplinePositioner.h"
 #include "game/level/LevelManager.h"
+#include "game/level/PlaceableItem.h"
+#include "game/level/PlaceableItemManager.h"
 #include "game/level/PlatformCreator.h"
 #include "game/player/PlayerParts.h"
 
@@ -26,48 +27,6 @@ bool IsWhole(double v) {
     return std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e15;
 }
 
-// A reflected float field, written as the float it is; null when it is not there.
-OJson ReflectedNumber(engine::World& world, std::string_view fullName, std::string_view field) {
-    const engine::TypeInfo* type = engine::TypeRegistry::Find(fullName);
-    if (!type || !type->fromObject) return nullptr;
-    OJson result = nullptr;
-    bool found = false;
-    world.ForEachObject([&](engine::GameObject& go) {
-        if (found) return;
-        for (auto& c : go.components()) {
-            void* self = type->fromObject(c.get());
-            if (!self) continue;
-            found = true;
-            if (const engine::FieldInfo* f = type->Field(field)) {
-                const engine::Json v = f->get(self);
-                if (v.is_number_float())
-                    result = ShortestNumber(static_cast<float>(v.get<double>()));
-                else if (v.is_number())
-                    result = v.get<std::int64_t>();
-            }
-            return;
-        }
-    });
-    return result;
-}
-
-OJson PartIdOf(const engine::GameObject& item) {
-    const engine::TypeInfo* type = engine::TypeRegistry::Find("game.PlaceableItem");
-    if (!type || !type->fromObject) return "none";
-    for (auto& c : item.components()) {
-        void* self = type->fromObject(c.get());
-        if (!self) continue;
-        const engine::FieldInfo* f = type->Field("partId");
-        if (!f) return "none";
-        const engine::Json v = f->get(self);
-        if (v.is_string()) return v.get<std::string>();
-        if (v.is_number_integer())
-            return game::PartIdName(static_cast<game::PartId>(v.get<std::int32_t>()));
-        return "none";
-    }
-    return "none";
-}
-
 OJson Items(engine::World& world) {
     OJson items = OJson::array();
     world.ForEachObject([&](engine::GameObject& go) {
@@ -75,10 +34,15 @@ OJson Items(engine::World& world) {
         for (engine::Transform* child : go.transform().children()) {
             engine::GameObject& item = child->gameObject();
             OJson entry;
+            // A copy keeps the name of the template it was made from.
             entry["template"] = item.name;
-            entry["partId"] = PartIdOf(item);
+            const auto* placeable = item.GetComponent<game::PlaceableItem>();
+            entry["partId"] = game::PartIdName(placeable ? placeable->partId : game::PartId::none);
             const auto* positioner = item.GetComponent<engine::SplinePositioner>();
-            entry["distance"] = positioner ? ShortestNumber(positioner->distance) : OJson(nullptr);
+            // Placement walks the path in single precision.
+            entry["distance"] = positioner
+                                    ? ShortestNumber(static_cast<float>(positioner->distance))
+                                    : OJson(nullptr);
             entry["offset"] = child->childCount() > 0
                                   ? ShortestNumber(child->GetChild(0)->localPosition().x)
                                   : OJson(nullptr);
@@ -142,10 +106,11 @@ std::optional<OJson> DescribeLevel(engine::World& world, std::uint64_t seed, std
     out["length"] = spline ? ShortestNumber(spline->CalculateLength()) : OJson(nullptr);
     auto* parts = world.FindObjectOfType<game::PlayerParts>(true);
     out["startingPart"] = game::PartIdName(parts ? parts->StartingPart() : game::PartId::none);
-    out["startingPad"] = ReflectedNumber(world, "game.PlaceableItemManager", "startingPad");
-    out["endingPad"] = ReflectedNumber(world, "game.PlaceableItemManager", "endingPad");
+    auto* items = world.FindObjectOfType<game::PlaceableItemManager>(true);
+    out["startingPad"] = items ? ShortestNumber(items->startingPad) : OJson(nullptr);
+    out["endingPad"] = items ? ShortestNumber(items->endingPad) : OJson(nullptr);
     out["distanceBetweenGroups"] =
-        ReflectedNumber(world, "game.PlaceableItemManager", "distanceBetweenGroups");
+        items ? ShortestNumber(items->distanceBetweenGroups) : OJson(nullptr);
     out["items"] = Items(world);
     return out;
 }

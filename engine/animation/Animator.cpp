@@ -81,7 +81,10 @@ void Animator::AddTransitions(const std::vector<AnimatorTransition>& list) {
                             "': transition to unknown state '" + t.destination + "'");
             continue;
         }
-        Transition rt{dest, t.hasExitTime, t.exitTime,
+        Transition rt{dest,
+                      t.hasExitTime,
+                      t.exitTime,
+                      t.blendTime,
                       static_cast<std::uint32_t>(conditions_.size()),
                       static_cast<std::uint32_t>(t.conditions.size())};
         for (const AnimatorCondition& c : t.conditions) {
@@ -114,14 +117,22 @@ void Animator::Rebuild() {
     conditions_.clear();
     transitions_.clear();
     links_.assign(states.size(), StateLinks{});
+    std::size_t curves = 0, mostCurves = 0;
     for (std::size_t i = 0; i < states.size(); ++i) {
         links_[i].firstTransition = static_cast<std::uint32_t>(transitions_.size());
         AddTransitions(states[i].transitions);
         links_[i].transitionCount =
             static_cast<std::uint32_t>(transitions_.size()) - links_[i].firstTransition;
+        links_[i].firstCurve = static_cast<std::uint32_t>(curves);
         links_[i].fullPathHash = Hash(kLayerPrefix, states[i].name);
         links_[i].shortNameHash = Hash(states[i].name);
+        curves += states[i].curves.size();
+        mostCurves = std::max(mostCurves, states[i].curves.size());
+        CheckCurves(states[i]);
     }
+    targets_.assign(curves, Ref<Transform>());
+    targetsResolved_ = false;
+    blendStart_.assign(mostCurves, BlendStart{});
     anyState_.firstTransition = static_cast<std::uint32_t>(transitions_.size());
     AddTransitions(anyStateTransitions);
     anyState_.transitionCount =
@@ -239,12 +250,35 @@ std::vector<AnimatorClipInfo> Animator::GetCurrentAnimatorClipInfo(int) const {
     return out;
 }
 
-void Animator::Enter(int state, float normalizedTime) {
+void Animator::Enter(int state, float normalizedTime, float blendTime) {
     current_ = state;
     playingHash_ = links_[static_cast<std::size_t>(state)].shortNameHash;
     time_ = normalizedTime;
     freshEntry_ = true;
     ++entries_;
+    blendTime_ = 0;
+    blendElapsed_ = 0;
+    const AnimatorState& s = states[static_cast<std::size_t>(state)];
+    if (blendTime <= 0 || s.curves.empty()) return;
+    // The pose last written (by the state left behind) is where the new curves start from.
+    if (!targetsResolved_) ResolveTargets();
+    const std::uint32_t first = links_[static_cast<std::size_t>(state)].firstCurve;
+    for (std::size_t i = 0; i < s.curves.size(); ++i) {
+        if (Transform* t = targets_[first + i].get()) {
+            switch (s.curves[i].property) {
+                case AnimatedProperty::LocalPosition:
+                    blendStart_[i].value = t->localPosition();
+                    break;
+                case AnimatedProperty::LocalRotation:
+                    blendStart_[i].rotation = t->localRotation();
+                    break;
+                case AnimatedProperty::LocalScale:
+                    blendStart_[i].value = t->localScale();
+                    break;
+            }
+        }
+    }
+    blendTime_ = blendTime;
 }
 
 void Animator::Play(std::string_view stateName, float normalizedTime) {
@@ -337,7 +371,7 @@ bool Animator::TryTransitions(std::uint32_t first, std::uint32_t count, bool fro
                 AnimatorParameterType::Trigger)
                 values_[static_cast<std::size_t>(k.parameter)] = 0;
         }
-        Enter(t.destination, 0);
+        Enter(t.destination, 0, t.blendTime);
         return true;
     }
     return false;
@@ -347,6 +381,7 @@ void Animator::Advance(float deltaTime) {
     EnsureBuilt();
     if (current_ < 0) return;
     const float step = deltaTime * speed;
+    if (step > 0) blendElapsed_ += step;
     if (step > 0) {
         const float duration = states[static_cast<std::size_t>(current_)].duration;
         const float from = time_;
@@ -358,6 +393,96 @@ void Animator::Advance(float deltaTime) {
     if (!TryTransitions(anyState_.firstTransition, anyState_.transitionCount, true)) {
         const StateLinks& l = links_[static_cast<std::size_t>(current_)];
         TryTransitions(l.firstTransition, l.transitionCount, false);
+    }
+}
+
+// ---------------------------------------------------------------- clips
+
+namespace {
+
+Vector3 Evaluate(const AnimationCurve& c, float seconds) {
+    const std::vector<AnimationKey>& k = c.keys;
+    if (seconds <= k.front().time) return k.front().value;
+    if (seconds >= k.back().time) return k.back().value;
+    std::size_t i = 0;
+    while (i + 2 < k.size() && k[i + 1].time <= seconds) ++i;
+    const float span = k[i + 1].time - k[i].time;
+    float u = span > 0 ? (seconds - k[i].time) / span : 1.0f;
+    switch (c.interpolation) {
+        case CurveInterpolation::Constant:
+            return u < 1.0f ? k[i].value : k[i + 1].value;
+        case CurveInterpolation::Smooth:
+            u = u * u * (3.0f - 2.0f * u);
+            break;
+        case CurveInterpolation::Linear:
+            break;
+    }
+    return Vector3::LerpUnclamped(k[i].value, k[i + 1].value, u);
+}
+
+}  // namespace
+
+void Animator::CheckCurves(const AnimatorState& state) {
+    for (const AnimationCurve& c : state.curves) {
+        for (std::size_t i = 1; i < c.keys.size(); ++i) {
+            if (c.keys[i].time < c.keys[i - 1].time) {
+                Debug::LogError(std::string("Animator '") + gameObject().name + "': the keys of '" +
+                                c.path + "' in state '" + state.name + "' are not in time order");
+                break;
+            }
+        }
+    }
+}
+
+void Animator::ResolveTargets() {
+    targetsResolved_ = true;
+    for (std::size_t s = 0; s < states.size(); ++s) {
+        const std::uint32_t first = links_[s].firstCurve;
+        for (std::size_t i = 0; i < states[s].curves.size(); ++i) {
+            const std::string& path = states[s].curves[i].path;
+            Transform* t = path.empty() || path == "." ? &transform() : transform().Find(path);
+            if (!t)
+                Debug::LogWarning(std::string("Animator '") + gameObject().name + "': state '" +
+                                  states[s].name + "' animates '" + path +
+                                  "', which is not a child of it");
+            targets_[first + i] = t;
+        }
+    }
+}
+
+void Animator::Sample() {
+    EnsureBuilt();
+    if (current_ < 0) return;
+    const AnimatorState& s = states[static_cast<std::size_t>(current_)];
+    if (s.curves.empty()) return;
+    if (!targetsResolved_) ResolveTargets();
+    float t = s.loop ? time_ - std::floor(time_) : std::clamp(time_, 0.0f, 1.0f);
+    // A looping state that has just played through shows its last keys, not its first.
+    if (s.loop && t == 0.0f && time_ > 0.0f) t = 1.0f;
+    const float seconds = t * s.duration;
+    const float weight = blendTime_ > 0 ? std::min(1.0f, blendElapsed_ / blendTime_) : 1.0f;
+    const std::uint32_t first = links_[static_cast<std::size_t>(current_)].firstCurve;
+    for (std::size_t i = 0; i < s.curves.size(); ++i) {
+        const AnimationCurve& c = s.curves[i];
+        Transform* target = targets_[first + i].get();
+        if (!target || c.keys.empty()) continue;
+        Vector3 v = Evaluate(c, seconds);
+        switch (c.property) {
+            case AnimatedProperty::LocalPosition:
+                if (weight < 1) v = Vector3::LerpUnclamped(blendStart_[i].value, v, weight);
+                target->SetLocalPosition(v);
+                break;
+            case AnimatedProperty::LocalRotation: {
+                Quaternion q = Quaternion::Euler(v);
+                if (weight < 1) q = Quaternion::Slerp(blendStart_[i].rotation, q, weight);
+                target->SetLocalRotation(q);
+                break;
+            }
+            case AnimatedProperty::LocalScale:
+                if (weight < 1) v = Vector3::LerpUnclamped(blendStart_[i].value, v, weight);
+                target->SetLocalScale(v);
+                break;
+        }
     }
 }
 
@@ -402,6 +527,8 @@ void AnimatorSystem::Update() {
     const std::size_t n = animators_.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (Animator* a = animators_[i]) World::Guard([&] { a->Advance(dt); });
+        // Sampled only while still enabled: an event may have switched it off.
+        if (Animator* a = animators_[i]) World::Guard([&] { a->Sample(); });
     }
     if (dirty_) {
         std::erase(animators_, nullptr);

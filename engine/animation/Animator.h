@@ -1,5 +1,8 @@
 // Animators: a graph of authored states with durations, transitions on bool, int and
 // trigger parameters, and timed events; the current state plays at the animator's speed.
+// A state's clip is a set of keyed curves that move named children of the animator's
+// object (local position, rotation or scale); the animator system samples the current
+// state's curves every frame, after it has advanced the state.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +12,9 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/EventList.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector.h"
 #include "engine/reflect/Reflect.h"
 
 namespace engine {
@@ -63,13 +69,61 @@ struct AnimatorTransition {
     bool hasExitTime = false;
     float exitTime = 1;  // normalised time of the source state
     std::vector<AnimatorCondition> conditions;
+    // Seconds over which the destination's curves take over from the pose they find, so a
+    // change of gait does not jump; 0 switches at once.
+    float blendTime = 0;
 
     template <class T>
     static void Reflect(TypeBuilder<T>& t) {
         t.Field("destination", &T::destination)
             .Field("hasExitTime", &T::hasExitTime)
             .Field("exitTime", &T::exitTime)
-            .Field("conditions", &T::conditions);
+            .Field("conditions", &T::conditions)
+            .Field("blendTime", &T::blendTime);
+    }
+};
+
+// What a curve moves on its target.
+enum class AnimatedProperty { LocalPosition, LocalRotation, LocalScale };
+inline constexpr std::string_view kAnimatedPropertyNames[] = {"LocalPosition", "LocalRotation",
+                                                              "LocalScale"};
+static_assert(NamesEveryValue(kAnimatedPropertyNames, AnimatedProperty::LocalScale),
+              "one name per AnimatedProperty");
+
+// How a curve runs from one key to the next: straight; eased in and out, so it rests at
+// every key (a swing between two extremes moves like a pendulum); or held until the next.
+enum class CurveInterpolation { Linear, Smooth, Constant };
+inline constexpr std::string_view kCurveInterpolationNames[] = {"Linear", "Smooth", "Constant"};
+static_assert(NamesEveryValue(kCurveInterpolationNames, CurveInterpolation::Constant),
+              "one name per CurveInterpolation");
+
+// A value at a time, in seconds from the start of the state. Rotations are Euler angles in
+// degrees, interpolated as angles, so a key may turn by more than half a turn.
+struct AnimationKey {
+    float time = 0;
+    Vector3 value;
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("time", &T::time).Field("value", &T::value);
+    }
+};
+
+// One keyed property of one transform: `path` names a child of the animator's object by
+// name or by a path of names ("Leg0", "Body/Tail"); empty or "." is the object itself.
+// Before its first key the curve holds the first value, after its last the last one.
+struct AnimationCurve {
+    std::string path;
+    AnimatedProperty property = AnimatedProperty::LocalPosition;
+    CurveInterpolation interpolation = CurveInterpolation::Smooth;
+    std::vector<AnimationKey> keys;  // in time order
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("path", &T::path)
+            .Field("property", &T::property)
+            .Field("interpolation", &T::interpolation)
+            .Field("keys", &T::keys);
     }
 };
 
@@ -92,6 +146,9 @@ struct AnimatorState {
     bool loop = false;
     std::vector<AnimatorTransition> transitions;
     std::vector<AnimatorStateEvent> events;
+    // The clip's motion; a looping state wraps its curves at `duration`, another holds
+    // their values at `duration` once it has played through.
+    std::vector<AnimationCurve> curves{};
 
     template <class T>
     static void Reflect(TypeBuilder<T>& t) {
@@ -100,7 +157,8 @@ struct AnimatorState {
             .Field("frameRate", &T::frameRate)
             .Field("loop", &T::loop)
             .Field("transitions", &T::transitions)
-            .Field("events", &T::events);
+            .Field("events", &T::events)
+            .Field("curves", &T::curves);
     }
 };
 
@@ -163,6 +221,8 @@ class Animator : public Behaviour {
     // One update: plays the current state for deltaTime x speed, raises the events it
     // passes, then takes the first transition whose conditions hold.
     void Advance(float deltaTime);
+    // Puts the current state's curves on their targets at the state's present time.
+    void Sample();
     void Rebuild();
 
     void Awake() override;
@@ -190,11 +250,18 @@ class Animator : public Behaviour {
         int destination;
         bool hasExitTime;
         float exitTime;
+        float blendTime;
         std::uint32_t firstCondition, conditionCount;
     };
     struct StateLinks {
         std::uint32_t firstTransition = 0, transitionCount = 0;
+        std::uint32_t firstCurve = 0;  // into targets_
         int fullPathHash = 0, shortNameHash = 0;
+    };
+    // The pose a curve's target had when a blended transition entered the state.
+    struct BlendStart {
+        Vector3 value;
+        Quaternion rotation;
     };
 
     void EnsureBuilt();
@@ -205,7 +272,9 @@ class Animator : public Behaviour {
     int Writable(std::string_view name, AnimatorParameterType type);
     void Warn(std::string_view name, const char* problem);
     void AddTransitions(const std::vector<AnimatorTransition>& list);
-    void Enter(int state, float normalizedTime);
+    void Enter(int state, float normalizedTime, float blendTime = 0);
+    void ResolveTargets();
+    void CheckCurves(const AnimatorState& state);
     // False when a receiver switched the animator off or moved it to another state.
     bool RaiseEvents(float from, float to, bool inclusive);
     bool TryTransitions(std::uint32_t first, std::uint32_t count, bool fromAnyState);
@@ -217,6 +286,12 @@ class Animator : public Behaviour {
     std::vector<Transition> transitions_;
     std::vector<StateLinks> links_;
     StateLinks anyState_;
+    // One per curve of every state, in state order; found on first use after a rebuild,
+    // so content may add the children after the animator.
+    std::vector<Ref<Transform>> targets_;
+    bool targetsResolved_ = false;
+    std::vector<BlendStart> blendStart_;  // as many as the most curves of one state
+    float blendTime_ = 0, blendElapsed_ = 0;
     std::vector<std::string> warned_;
     const void* builtStates_ = nullptr;
     const void* builtParameters_ = nullptr;

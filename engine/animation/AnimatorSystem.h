@@ -1,5 +1,6 @@
 // Advances every enabled animator once per frame, after every component's Update, so the
-// parameters set in this frame's Update take effect in this frame.
+// parameters set in this frame's Update take effect in this frame; then puts the current
+// state's curves on their targets.
 #pragma once
 
 #include <vector>

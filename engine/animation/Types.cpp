@@ -9,10 +9,14 @@ namespace engine {
 void RegisterAnimationTypes() {
     EnumRegistry::Register<AnimatorParameterType>(kAnimatorParameterTypeNames);
     EnumRegistry::Register<AnimatorConditionMode>(kAnimatorConditionModeNames);
+    EnumRegistry::Register<AnimatedProperty>(kAnimatedPropertyNames);
+    EnumRegistry::Register<CurveInterpolation>(kCurveInterpolationNames);
     TypeRegistry::Register<AnimatorParameter>("engine.AnimatorParameter");
     TypeRegistry::Register<AnimatorCondition>("engine.AnimatorCondition");
     TypeRegistry::Register<AnimatorTransition>("engine.AnimatorTransition");
     TypeRegistry::Register<AnimatorStateEvent>("engine.AnimatorStateEvent");
+    TypeRegistry::Register<AnimationKey>("engine.AnimationKey");
+    TypeRegistry::Register<AnimationCurve>("engine.AnimationCurve");
     TypeRegistry::Register<AnimatorState>("engine.AnimatorState");
     TypeRegistry::Register<Animator>("engine.Animator");
 }

@@ -638,7 +638,20 @@ GameObject* ContentLoader::LoadTemplate(World& world, const std::string& file) {
     RegisterContentTypes();
     Json doc = Parse(ReadText(file), file);
     auto& store = world.GetSystem<ContentStore>();
+    Json assets;  // outlives the loader, which reads the assets' fields from it
     Loader l(world, store, file, true);
+    // A template may bring the assets its objects use (meshes, materials): templates load
+    // before any scene, so they cannot lean on a scene's. An asset already there by the
+    // same name and type is shared.
+    if (doc.is_object()) {
+        if (auto it = doc.find("assets"); it != doc.end()) {
+            assets = std::move(*it);
+            doc.erase("assets");
+            if (!assets.is_array()) l.Fail("$.assets", "expected a list of assets");
+            for (std::size_t i = 0; i < assets.size(); ++i)
+                l.BuildAsset(assets[i], "$.assets[" + std::to_string(i) + "]");
+        }
+    }
     GameObject* root = l.BuildObject(doc, nullptr, "$");
     l.SetRoot(root);
     l.SetFields();

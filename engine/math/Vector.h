@@ -1,4 +1,5 @@
-// The engine's vector value types: Vector2, Vector3 and Vector4 (single precision).
+// The engine's vector value types: Vector2, Vector3 and Vector4 (single precision), and
+// Vector2Int, a pair of whole numbers (a range of counts, a grid cell).
 #pragma once
 
 #include <cmath>
@@ -186,6 +187,17 @@ struct Vector4 {
     constexpr bool operator==(const Vector4&) const = default;
 };
 
+struct Vector2Int {
+    int x = 0, y = 0;
+
+    constexpr Vector2Int() = default;
+    constexpr Vector2Int(int x_, int y_) : x(x_), y(y_) {}
+    constexpr bool operator==(const Vector2Int&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, Vector2Int v) {
+    return os << "(" << v.x << ", " << v.y << ")";
+}
 inline std::ostream& operator<<(std::ostream& os, Vector2 v) {
     return os << '(' << v.x << ", " << v.y << ')';
 }

@@ -190,6 +190,17 @@ struct Codec<Vector2> {
 };
 
 template <>
+struct Codec<Vector2Int> {
+    static std::string Name() { return "Vector2Int"; }
+    static Json To(Vector2Int v) { return Json::array({v.x, v.y}); }
+    static void From(const Json& j, Vector2Int& v, ResolveContext*) {
+        if (!j.is_array() || j.size() != 2) detail::Mismatch("[x, y] of whole numbers", j);
+        Codec<int>::From(j[0], v.x, nullptr);
+        Codec<int>::From(j[1], v.y, nullptr);
+    }
+};
+
+template <>
 struct Codec<Vector3> {
     static std::string Name() { return "Vector3"; }
     static Json To(Vector3 v) { return Json::array({v.x, v.y, v.z}); }

@@ -270,6 +270,23 @@ std::unique_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments, in
     return b.Finish();
 }
 
+std::unique_ptr<Mesh> Mesh::Cone(float radius, float height, int segments) {
+    segments = std::max(segments, 3);
+    Builder b;
+    float h = height * 0.5f;
+    // The side's normals lean up by the slope; the point's row collapses to one place, and
+    // its degenerate faces are left out.
+    const float slope = height > 0 ? radius / height : 0.0f;
+    b.Grid(segments, 1, [&](float u, float w) {
+        float a = 2.0f * Mathf::PI * u;
+        Vector3 n = Vector3{std::cos(a), slope, std::sin(a)}.normalized();
+        float r = radius * (1.0f - w);
+        return PointNormal{Vector3{std::cos(a) * r, -h + w * height, std::sin(a) * r}, n};
+    });
+    b.Disc(radius, -h, -1, segments);
+    return b.Finish();
+}
+
 std::unique_ptr<Mesh> Mesh::Plane(float width, float depth, int subdivisions) {
     subdivisions = std::max(subdivisions, 1);
     Builder b;
@@ -291,6 +308,8 @@ std::unique_ptr<Mesh> Mesh::Primitive(PrimitiveType type, Vector3 s) {
             return Capsule(s.x * 0.5f, s.y);
         case PrimitiveType::Plane:
             return Plane(s.x, s.z);
+        case PrimitiveType::Cone:
+            return Cone(s.x * 0.5f, s.y);
         case PrimitiveType::None:
             break;
     }

@@ -16,10 +16,10 @@ namespace engine {
 template <class T>
 class TypeBuilder;
 
-enum class PrimitiveType { None, Box, Sphere, Cylinder, Capsule, Plane };
-inline constexpr std::string_view kPrimitiveTypeNames[] = {"None",     "Box",     "Sphere",
-                                                           "Cylinder", "Capsule", "Plane"};
-static_assert(NamesEveryValue(kPrimitiveTypeNames, PrimitiveType::Plane),
+enum class PrimitiveType { None, Box, Sphere, Cylinder, Capsule, Plane, Cone };
+inline constexpr std::string_view kPrimitiveTypeNames[] = {"None",    "Box",   "Sphere", "Cylinder",
+                                                           "Capsule", "Plane", "Cone"};
+static_assert(NamesEveryValue(kPrimitiveTypeNames, PrimitiveType::Cone),
               "one name per PrimitiveType");
 
 class Mesh final : public ScriptableObject {
@@ -63,6 +63,8 @@ class Mesh final : public ScriptableObject {
     // `height` is the whole length, caps included; below 2 × radius it is a sphere.
     static std::unique_ptr<Mesh> Capsule(float radius = 0.5f, float height = 2.0f,
                                          int segments = 24, int capRings = 8);
+    // Its base at -height / 2, its point at +height / 2 (spikes, horns).
+    static std::unique_ptr<Mesh> Cone(float radius = 0.5f, float height = 2.0f, int segments = 24);
     // Lies in the XZ plane facing +Y, centred on the origin.
     static std::unique_ptr<Mesh> Plane(float width = 10.0f, float depth = 10.0f,
                                        int subdivisions = 10);

@@ -23,6 +23,9 @@ class SplineFollower final : public Behaviour {
     // Puts the object at a fraction of the spline at once. Moving it back from the end
     // allows the next arrival to raise the end event again.
     void SetPercent(double percent);
+    // Follows another spline, keeping its percent: content sends the follower on to a
+    // final stretch with SetSpline, then SetPercent(0).
+    void SetSpline(SplineComputer* s) { spline = s; }
     double GetPercent() const { return percent_; }
     // Where the object was last put.
     const SplineSample& result() const { return result_; }
@@ -34,7 +37,8 @@ class SplineFollower final : public Behaviour {
             .Field("follow", &T::follow)
             .Field("startPercent", &T::startPercent)
             .Field("onEndReached", &T::onEndReached)
-            .Method("SetPercent", &T::SetPercent);
+            .Method("SetPercent", &T::SetPercent)
+            .Method("SetSpline", &T::SetSpline);
     }
 
   private:

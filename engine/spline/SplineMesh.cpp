@@ -67,6 +67,9 @@ void SplineMesh::Rebuild() {
     uv_.clear();
     triangles_.clear();
     const Transform& self = transform();
+    // Into this object's space, worked out once for every vertex.
+    const Matrix4x4 toLocal = self.worldToLocalMatrix();
+    const Quaternion toLocalRotation = Quaternion::Inverse(self.rotation());
     const double length = s && s->pointCount() > 1 ? s->CalculateLength() : 0.0;
 
     for (std::size_t ci = 0; ci < channels.size(); ++ci) {
@@ -87,17 +90,24 @@ void SplineMesh::Rebuild() {
 
         for (int rep = 0; rep < c.count; ++rep) {
             const auto base = static_cast<std::uint32_t>(vertices_.size());
+            // A piece's vertices come in rows across the path: one sample serves a row.
+            double sampledAlong = -1.0;
+            SplineSample smp;
+            Vector3 right;
             for (std::size_t j = 0; j < pv.size(); ++j) {
                 const Vector3 v = pv[j];
                 const double along = depth > 0.0f ? (v.z - zMin) / depth : 0.0;
-                SplineSample smp = s->EvaluateAtDistance(length * (rep + along) / c.count);
-                const Vector3 right = smp.right();
+                if (along != sampledAlong) {
+                    smp = s->EvaluateAtDistance(length * (rep + along) / c.count);
+                    right = smp.right();
+                    sampledAlong = along;
+                }
                 const Vector3 world = smp.position + right * (v.x * c.scale.x * smp.size) +
                                       smp.up * (v.y * c.scale.y * smp.size);
-                vertices_.push_back(self.InverseTransformPoint(world));
+                vertices_.push_back(toLocal.MultiplyPoint3x4(world));
                 const Vector3 n = hasNormals ? pn[j] : Vector3::up();
-                normals_.push_back(self.InverseTransformDirection(
-                    (right * n.x + smp.up * n.y + smp.forward * n.z).normalized()));
+                normals_.push_back(toLocalRotation *
+                                   (right * n.x + smp.up * n.y + smp.forward * n.z).normalized());
                 // Each repetition continues the texture along the path.
                 Vector2 uv = hasUV ? puv[j] : Vector2{0.5f, static_cast<float>(along)};
                 uv_.push_back({uv.x, uv.y + static_cast<float>(rep)});

@@ -5,6 +5,8 @@
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
+#include "game/player/PlayerAnimations.h"
+#include "game/player/PlayerEnergy.h"
 #include "game/player/VibrationManager.h"
 #include "game/world/ScoreManager.h"
 #include "services/SDKManager.h"
@@ -94,6 +96,31 @@ void GameManager::LevelFailed() {
     const int tries = Tries();
     if (auto* sdk = Services()) sdk->LevelFailed(level, tries);
     SetTries(Tries() + 1);
+}
+
+void GameManager::PathCompleted() {
+    const std::string state = CurrentStateName();
+    if (state == "Gameplay") {
+        SetState("EndAnimation");
+        return;
+    }
+    if (state != "EndAnimation") return;
+    // Each missing piece is said once and skips only its own step.
+    auto missing = [this](unsigned bit, const char* name) {
+        if (reported_ & bit) return;
+        reported_ |= bit;
+        engine::Debug::LogError(std::string(name) + " was not found!");
+    };
+    engine::GameObject* p = player.get();
+    if (!p) return missing(1, "player");
+    if (auto* animations = p->GetComponent<PlayerAnimations>())
+        animations->Hide();
+    else
+        missing(2, "PlayerAnimations");
+    if (auto* energy = p->GetComponent<PlayerEnergy>())
+        energy->StopFinalDepletion();
+    else
+        missing(4, "PlayerEnergy");
 }
 
 void GameManager::RestartGame() {

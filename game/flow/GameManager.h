@@ -49,6 +49,10 @@ class GameManager : public com::Tolvi::StateMachine::StateManager {
     void RestartGame();
     void _RestartGame(const std::string& ad);
     void SetInstance();
+    // The player has reached the end of the path it follows: in "Gameplay" play turns into
+    // "EndAnimation"; in "EndAnimation" the player hides and its final depletion stops (the
+    // end of the hide animation then wins); in any other state nothing happens.
+    void PathCompleted();
 
     template <class T>
     static void Reflect(engine::TypeBuilder<T>& t) {
@@ -65,11 +69,13 @@ class GameManager : public com::Tolvi::StateMachine::StateManager {
             .Method("LevelFailed", &T::LevelFailed)
             .Method("RestartGame", &T::RestartGame)
             .Method("_RestartGame", &T::_RestartGame)
+            .Method("PathCompleted", &T::PathCompleted)
             .StaticGetter("Instance", [] { return Instance; });
     }
 
   private:
     bool canInteract_ = false;
+    unsigned reported_ = 0;
     engine::Ref<game::ScoreManager> scoreManager_;
     engine::Ref<game::VibrationManager> vibrationManager_;
 };

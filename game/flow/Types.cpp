@@ -2,6 +2,7 @@
 #include "game/flow/Types.h"
 
 #include "engine/reflect/TypeRegistry.h"
+#include "game/flow/AnimationEvents.h"
 #include "game/flow/FixMobileDepth.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/HUDManager.h"
@@ -18,6 +19,7 @@ void RegisterFlowTypes() {
     engine::TypeRegistry::Register<HUDManager>("game.HUDManager");
     engine::TypeRegistry::Register<FixMobileDepth>("game.FixMobileDepth");
     engine::TypeRegistry::Register<RestartButton>("game.RestartButton");
+    engine::TypeRegistry::Register<AnimationEvents>("game.AnimationEvents");
 }
 
 }  // namespace game

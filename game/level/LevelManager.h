@@ -1,8 +1,9 @@
-// Builds a level: asks the path generator for the path (the item placement follows it).
+// Builds a level: asks the path generator for the path, then the item placement to fill it.
 #pragma once
 
 #include "engine/core/World.h"
 #include "engine/reflect/Reflect.h"
+#include "game/level/PlaceableItemManager.h"
 #include "game/level/PlatformCreator.h"
 #include "tolvi/tools/CachedReferences.h"
 
@@ -22,12 +23,14 @@ class LevelManager : public com::Tolvi::Tools::CachedReferences {
     // Corners of the path, and the length of its straights in units of 16 world units.
     int platformLenght = 0;
     int platformStraight = 0;
-    // The scene's path generator, found when this component is created.
+    // The scene's path generator and item placement, found when this component is created.
     engine::Ref<PlatformCreator> platformCreator;
+    engine::Ref<PlaceableItemManager> itemManager;
 
     void Awake() override;
 
-    // Lays out the level; the level start in content calls it.
+    // Lays out the path, then places the items along it (they appear 0.1 seconds later);
+    // the level start in content calls it.
     void InitializeLevel();
 
     // This level's number in the run (0 for the first), or -1 before it is built.
@@ -39,6 +42,7 @@ class LevelManager : public com::Tolvi::Tools::CachedReferences {
         t.Field("platformLenght", &T::platformLenght)
             .Field("platformStraight", &T::platformStraight)
             .Field("platformCreator", &T::platformCreator)
+            .Field("itemManager", &T::itemManager)
             .Method("InitializeLevel", &T::InitializeLevel);
     }
 

@@ -1,10 +1,12 @@
 // Type registration for the player: the part enumerations, the body and its records, the
-// movement and the feedback.
+// movement, energy, animation and the feedback.
 #include "game/player/Types.h"
 
 #include "engine/reflect/TypeRegistry.h"
 #include "game/player/Body.h"
 #include "game/player/PartTypes.h"
+#include "game/player/PlayerAnimations.h"
+#include "game/player/PlayerEnergy.h"
 #include "game/player/PlayerLateralMovement.h"
 #include "game/player/PlayerParts.h"
 #include "game/player/PlayerSplineMovement.h"
@@ -24,6 +26,8 @@ void RegisterPlayerTypes() {
     engine::TypeRegistry::Register<VibrationManager>("game.VibrationManager");
     engine::TypeRegistry::Register<PlayerSplineMovement>("game.PlayerSplineMovement");
     engine::TypeRegistry::Register<PlayerLateralMovement>("game.PlayerLateralMovement");
+    engine::TypeRegistry::Register<PlayerEnergy>("game.PlayerEnergy");
+    engine::TypeRegistry::Register<PlayerAnimations>("game.PlayerAnimations");
 }
 
 }  // namespace game

@@ -14,13 +14,12 @@
 #include "engine/routine/Routine.h"
 #include "engine/spline/SplineComputer.h"
 #include "engine/spline/SplineFollower.h"
+#include "game/player/PlayerSplineMovement.h"
 #include "game/world/FinalEnvironment.h"
+#include "game/world/RandomNPC.h"
 #include "tolvi/tools/CachedReferences.h"
 
 namespace game {
-
-class PlayerSplineMovement;
-class RandomNPC;
 
 // What both sequences author for the darkening.
 class FinalSequenceBase : public com::Tolvi::Tools::CachedReferences {

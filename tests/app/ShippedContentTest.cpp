@@ -84,6 +84,9 @@ TEST_F(ShippedContent, EveryTemplateLoads) {
     ASSERT_NE(store, nullptr);
     EXPECT_NO_THROW(store->LoadAllTemplates());
     EXPECT_EQ(Problems(t.log()), std::vector<std::string>{});
+    // Copies keep their template's name (the level dump names items by it).
+    for (const std::string& name : store->TemplateNames())
+        EXPECT_EQ(store->Template(name)->name, name) << "templates/" << name << ".json";
 }
 
 // Each scene as the runner plays it: loaded as scene 0, then driven by the bot.

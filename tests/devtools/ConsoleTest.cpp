@@ -89,6 +89,10 @@ struct LineCase {
     const char* line;
     std::vector<std::string> logged;
 };
+// Cases print as the line typed, so test names stay readable and the same in every build.
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
 
 class Lines : public ConsoleTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -129,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ggv Nope", {"Error: <color=err>ERROR: Type Nope not found!</color>"}},
         LineCase{"ggv Tolvi.Console", {"Log: instance: Console"}},
         LineCase{"ggv Tolvi.TolviDebugger",
-                 {"Log: instance: Debug Overlay", "Log: SWIPE_LENGTH_PERCENTAGE: 15",
+                 {"Log: instance: DebugOverlay", "Log: SWIPE_LENGTH_PERCENTAGE: 15",
                   "Log: MAX_TIME_SWIPE: 0.35"}}));
 
 TEST_F(ConsoleTest, GgvListsTheStaticFieldsOfATypeInOrder) {

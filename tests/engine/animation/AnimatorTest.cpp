@@ -1,6 +1,7 @@
 // Animators: parameters and conditions, triggers used up by the transition they fire,
-// exit times, any-state transitions, timed events, speed, state and clip queries, and a
-// graph authored as field values.
+// exit times, any-state transitions, timed events, speed, state and clip queries, clips of
+// keyed curves on named children (looping, held, blended), and a graph authored as field
+// values.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -235,6 +236,155 @@ TEST_F(AnimatorTest, MistakesInTheGraphOrItsUseAreLogged) {
     EXPECT_EQ(a->currentStateName(), "Idle");
 }
 
+AnimationCurve Curve(std::string path, AnimatedProperty property, CurveInterpolation interpolation,
+                     std::vector<AnimationKey> keys) {
+    return {std::move(path), property, interpolation, std::move(keys)};
+}
+
+void ExpectNear(Vector3 a, Vector3 b, const std::string& what) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
+}
+
+// The x angle of a rotation about x alone, in degrees within (-180, 180].
+float Pitch(const Transform& t) {
+    float x = t.localEulerAngles().x;
+    return x > 180 ? x - 360 : x;
+}
+
+TEST_F(AnimatorTest, ClipCurvesMoveNamedChildrenAsTheStatePlays) {
+    Animator* a = Make();
+    Transform* leg = &tw.world().CreateGameObject("Leg", &a->transform())->transform();
+    Transform* foot = &tw.world().CreateGameObject("Foot", leg)->transform();
+    AnimatorState walk = State("Walk", 1, true);
+    walk.curves = {
+        // A swing that rests at both extremes.
+        Curve("Leg", AnimatedProperty::LocalRotation, CurveInterpolation::Smooth,
+              {{0, {30, 0, 0}}, {0.5f, {-30, 0, 0}}, {1, {30, 0, 0}}}),
+        Curve(".", AnimatedProperty::LocalPosition, CurveInterpolation::Linear,
+              {{0, {0, 0, 0}}, {0.5f, {0, 1, 0}}, {1, {0, 0, 0}}}),
+        Curve("Leg/Foot", AnimatedProperty::LocalScale, CurveInterpolation::Constant,
+              {{0, {1, 1, 1}}, {0.5f, {2, 2, 2}}}),
+    };
+    a->states = {walk};
+    struct Sample {
+        int frames;  // of 0.125 s since the start
+        float pitch, height, scale;
+    } samples[] = {
+        {1, 30 - 60 * (0.25f * 0.25f * (3 - 2 * 0.25f)), 0.25f, 1},
+        {2, 0, 0.5f, 1},
+        {4, -30, 1, 2},
+        {6, 0, 0.5f, 2},
+        {8, 30, 0, 2},  // the last keys at the end of a loop
+        {9, 30 - 60 * (0.25f * 0.25f * (3 - 2 * 0.25f)), 0.25f, 1},  // and round again
+    };
+    int at = 0;
+    for (const Sample& s : samples) {
+        tw.Step(s.frames - at);
+        at = s.frames;
+        SCOPED_TRACE("frame " + std::to_string(s.frames));
+        EXPECT_NEAR(Pitch(*leg), s.pitch, 1e-3f);
+        ExpectNear(a->transform().localPosition(), {0, s.height, 0}, "position");
+        ExpectNear(foot->localScale(), {s.scale, s.scale, s.scale}, "scale");
+    }
+}
+
+TEST_F(AnimatorTest, AStateThatDoesNotLoopHoldsItsLastKeysAndKeysHoldOutsideTheirTimes) {
+    Animator* a = Make();
+    Transform* body = &tw.world().CreateGameObject("Body", &a->transform())->transform();
+    a->parameters = {Param("Hide", Type::Trigger)};
+    AnimatorState idle = State("Idle", 1, true, {To("Hide", {{"Hide", Mode::If, 0}})});
+    AnimatorState hide = State("Hide", 1, false);
+    // The keys start late and end early: before the first the first value holds.
+    hide.curves = {Curve("Body", AnimatedProperty::LocalScale, CurveInterpolation::Linear,
+                         {{0.25f, {1, 1, 1}}, {0.75f, {0, 0, 0}}})};
+    a->states = {idle, hide};
+    tw.Step();
+    ExpectNear(body->localScale(), {1, 1, 1}, "an idle state without curves leaves it alone");
+    a->SetTrigger("Hide");
+    tw.Step();  // entered at 0; sampled at 0
+    ExpectNear(body->localScale(), {1, 1, 1}, "before the first key");
+    tw.Step(3);  // 0.375 s
+    ExpectNear(body->localScale(), {0.75f, 0.75f, 0.75f}, "between the keys");
+    tw.Step(20);
+    ExpectNear(body->localScale(), {0, 0, 0}, "held after the state has played through");
+}
+
+TEST_F(AnimatorTest, ABlendedTransitionTakesOverFromThePoseItFinds) {
+    Animator* a = Make();
+    Transform* leg = &tw.world().CreateGameObject("Leg", &a->transform())->transform();
+    a->parameters = {Param("isWalking", Type::Bool)};
+    AnimatorState idle = State("Idle", 1, true);
+    idle.curves = {Curve("Leg", AnimatedProperty::LocalRotation, CurveInterpolation::Constant,
+                         {{0, {40, 0, 0}}}),
+                   Curve("Leg", AnimatedProperty::LocalPosition, CurveInterpolation::Constant,
+                         {{0, {0, 2, 0}}})};
+    idle.transitions = {To("Walk", {{"isWalking", Mode::If, 0}})};
+    idle.transitions[0].blendTime = 0.5f;
+    AnimatorState walk = State("Walk", 1, true);
+    walk.curves = {Curve("Leg", AnimatedProperty::LocalPosition, CurveInterpolation::Constant,
+                         {{0, {0, 0, 0}}}),
+                   Curve("Leg", AnimatedProperty::LocalRotation, CurveInterpolation::Constant,
+                         {{0, {-20, 0, 0}}})};
+    walk.transitions = {To("Idle", {{"isWalking", Mode::IfNot, 0}})};
+    a->states = {idle, walk};
+    tw.Step();
+    EXPECT_NEAR(Pitch(*leg), 40, 1e-3f);
+    a->SetBool("isWalking", true);
+    tw.Step();  // entered, not yet blended
+    EXPECT_NEAR(Pitch(*leg), 40, 1e-3f);
+    EXPECT_NEAR(leg->localPosition().y, 2, 1e-4f);
+    tw.Step(2);  // half of the blend
+    EXPECT_NEAR(Pitch(*leg), 10, 1e-2f) << "rotations blend along the shorter arc";
+    EXPECT_NEAR(leg->localPosition().y, 1, 1e-4f);
+    tw.Step(2);
+    EXPECT_NEAR(Pitch(*leg), -20, 1e-3f);
+    EXPECT_NEAR(leg->localPosition().y, 0, 1e-4f);
+    // Without a blend time the way back is immediate.
+    a->SetBool("isWalking", false);
+    tw.Step();
+    EXPECT_NEAR(Pitch(*leg), 40, 1e-3f);
+}
+
+TEST_F(AnimatorTest, ClipsAreSampledOnlyWhileTheAnimatorRunsAndFaultsAreLogged) {
+    Animator* a = Make();
+    Transform* leg = &tw.world().CreateGameObject("Leg", &a->transform())->transform();
+    AnimatorState walk = State("Walk", 1, true);
+    walk.curves = {
+        Curve("Leg", AnimatedProperty::LocalPosition, CurveInterpolation::Linear,
+              {{0, {0, 0, 0}}, {1, {0, 8, 0}}}),
+        Curve("Tail", AnimatedProperty::LocalRotation, CurveInterpolation::Linear,
+              {{0, {0, 0, 0}}, {1, {0, 90, 0}}}),
+        Curve("Leg", AnimatedProperty::LocalScale, CurveInterpolation::Linear,
+              {{0.5f, {1, 1, 1}}, {0.25f, {2, 2, 2}}}),
+        Curve("Leg", AnimatedProperty::LocalRotation, CurveInterpolation::Linear, {}),
+    };
+    a->states = {walk};
+    tw.Step(2);
+    EXPECT_NEAR(leg->localPosition().y, 2, 1e-4f) << "a missing target costs only its curve";
+    tw.Step(2);
+    EXPECT_EQ(tw.log().Texts(LogType::Warning),
+              std::vector<std::string>{
+                  "Animator 'Rig': state 'Walk' animates 'Tail', which is not a child of it"});
+    EXPECT_TRUE(tw.log().Contains(
+        LogType::Error, "Animator 'Rig': the keys of 'Leg' in state 'Walk' are not in time order"));
+    ExpectNear(leg->localRotation() * Vector3::forward(), Vector3::forward(),
+               "a curve without keys moves nothing");
+
+    a->gameObject().SetActive(false);
+    leg->SetLocalPosition({0, -1, 0});
+    tw.Step(3);
+    EXPECT_EQ(leg->localPosition().y, -1) << "an inactive animator writes nothing";
+    a->SetEnabled(false);
+    a->gameObject().SetActive(true);
+    tw.Step(3);
+    EXPECT_EQ(leg->localPosition().y, -1) << "nor does a disabled one";
+    a->SetEnabled(true);
+    tw.Step();
+    EXPECT_GT(leg->localPosition().y, 0);
+}
+
 // Content writes the graph as field values; event lists are bound by the loader.
 class CountingBinder : public ResolveContext {
   public:
@@ -259,11 +409,15 @@ TEST_F(AnimatorTest, GraphAuthoredAsFieldValues) {
              "transitions": [{"destination": "Hide",
                               "conditions": [{"parameter": "Hide", "mode": "If"}]}]},
             {"name": "Hide", "duration": 0.5,
-             "events": [{"normalizedTime": 1, "onEvent": [{"method": "OnHideComplete"}]}]}
+             "events": [{"normalizedTime": 1, "onEvent": [{"method": "OnHideComplete"}]}],
+             "curves": [{"path": "Body", "property": "LocalScale", "interpolation": "Linear",
+                         "keys": [{"time": 0, "value": [1, 1, 1]},
+                                  {"time": 0.5, "value": [0, 0, 0]}]}]}
         ]
     })");
     CountingBinder binder;
     auto* go = tw.world().CreateGameObject("Rig");
+    Transform* body = &tw.world().CreateGameObject("Body", &go->transform())->transform();
     Animator* a;
     {
         WorldBatch batch(tw.world());  // fields are set before Awake, as content does
@@ -276,6 +430,7 @@ TEST_F(AnimatorTest, GraphAuthoredAsFieldValues) {
     EXPECT_EQ(a->currentStateName(), "Hide");
     tw.Step(2);  // 0.25 s at speed 2 plays the half-second state through
     EXPECT_EQ(binder.calls, 1);
+    EXPECT_EQ(body->localScale(), Vector3(0, 0, 0));
     EXPECT_EQ(AnimatorSystem::Of(tw.world()).count(), 1u);
 }
 

@@ -214,6 +214,33 @@ TEST_F(ContentTest, BrokenInputsNameFileJsonPathAndProblem) {
     }
 }
 
+TEST_F(ContentTest, ATemplateBringsItsOwnAssetsAndSharesThemByName) {
+    // Templates load before any scene, so their meshes and materials come with them.
+    Write("templates/Gem.json", R"({"name": "Gem",
+        "assets": [{"name": "Shine", "type": "tests.Profile", "fields": {"speed": 3}}],
+        "components": [{"type": "tests.Probe", "fields": {"profile": {"asset": "Shine"}}}]})");
+    Write("templates/Star.json", R"({"name": "Star",
+        "assets": [{"name": "Shine", "type": "tests.Profile", "fields": {"speed": 8}}],
+        "components": [{"type": "tests.Probe", "fields": {"profile": {"asset": "Shine"}}}]})");
+    Load(R"({"objects": [{"template": "Gem", "name": "G"}, {"template": "Star", "name": "S"}]})");
+    auto* g = GameObject::Find("G")->GetComponent<Probe>();
+    auto* s = GameObject::Find("S")->GetComponent<Probe>();
+    ASSERT_TRUE(g->profile && s->profile);
+    EXPECT_EQ(g->profile.get(), s->profile.get()) << "the first one loaded is shared";
+    EXPECT_FLOAT_EQ(g->profile->speed, 3);
+
+    Write("templates/Bad.json",
+          R"({"name": "Bad", "assets": [{"name": "Shine", "type": "tests.Probe"}]})");
+    try {
+        tw.world().GetSystem<ContentStore>().Template("Bad");
+        ADD_FAILURE() << "loaded without an error";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.jsonPath, "$.assets[0].type");
+    }
+    Write("templates/Worse.json", R"({"name": "Worse", "assets": {}})");
+    EXPECT_THROW(tw.world().GetSystem<ContentStore>().Template("Worse"), ContentError);
+}
+
 TEST_F(ContentTest, MissingSceneFileIsAnError) {
     EXPECT_THROW(ContentLoader::LoadScene(tw.world(), root + "/scenes/none.json"), ContentError);
 }

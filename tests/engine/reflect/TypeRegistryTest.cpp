@@ -69,6 +69,7 @@ class Mover : public BaseMover {
     Kind kind = Kind::Torso;
     Channel channel = Channel::Main;
     Vector3 offset{0, 1, 0};
+    Vector2Int count{1, 3};
     Quaternion turn = Quaternion::identity();
     Color tint{1, 0, 0, 1};
     std::vector<int> lanes{-1, 0, 1};
@@ -105,6 +106,7 @@ class Mover : public BaseMover {
             .Field("kind", &T::kind)
             .Field("channel", &T::channel)
             .Field("offset", &T::offset)
+            .Field("count", &T::count)
             .Field("turn", &T::turn)
             .Field("tint", &T::tint)
             .Field("lanes", &T::lanes)
@@ -292,6 +294,7 @@ TEST_F(TypeRegistryTest, FieldsRoundTripByName) {
         {"channel", "Side"},
         {"channel", 7},  // open: a number without a name reads back as the number
         {"offset", Json::array({1.5, -2, 3})},
+        {"count", Json::array({-2, 5})},
         {"turn", Json::array({0, 90, 0})},
         {"tint", Json::array({0.25, 0.5, 0.75, 1})},
         {"lanes", Json::array({3, 4})},
@@ -346,6 +349,8 @@ TEST_F(TypeRegistryTest, ValuesThatDoNotFitAreRefusedWithAReason) {
         {"channel", "Back", "unknown value \"Back\": one of \"Main\", \"Side\""},
         {"channel", 256, "number out of range for byte"},  // open, but within its width
         {"offset", Json::array({1, 2}), "expected [x, y, z], found array"},
+        {"count", Json::array({1, 2.5}), "expected a whole number, found number 2.5"},
+        {"count", Json::array({1}), "expected [x, y] of whole numbers, found array"},
         {"tint", "#12345", "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"#12345\""},
         {"lanes", Json::array({1, "x"}), "[1]: expected a whole number, found string \"x\""},
         {"span", Json{{"mid", 1}}, "unknown field \"mid\" of Span"},

@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PrimitiveCase{"Capsule", PrimitiveType::Capsule, {1, 2, 1}, {1, 2, 1}},
                       PrimitiveCase{
                           "ShortCapsule", PrimitiveType::Capsule, {1, 0.5f, 1}, {1, 1, 1}},
-                      PrimitiveCase{"Plane", PrimitiveType::Plane, {10, 1, 4}, {10, 0, 4}}),
+                      PrimitiveCase{"Plane", PrimitiveType::Plane, {10, 1, 4}, {10, 0, 4}},
+                      PrimitiveCase{"Cone", PrimitiveType::Cone, {1, 2, 1}, {1, 2, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MeshTest, AuthoredPrimitiveIsBuiltOnFirstUseAndSetDataWins) {

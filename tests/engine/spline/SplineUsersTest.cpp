@@ -72,7 +72,8 @@ TEST_F(SplineUsersTest, FollowerRaisesItsEndEventOncePerArrival) {
     auto* final = tw.world().CreateGameObject("Final")->AddComponent<SplineComputer>();
     final->type = SplineType::Linear;
     final->SetPoints({SplinePoint({80, 0, 112}), SplinePoint({80, 0, 130})});
-    f->spline = final;
+    f->SetSpline(final);
+    EXPECT_EQ(f->GetPercent(), 1.0) << "the percent stays until it is set";
     f->SetPercent(0);
     f->followSpeed = 18;
     ExpectNear(f->transform().position(), {80, 0, 112}, 1e-4f);

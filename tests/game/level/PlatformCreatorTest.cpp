@@ -1,6 +1,6 @@
 // The path generator on a path object built in code: point and mesh counts, the staircase's
 // headings, the points handed to the spline, the random draws, long paths and the faulty
-// shapes an editor can author; and the level build that calls it.
+// shapes an editor can author; and the level build that calls it before the placement.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +10,10 @@
 #include "engine/core/Random.h"
 #include "engine/spline/SplineComputer.h"
 #include "engine/spline/SplineMesh.h"
+#include "engine/spline/SplinePositioner.h"
 #include "game/level/LevelManager.h"
+#include "game/level/PlaceableItem.h"
+#include "game/level/PlaceableItemManager.h"
 #include "game/level/PlatformCreator.h"
 #include "tests/support/EngineTest.h"
 
@@ -196,9 +199,23 @@ TEST_F(PlatformCreatorTest, MissingReferencesSkipOnlyTheirStep) {
     EXPECT_FALSE(tw.log().Contains(LogType::Error, "guide was not found!")) << "said once";
 }
 
-TEST_F(PlatformCreatorTest, TheLevelBuildHandsOverItsShapeAndCountsLevels) {
+TEST_F(PlatformCreatorTest, TheLevelBuildLaysThePathThenPlacesTheItemsAndCountsLevels) {
+    auto* items = tw.world().CreateGameObject("Items")->AddComponent<game::PlaceableItemManager>();
+    items->splineComputer = spline;
+    items->startingPad = 10;
+    items->distanceBetweenGroups = 8;
+    engine::GameObject* item = tw.world().CreateTemplate("Item");
+    item->AddComponent<game::PlaceableItem>();
+    item->AddComponent<engine::SplinePositioner>();
+    tw.world().CreateTemplate("Model", &item->transform());
+    game::GroupOfItems line;
+    line.prefabs = {item};
+    line.numberOfItems = {1, 1};
+    items->groupOfItems = {line};
+
     auto* level = tw.world().CreateGameObject("Level")->AddComponent<LevelManager>();
     EXPECT_EQ(level->platformCreator.get(), creator) << "found when created";
+    EXPECT_EQ(level->itemManager.get(), items);
     level->platformLenght = 5;
     level->platformStraight = 2;
     EXPECT_EQ(level->levelIndex(), -1);
@@ -206,13 +223,21 @@ TEST_F(PlatformCreatorTest, TheLevelBuildHandsOverItsShapeAndCountsLevels) {
     EXPECT_EQ(spline->pointCount(), 35);
     EXPECT_EQ(mesh->GetChannel(0).count, 48);
     EXPECT_EQ(level->levelIndex(), 0);
+    EXPECT_EQ(items->pickUps(), nullptr) << "the items come 0.1 seconds later";
+    tw.RunFor(0.15);
+    ASSERT_NE(items->pickUps(), nullptr);
+    // Along the whole new path, one every 8 units from 10.
+    const int expected = static_cast<int>((spline->CalculateLength() - 10) / 8) + 1;
+    EXPECT_NEAR(items->pickUps()->transform().childCount(), expected, 1);
     level->InitializeLevel();
     EXPECT_EQ(level->levelIndex(), 1);
 
     auto* lost = tw.world().CreateGameObject("Lost")->AddComponent<LevelManager>();
     lost->platformCreator = nullptr;
+    lost->itemManager = nullptr;
     lost->InitializeLevel();
     EXPECT_TRUE(tw.log().Contains(LogType::Error, "PlatformCreator was not found!"));
+    EXPECT_TRUE(tw.log().Contains(LogType::Error, "PlaceableItemManager was not found!"));
     EXPECT_EQ(lost->levelIndex(), -1);
 }
 

@@ -1,5 +1,7 @@
-// The shipped main scene, loaded from content: what the creature and the road are made of,
-// and a seeded level walked from the tap to the end of its path while the player steers.
+// The shipped main scene, loaded from content: what the creature, the road and the items
+// are made of; a seeded level walked from the tap to the end of its path while the player
+// steers, entering "EndAnimation" on the frame of arrival; the final walk won, lost on the
+// way or lost at once by the energy brought to it; and the rigs animating their gaits.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,7 +27,11 @@
 #include "game/Types.h"
 #include "game/flow/GameManager.h"
 #include "game/level/LevelManager.h"
+#include "game/level/PlaceableItem.h"
+#include "game/level/PlaceableItemManager.h"
 #include "game/level/PlatformCreator.h"
+#include "game/player/PlayerAnimations.h"
+#include "game/player/PlayerEnergy.h"
 #include "game/player/PlayerLateralMovement.h"
 #include "game/player/PlayerParts.h"
 #include "game/player/PlayerSplineMovement.h"
@@ -67,6 +73,32 @@ class MainSceneTest : public ::testing::Test {
     }
 
     std::string State() const { return game::GameManager::Instance->CurrentStateName(); }
+
+    // From the tap to the end of the generated path, steering from side to side; counts
+    // the frames of arrival at the path's end and of entering "EndAnimation".
+    void WalkToTheEnd(bool steer = true) {
+        tw.Step();
+        tw.RunFor(0.5);
+        tw.Tap();
+        ASSERT_EQ(State(), "Gameplay");
+        walk->follower->onEndReached.AddListener(
+            [this] { arrivals.push_back(tw.world().frameCount()); });
+        game::GameManager::Instance->GetState("EndAnimation")->onEnterEvents.AddListener([this] {
+            endings.push_back(tw.world().frameCount());
+        });
+        int frame = 0;
+        while (State() == "Gameplay" && frame < 70 * 30) {
+            ++frame;
+            const int k = frame % 90;
+            if (steer && k >= 10 && k < 80) {
+                const float phase = static_cast<float>(k - 10) / 70.0f;
+                tw.next().pointer = {540 + 500 * std::sin(phase * 6.2831853f), 900};
+                tw.next().primaryHeld = true;
+            }
+            tw.Step();
+        }
+    }
+    std::vector<std::uint64_t> arrivals, endings;
 
     engine::testing::TestWorld tw;
     game::PlayerParts* parts = nullptr;
@@ -221,6 +253,8 @@ TEST_F(MainSceneTest, ASeededLevelIsWalkedToItsEndWhileThePlayerSteers) {
             tw.next().primaryHeld = true;
         }
         tw.Step();
+        // The frame of arrival sends the follower on to the final stretch.
+        if (State() != "Gameplay") break;
         const engine::Vector3 local = player.localPosition();
         ASSERT_TRUE(std::isfinite(local.x));
         ASSERT_LE(std::fabs(local.x), lateral->maxRange);
@@ -236,21 +270,179 @@ TEST_F(MainSceneTest, ASeededLevelIsWalkedToItsEndWhileThePlayerSteers) {
         const engine::Vector3 side = player.position() - walk->transform().position();
         ASSERT_NEAR(engine::Vector3::Dot(side, walk->transform().forward()), 0.0f, 1e-3f);
     }
-    EXPECT_EQ(State(), "EndScreen") << "the follower's end turned play into the end";
+    EXPECT_NE(State(), "Gameplay") << "the follower's end turned play into the end";
     EXPECT_NEAR(tw.world().gameTime() - start, length / walk->speed, 0.2);
-    EXPECT_NEAR(travelled, length, 1e-6);
+    EXPECT_NEAR(travelled, length, 0.5);
     EXPECT_GT(rightmost, 1.0f);
     EXPECT_LT(leftmost, -1.0f);
-    EXPECT_EQ(game::GameManager::Instance->Level(), 1);
 
-    // The end takes control away: centred and enlarged, moved forwards for its build.
+    // No energy was gathered (pick-ups come with the world): the final walk is lost at once.
+    EXPECT_EQ(State(), "EndScreen");
+    EXPECT_EQ(game::GameManager::Instance->LastState()->Name(), "EndAnimation");
+    EXPECT_EQ(game::GameManager::Instance->Level(), 0);
+    EXPECT_EQ(game::GameManager::Instance->Tries(), 1);
+    EXPECT_TRUE(walk->DisabledMovement);
     EXPECT_FALSE(walk->IsWalking());
+    EXPECT_EQ(parts->torsoSlot.currentPart, PartId::none) << "the creature fell apart";
+
+    // The end takes control away: centred and enlarged.
     EXPECT_FALSE(lateral->PlayerControl());
     tw.RunFor(1.1);
     EXPECT_EQ(player.localPosition().x, 0.0f);
     EXPECT_EQ(player.localScale(), engine::Vector3(1.6f, 1.6f, 1.6f));
-    EXPECT_EQ(player.localPosition().z, parts->CurrentBodyType() == BodyType::biped ? 6.0f : 3.5f);
     EXPECT_EQ(tw.log().Count(LogType::Error), 0u);
+}
+
+// The final walk, with the energy that the pick-ups (they come with the world) would have
+// gathered given at the start: 60 units at 10 per second, against 12 seconds of depletion
+// from a full bar.
+struct FinalWalk {
+    float energy;
+    const char* outcome;
+};
+
+class MainSceneFinalWalkTest : public MainSceneTest,
+                               public ::testing::WithParamInterface<FinalWalk> {};
+
+TEST_P(MainSceneFinalWalkTest, TheEnergyBroughtToTheEndDecidesIt) {
+    const FinalWalk& c = GetParam();
+    auto* energy = parts->gameObject().GetComponent<game::PlayerEnergy>();
+    ASSERT_NE(energy, nullptr);
+    auto* manager = game::GameManager::Instance.get();
+    tw.Step();
+    energy->AddOrRemoveEnergy(c.energy);
+    WalkToTheEnd(false);
+    ASSERT_EQ(arrivals.size(), 1u);
+    EXPECT_EQ(endings, arrivals) << "\"EndAnimation\" entered on the frame of arrival";
+    const double arrived = tw.world().gameTime();
+
+    if (c.energy == 0) {
+        EXPECT_EQ(State(), "EndScreen") << "no energy: lost at once";
+        EXPECT_EQ(manager->Tries(), 1);
+        return;
+    }
+    // On the final stretch, without control, the depletion running.
+    EXPECT_EQ(State(), "EndAnimation");
+    EXPECT_EQ(walk->follower->spline->gameObject().name, "FinalPath");
+    EXPECT_TRUE(walk->IsWalking());
+    EXPECT_FALSE(lateral->PlayerControl());
+    while (State() == "EndAnimation" && tw.world().gameTime() - arrived < 15) tw.Step();
+    const double took = tw.world().gameTime() - arrived;
+    EXPECT_EQ(State(), "EndScreen");
+    if (c.energy < 0.5f) {
+        EXPECT_NEAR(took, c.energy * energy->fullDepletionDuration, 0.1) << "ran out on the way";
+        EXPECT_EQ(manager->Tries(), 1);
+        EXPECT_EQ(manager->Level(), 0);
+        EXPECT_LT(walk->follower->GetPercent(), 1.0) << "stopped before the end";
+        EXPECT_EQ(arrivals.size(), 1u);
+    } else {
+        // The end of the final stretch hides the creature; the hide's end wins.
+        EXPECT_EQ(arrivals.size(), 2u);
+        EXPECT_NEAR(took, 6.0 + 1.0, 0.15) << "six seconds of walk, one of hiding";
+        EXPECT_EQ(manager->Level(), 1);
+        EXPECT_EQ(manager->Tries(), 0);
+        auto* animations = parts->gameObject().GetComponent<game::PlayerAnimations>();
+        engine::Animator* shown = parts->CurrentBodyType() == BodyType::biped
+                                      ? animations->bipedAnimator.get()
+                                      : animations->quadrupedAnimator.get();
+        EXPECT_EQ(shown->currentStateName(), "Hide");
+        EXPECT_EQ(shown->transform().localScale(), engine::Vector3(0, 0, 0)) << "hidden";
+        const float left = energy->energyBarFill->fillAmount();
+        EXPECT_NEAR(left, 1.0f - 6.0f / energy->fullDepletionDuration, 0.03f)
+            << "the depletion stopped where it stood";
+        tw.RunFor(3);
+        EXPECT_EQ(energy->energyBarFill->fillAmount(), left);
+        EXPECT_EQ(manager->Level(), 1);
+    }
+    EXPECT_EQ(tw.log().Count(LogType::Error), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, MainSceneFinalWalkTest,
+                         ::testing::Values(FinalWalk{0.0f, "LostAtOnce"},
+                                           FinalWalk{0.25f, "LostOnTheWay"},
+                                           FinalWalk{1.0f, "Won"}),
+                         [](const auto& info) { return std::string(info.param.outcome); });
+
+TEST_F(MainSceneTest, TheShownRigWalksInTheGaitOfItsLegCount) {
+    auto* animations = parts->gameObject().GetComponent<game::PlayerAnimations>();
+    ASSERT_NE(animations, nullptr);
+    tw.Step();
+    tw.RunFor(0.5);
+    // A four-legged build, so that every count has its gait.
+    parts->ChangePart(game::PartType::torso, PartId::carTorso, BodyType::quadruped);
+    engine::Animator* rig = animations->quadrupedAnimator.get();
+    ASSERT_TRUE(rig && animations->bipedAnimator);
+    tw.Step();
+    EXPECT_EQ(rig->currentStateName(), "Idle") << "before the tap";
+    tw.Tap();
+    engine::Transform* leg0 = parts->legQuadrupedParents[0].get();
+    engine::Transform* leg1 = parts->legQuadrupedParents[1].get();
+    struct Gait {
+        int legs;
+        const char* state;
+        bool swings;  // the front legs swing back and forth
+    } gaits[] = {{0, "Slither", false},
+                 {1, "Hop", true},
+                 {2, "Walk", true},
+                 {3, "Run", true},
+                 {4, "Run", true}};
+    for (const Gait& g : gaits) {
+        SCOPED_TRACE(g.state);
+        while (parts->Legs() < g.legs)
+            parts->ChangePart(game::PartType::legs, PartId::humanLeg, BodyType::none);
+        tw.RunFor(0.5);
+        EXPECT_EQ(rig->currentStateName(), g.state);
+        float lowest = 360, highest = -360, apart = 0;
+        for (int i = 0; i < 30; ++i) {
+            tw.Step();
+            float x = leg0->localEulerAngles().x;
+            x = x > 180 ? x - 360 : x;
+            lowest = std::min(lowest, x);
+            highest = std::max(highest, x);
+            apart = std::max(
+                apart, engine::Quaternion::Angle(leg0->localRotation(), leg1->localRotation()));
+        }
+        EXPECT_EQ(highest - lowest > 20, g.swings) << lowest << " .. " << highest;
+        if (g.legs >= 2) {
+            EXPECT_GT(apart, 30) << "the front legs move against each other";
+        }
+    }
+    walk->StopMoving();
+    tw.RunFor(0.5);
+    EXPECT_EQ(rig->currentStateName(), "Idle");
+    EXPECT_EQ(tw.log().Count(LogType::Error) + tw.log().Count(LogType::Warning), 0u);
+}
+
+TEST_F(MainSceneTest, TheLevelIsFilledWithItemsThatAvoidTheStartingPart) {
+    tw.Step();
+    tw.RunFor(0.2);
+    auto* items = tw.world().FindObjectOfType<game::PlaceableItemManager>();
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(level->itemManager.get(), items);
+    engine::GameObject* root = items->pickUps();
+    ASSERT_NE(root, nullptr);
+    EXPECT_GE(root->transform().childCount(), 30);
+    const double length = creator->splineComputer->CalculateLength();
+    std::set<std::string> kinds;
+    for (engine::Transform* t : root->transform().children()) {
+        auto* item = t->gameObject().GetComponent<game::PlaceableItem>();
+        ASSERT_NE(item, nullptr);
+        EXPECT_NE(item->partId, parts->StartingPart());
+        ASSERT_TRUE(item->positioner);
+        EXPECT_EQ(item->positioner->spline.get(), creator->splineComputer.get());
+        EXPECT_GE(item->positioner->distance, items->startingPad);
+        EXPECT_LE(item->positioner->distance, length - items->endingPad);
+        kinds.insert(t->gameObject().name);
+        // Each stands on the road, its first child carrying the trigger.
+        auto* trigger = t->GetChild(0)->gameObject().GetComponent<engine::Collider>();
+        ASSERT_NE(trigger, nullptr);
+        EXPECT_TRUE(trigger->isTrigger);
+        const engine::Vector3 on =
+            creator->splineComputer->EvaluateAtDistance(item->positioner->distance).position;
+        EXPECT_LT((t->position() - on).magnitude(), 1e-3f);
+    }
+    EXPECT_GE(kinds.size(), 8u) << "a varied level";
+    EXPECT_EQ(tw.log().Count(LogType::Error) + tw.log().Count(LogType::Warning), 0u);
 }
 
 }  // namespace

@@ -64,9 +64,10 @@ class FinalSequenceTest : public ::testing::Test {
             auto* chaseGo = w.CreateGameObject("ChasePath");
             chase = chaseGo->AddComponent<engine::SplineComputer>();
             chase->type = engine::SplineType::Linear;
-            chase->SetPoints({engine::SplinePoint({0, 0, 0}), engine::SplinePoint({0, 0, 60})});
+            // Off to the side, so the bystanders stay clear of the creature until touched.
+            chase->SetPoints(
+                {engine::SplinePoint({100, 0, 0}), engine::SplinePoint({100, 0, 60})});
             auto* group = w.CreateGameObject("Bystanders");
-            group->transform().SetPosition({100, 0, 0});
             bystanders = group->AddComponent<engine::SplineFollower>();
             bystanders->spline = chase;
             first = Bystander(w, "First", {0, 0, 10}, true, &group->transform());
@@ -91,6 +92,7 @@ class FinalSequenceTest : public ::testing::Test {
                 c->follower->onEndReached.AddListener([this] { manager()->PathCompleted(); });
             }
         });
+        tw.Step();  // the state machine enters its starting state on its first frame
         manager()->SetState("EndAnimation");
     }
     game::GameManager* manager() const { return scene.manager; }
@@ -175,7 +177,7 @@ TEST_F(FinalSequenceTest, AGrabHidesCarriesStopsMovesRaisesTheEndCamThenEndsInAS
     EXPECT_EQ(State(), "EndScreen");
     // The grab stopped the final depletion: ten seconds on, the level is still not lost.
     tw.RunFor(11);
-    EXPECT_THAT(Outcomes(), ::testing::Not(::testing::Contains("LevelFailed")));
+    EXPECT_THAT(Outcomes(), ::testing::Not(::testing::Contains("LevelFail")));
     EXPECT_FALSE(c->walk->DisabledMovement);
 }
 
@@ -207,7 +209,7 @@ TEST_F(FinalSequenceTest, ALostCreatureNeverGrabs) {
     EXPECT_FALSE(c->quadruped->GetBool("Hide"));
     EXPECT_EQ(scene.score->Multipler(), 2) << "the touch still counts";
     tw.RunFor(3);
-    EXPECT_THAT(Outcomes(), ::testing::ElementsAre("LevelFailed"));
+    EXPECT_THAT(Outcomes(), ::testing::ElementsAre("LevelFail"));
 }
 
 TEST_F(FinalSequenceTest, TheChaseStartsAfterTwoPointZeroFiveSeconds) {
@@ -237,7 +239,7 @@ TEST_F(FinalSequenceTest, PlainWalkWithNoEnergyLosesWithoutMoving) {
     EXPECT_EQ(c->endCam->priority, 100) << "the final camera";
     walk->StartFinalAnimation();
     EXPECT_EQ(State(), "EndScreen");
-    EXPECT_THAT(Outcomes(), ::testing::ElementsAre("LevelFailed"));
+    EXPECT_THAT(Outcomes(), ::testing::ElementsAre("LevelFail"));
     EXPECT_NE(c->follower->spline.get(), finalPath);
     EXPECT_EQ(manager()->Tries(), 1);
 }
@@ -257,7 +259,7 @@ TEST_F(FinalSequenceTest, PlainWalkThatOutlastsTheEnergyStopsWhereItRanOut) {
     tw.RunFor(2);
     EXPECT_FLOAT_EQ(c->rig->transform().position().z, z) << "stopped";
     EXPECT_EQ(c->body->parts->Legs(), 0);
-    EXPECT_THAT(Outcomes(), ::testing::ElementsAre("LevelFailed"));
+    EXPECT_THAT(Outcomes(), ::testing::ElementsAre("LevelFail"));
 }
 
 TEST_F(FinalSequenceTest, PlainWalkToTheEndHidesAndStopsTheDepletion) {

@@ -26,12 +26,12 @@ class ObstacleTest : public ::testing::Test {
         services::RegisterServicesTypes();
         game::RegisterGameTypes();
     }
-    // Spikes at x = 0 and a second pair at x = 20; the creature starts at x = 10, steered
-    // by position.
+    // Spikes at x = 0 and a second pair at x = 20, a battery at x = -20; the creature starts
+    // at x = 10.
     void Load() {
         scene.Load([&](engine::World& w) {
             c = std::make_unique<game::testing::CreatureRig>(w);
-            c->rig->transform().SetPosition({10, 0, 0});
+            c->player->transform().SetLocalPosition({10, 0, 0});
             spikes = Spikes(w, "Spikes", {0, 0, 0});
             later = Spikes(w, "LaterSpikes", {20, 0, 0});
             auto* go = w.CreateGameObject("Battery");
@@ -49,8 +49,9 @@ class ObstacleTest : public ::testing::Test {
         return go->AddComponent<game::ObstacleSpikes>();
     }
     void MoveTo(float x) {
-        c->rig->transform().SetPosition({x, 0, 0});
-        tw.Step();
+        // The rig stays on its path; the player object moves sideways on it.
+        c->player->transform().SetLocalPosition({x, 0, 0});
+        tw.Step(2);  // the contact is seen at the next physics step
     }
     void Wear() {
         c->body->parts->ChangePart(PartType::head, PartId::oniHead, BodyType::none);
@@ -79,7 +80,8 @@ TEST_F(ObstacleTest, EachEntryKnocksOneOffDrainsWhileInsideAndThrobs) {
     EXPECT_EQ(Worn(), 4) << "one of head and four legs";
     EXPECT_EQ(c->body->Thrown().size(), 1u);
     float low = 2, high = 0;
-    for (int i = 0; i < 50; ++i) {  // a second inside: the first bite and four more
+    const float entered = engine::Time::time;
+    while (engine::Time::time - entered < 0.95f) {  // about a second inside
         tw.Step();
         const float s = spikes->transform().localScale().x;
         low = std::min(low, s);
