@@ -48,7 +48,8 @@ using game::PartId;
 
 class MainSceneTest : public ::testing::Test {
   protected:
-    explicit MainSceneTest(std::uint64_t seed = 11) : tw(seed) {}
+    explicit MainSceneTest(std::uint64_t seed = 11, const char* scene = "main.json")
+        : scene_(scene), tw(seed) {}
 
     void SetUp() override {
         engine::RegisterTweenTypes();
@@ -62,7 +63,7 @@ class MainSceneTest : public ::testing::Test {
         game::RegisterGameTypes();
         Tolvi::RegisterDevtoolsTypes();  // the shipped templates include the overlay
         const std::string root = engine::Settings::ContentRoot();
-        engine::InstallContent(tw.world(), root, root + "/scenes/main.json");
+        engine::InstallContent(tw.world(), root, root + "/scenes/" + scene_);
         tw.world().LoadSceneNow(0);
         parts = tw.world().FindObjectOfType<game::PlayerParts>();
         lateral = tw.world().FindObjectOfType<game::PlayerLateralMovement>();
@@ -79,6 +80,7 @@ class MainSceneTest : public ::testing::Test {
     void WalkToTheEnd(bool steer = true) {
         tw.Step();
         tw.RunFor(0.5);
+        ClearItems();
         tw.Tap();
         ASSERT_EQ(State(), "Gameplay");
         walk->follower->onEndReached.AddListener(
@@ -99,6 +101,15 @@ class MainSceneTest : public ::testing::Test {
         }
     }
     std::vector<std::uint64_t> arrivals, endings;
+
+    // Switches every placed pick-up and spike off, so what the creature brings to the end
+    // is what the test gives it.
+    void ClearItems() {
+        for (auto* item : tw.world().FindObjectsOfType<game::PlaceableItem>())
+            item->gameObject().SetActive(false);
+    }
+
+    std::string scene_;
 
     engine::testing::TestWorld tw;
     game::PlayerParts* parts = nullptr;
@@ -231,6 +242,7 @@ TEST_F(MainSceneTest, ASeededLevelIsWalkedToItsEndWhileThePlayerSteers) {
     EXPECT_LE(length / walk->speed, 60.0);
     tw.RunFor(0.5);  // the screen's fade from black ends before a tap counts
     EXPECT_FALSE(walk->IsWalking()) << "nothing walks before the tap";
+    ClearItems();
 
     tw.Tap();
     ASSERT_EQ(State(), "Gameplay");
@@ -276,7 +288,10 @@ TEST_F(MainSceneTest, ASeededLevelIsWalkedToItsEndWhileThePlayerSteers) {
     EXPECT_GT(rightmost, 1.0f);
     EXPECT_LT(leftmost, -1.0f);
 
-    // No energy was gathered (pick-ups come with the world): the final walk is lost at once.
+    // No energy was gathered (the items were cleared): the chase is lost as it starts, 2.05 s
+    // after the arrival.
+    EXPECT_EQ(State(), "EndAnimation");
+    tw.RunFor(2.1);
     EXPECT_EQ(State(), "EndScreen");
     EXPECT_EQ(game::GameManager::Instance->LastState()->Name(), "EndAnimation");
     EXPECT_EQ(game::GameManager::Instance->Level(), 0);
@@ -285,24 +300,26 @@ TEST_F(MainSceneTest, ASeededLevelIsWalkedToItsEndWhileThePlayerSteers) {
     EXPECT_FALSE(walk->IsWalking());
     EXPECT_EQ(parts->torsoSlot.currentPart, PartId::none) << "the creature fell apart";
 
-    // The end takes control away: centred and enlarged.
-    EXPECT_FALSE(lateral->PlayerControl());
-    tw.RunFor(1.1);
+    // The chase keeps the steering; the sequence centred and enlarged the creature.
+    EXPECT_TRUE(lateral->PlayerControl());
     EXPECT_EQ(player.localPosition().x, 0.0f);
     EXPECT_EQ(player.localScale(), engine::Vector3(1.6f, 1.6f, 1.6f));
     EXPECT_EQ(tw.log().Count(LogType::Error), 0u);
 }
 
-// The final walk, with the energy that the pick-ups (they come with the world) would have
-// gathered given at the start: 60 units at 10 per second, against 12 seconds of depletion
-// from a full bar.
+// The plain final walk of the second scene, with the energy that the pick-ups would have
+// gathered given at the start (the items are cleared): 60 units at 18 per second, against
+// 12 seconds of depletion from a full bar.
 struct FinalWalk {
     float energy;
     const char* outcome;
 };
 
 class MainSceneFinalWalkTest : public MainSceneTest,
-                               public ::testing::WithParamInterface<FinalWalk> {};
+                               public ::testing::WithParamInterface<FinalWalk> {
+  protected:
+    MainSceneFinalWalkTest() : MainSceneTest(11, "final_walk.json") {}
+};
 
 TEST_P(MainSceneFinalWalkTest, TheEnergyBroughtToTheEndDecidesIt) {
     const FinalWalk& c = GetParam();
@@ -338,7 +355,7 @@ TEST_P(MainSceneFinalWalkTest, TheEnergyBroughtToTheEndDecidesIt) {
     } else {
         // The end of the final stretch hides the creature; the hide's end wins.
         EXPECT_EQ(arrivals.size(), 2u);
-        EXPECT_NEAR(took, 6.0 + 1.0, 0.15) << "six seconds of walk, one of hiding";
+        EXPECT_NEAR(took, 60.0 / 18.0 + 1.0, 0.15) << "the walk at 18 a second, a second of hiding";
         EXPECT_EQ(manager->Level(), 1);
         EXPECT_EQ(manager->Tries(), 0);
         auto* animations = parts->gameObject().GetComponent<game::PlayerAnimations>();
@@ -348,7 +365,7 @@ TEST_P(MainSceneFinalWalkTest, TheEnergyBroughtToTheEndDecidesIt) {
         EXPECT_EQ(shown->currentStateName(), "Hide");
         EXPECT_EQ(shown->transform().localScale(), engine::Vector3(0, 0, 0)) << "hidden";
         const float left = energy->energyBarFill->fillAmount();
-        EXPECT_NEAR(left, 1.0f - 6.0f / energy->fullDepletionDuration, 0.03f)
+        EXPECT_NEAR(left, 1.0f - (60.0f / 18.0f) / energy->fullDepletionDuration, 0.03f)
             << "the depletion stopped where it stood";
         tw.RunFor(3);
         EXPECT_EQ(energy->energyBarFill->fillAmount(), left);
