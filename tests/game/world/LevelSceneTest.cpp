@@ -1,0 +1,174 @@
+// Whole levels of the shipped main scene, played with steering input on a seeded level:
+// a win by the hide animation, a win by a grab, a loss by running dry, and the two ways one
+// level could report two outcomes. Each checked through analytics.jsonl (one outcome for
+// the level started) and the stored Level and Tries.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "devtools/Types.h"
+#include "engine/content/Content.h"
+#include "engine/core/Settings.h"
+#include "engine/input/Input.h"
+#include "game/Types.h"
+#include "game/flow/GameManager.h"
+#include "game/player/PlayerAnimations.h"
+#include "game/player/PlayerEnergy.h"
+#include "game/player/PlayerLateralMovement.h"
+#include "game/player/PlayerSplineMovement.h"
+#include "game/world/Obstacle.h"
+#include "game/world/PickUp.h"
+#include "game/world/RandomNPC.h"
+#include "game/world/ScoreManager.h"
+#include "services/Types.h"
+#include "services/sdk/ServiceRecorder.h"
+#include "tests/support/EngineTest.h"
+#include "tolvi/tools/Types.h"
+
+namespace {
+
+using engine::LogType;
+
+std::vector<std::string> Outcomes() {
+    std::vector<std::string> out;
+    std::ifstream in(services::sdk::ServiceRecorder::FilePath());
+    for (std::string line; std::getline(in, line);) {
+        auto r = nlohmann::json::parse(line);
+        if (r["service"] == "publisherAnalytics") out.push_back(r["operation"]);
+    }
+    return out;
+}
+
+enum class Energy { Collect, Avoid };
+enum class Chase { Middle, Grab };
+
+class LevelSceneTest : public ::testing::Test {
+  protected:
+    LevelSceneTest() : tw(11) {}
+
+    void SetUp() override {
+        com::Tolvi::Tools::RegisterToolsTypes();
+        services::RegisterServicesTypes();
+        game::RegisterGameTypes();
+        Tolvi::RegisterDevtoolsTypes();
+        const std::string root = engine::Settings::ContentRoot();
+        engine::InstallContent(tw.world(), root, root + "/scenes/main.json");
+        tw.world().LoadSceneNow(0);
+        walk = tw.world().FindObjectOfType<game::PlayerSplineMovement>();
+        lateral = tw.world().FindObjectOfType<game::PlayerLateralMovement>();
+        energy = tw.world().FindObjectOfType<game::PlayerEnergy>();
+        ASSERT_TRUE(walk && lateral && energy);
+        for (auto* npc : tw.world().FindObjectsOfType<game::RandomNPC>())
+            if (!npc->flatten) grabbable = npc;
+        ASSERT_NE(grabbable, nullptr) << "the main scene has a bystander to grab";
+    }
+    game::GameManager* manager() const { return game::GameManager::Instance.get(); }
+    std::string State() const { return manager()->CurrentStateName(); }
+
+    // The sideways place the player steers to: during play the one among a few lanes with
+    // the most wanted items ahead and no spikes; in the chase the middle or the bystander
+    // to grab.
+    float Target(Energy want, Chase chase) {
+        engine::Transform& rig = walk->transform();
+        if (State() != "Gameplay") {
+            if (chase == Chase::Middle) return 0;
+            return rig.InverseTransformPoint(grabbable->transform().position()).x;
+        }
+        float best = 0, bestScore = -1e9f;
+        const float x = lateral->transform().localPosition().x;
+        for (float lane = -3; lane <= 3; lane += 0.5f) {
+            float score = -0.01f * std::fabs(lane - x);
+            auto weigh = [&](engine::Component* c, float w) {
+                const engine::Vector3 p = rig.InverseTransformPoint(c->transform().position());
+                if (p.z > 0.5f && p.z < 14 && std::fabs(p.x - lane) < 1.4f) score += w;
+            };
+            for (auto& e : batteries)
+                if (e && e->gameObject().activeInHierarchy())
+                    weigh(e.get(), want == Energy::Collect ? 1.0f : -1.0f);
+            for (auto& s : spikes)
+                if (s) weigh(s.get(), -3.0f);
+            if (score > bestScore) bestScore = score, best = lane;
+        }
+        return best;
+    }
+    // One frame with the finger held where it moves the player towards `target`.
+    void SteerTo(float target) {
+        const float width = static_cast<float>(engine::Screen::width());
+        const float x = lateral->transform().localPosition().x;
+        const float d = std::clamp((target - x) * 0.3f / lateral->inputSensitivity, -0.05f, 0.05f);
+        tw.next().pointer = {(lateral->prevTouch + d) * width, 900};
+        tw.next().primaryHeld = true;
+        tw.Step();
+    }
+    // From the tap to `seconds` after the end of the generated path.
+    void Play(Energy want, Chase chase, double seconds) {
+        tw.Step();
+        tw.RunFor(0.5);
+        for (auto* e : tw.world().FindObjectsOfType<game::PickUpEnergy>()) batteries.emplace_back(e);
+        for (auto* s : tw.world().FindObjectsOfType<game::ObstacleSpikes>()) spikes.emplace_back(s);
+        tw.Tap();
+        ASSERT_EQ(State(), "Gameplay");
+        for (int frame = 0; State() == "Gameplay" && frame < 70 * 30; ++frame)
+            SteerTo(Target(want, chase));
+        ASSERT_EQ(State(), "EndAnimation") << "the end of the path starts the end";
+        arrivedWith = energy->energy;
+        const double arrived = tw.world().gameTime();
+        while (tw.world().gameTime() - arrived < seconds) SteerTo(Target(want, chase));
+    }
+
+    engine::testing::TestWorld tw;
+    game::PlayerSplineMovement* walk = nullptr;
+    game::PlayerLateralMovement* lateral = nullptr;
+    game::PlayerEnergy* energy = nullptr;
+    game::RandomNPC* grabbable = nullptr;
+    float arrivedWith = 0;
+    std::vector<engine::Ref<game::PickUpEnergy>> batteries;
+    std::vector<engine::Ref<game::ObstacleSpikes>> spikes;
+};
+
+TEST_F(LevelSceneTest, ASteeredRunWithEnergyWinsByTheHideAnimation) {
+    Play(Energy::Collect, Chase::Middle, 16);
+    EXPECT_GE(arrivedWith, 0.4f) << "enough for the 4.4 s of the chase";
+    EXPECT_THAT(Outcomes(), ::testing::ElementsAre("LevelStart", "LevelComplete"));
+    EXPECT_EQ(State(), "EndScreen");
+    EXPECT_EQ(manager()->Level(), 1);
+    EXPECT_EQ(manager()->Tries(), 0);
+    EXPECT_NE(grabbable->transform().parent(),
+              lateral->GetComponent<game::PlayerAnimations>()->grabbedItemParent.get());
+    EXPECT_GT(manager()->ScoreManager()->Multipler(), 4) << "three zones and the bystanders";
+    EXPECT_THAT(tw.log().Texts(LogType::Error), ::testing::IsEmpty());
+}
+
+TEST_F(LevelSceneTest, AGrabWinsAndTheDepletionNeverLosesItAfterwards) {
+    Play(Energy::Collect, Chase::Grab, 16);
+    EXPECT_EQ(grabbable->transform().parent(),
+              lateral->GetComponent<game::PlayerAnimations>()->grabbedItemParent.get());
+    // Sixteen seconds covers any depletion (12 s from a full bar): one outcome, a win.
+    EXPECT_THAT(Outcomes(), ::testing::ElementsAre("LevelStart", "LevelComplete"));
+    EXPECT_EQ(State(), "EndScreen");
+    EXPECT_FALSE(walk->DisabledMovement);
+    EXPECT_EQ(manager()->Level(), 1);
+    EXPECT_EQ(manager()->Tries(), 0);
+    EXPECT_THAT(tw.log().Texts(LogType::Error), ::testing::IsEmpty());
+}
+
+TEST_F(LevelSceneTest, ARunWithoutEnergyLosesAndALostCreatureNeverGrabs) {
+    // Steered onto the bystander to grab, after the loss: the chase still carries the
+    // creature into it, and the loss must stay a loss.
+    Play(Energy::Avoid, Chase::Grab, 10);
+    EXPECT_EQ(arrivedWith, 0.0f);
+    EXPECT_TRUE(walk->DisabledMovement);
+    EXPECT_THAT(Outcomes(), ::testing::ElementsAre("LevelStart", "LevelFail"));
+    EXPECT_EQ(State(), "EndScreen");
+    EXPECT_EQ(manager()->Level(), 0);
+    EXPECT_EQ(manager()->Tries(), 1);
+    EXPECT_NE(grabbable->transform().parent(),
+              lateral->GetComponent<game::PlayerAnimations>()->grabbedItemParent.get());
+    EXPECT_THAT(tw.log().Texts(LogType::Error), ::testing::IsEmpty());
+}
+
+}  // namespace
