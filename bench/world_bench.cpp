@@ -16,8 +16,8 @@
 #include "game/Types.h"
 #include "game/flow/GameManager.h"
 #include "game/player/PlayerSplineMovement.h"
-#include "game/world/RandomNPC.h"
 #include "game/world/Multiplier.h"
+#include "game/world/RandomNPC.h"
 #include "services/Types.h"
 #include "tolvi/tools/Types.h"
 
@@ -70,8 +70,10 @@ void BM_GameplayFrameMidLevel(benchmark::State& state) {
     for (auto _ : state) step();
     state.counters["allocs_per_frame"] =
         static_cast<double>(bench::AllocCount() - before) / static_cast<double>(state.iterations());
-    state.counters["bystanders"] = static_cast<double>(world->FindObjectsOfType<game::RandomNPC>().size());
-    state.counters["zones"] = static_cast<double>(world->FindObjectsOfType<game::Multiplier>().size());
+    state.counters["bystanders"] =
+        static_cast<double>(world->FindObjectsOfType<game::RandomNPC>().size());
+    state.counters["zones"] =
+        static_cast<double>(world->FindObjectsOfType<game::Multiplier>().size());
     state.counters["state_is_gameplay"] =
         game::GameManager::Instance->CurrentStateName() == "Gameplay" ? 1 : 0;
 }

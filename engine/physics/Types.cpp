@@ -1,4 +1,5 @@
-// Registers colliders, the rigid body, trigger events and the force modes under their content names.
+// Registers colliders, the rigid body, trigger events and the force modes under their content
+// names.
 #include "engine/physics/Types.h"
 
 #include "engine/physics/Collider.h"

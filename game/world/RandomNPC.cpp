@@ -5,10 +5,10 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/tween/Tween.h"
-#include "engine/core/World.h"
 #include "game/flow/GameManager.h"
 #include "game/player/PlayerAnimations.h"
 #include "game/player/PlayerEnergy.h"

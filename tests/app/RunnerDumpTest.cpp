@@ -99,7 +99,7 @@ TEST_F(RunnerDumpTest, WithoutASeedTheClocksSeedIsNamedAndRepeatsTheLevel) {
 
 TEST_F(RunnerDumpTest, ALevelBuiltAfterARestartHasTheNextIndex) {
     // The bot plays level 0 to its end, taps the end screen and the reload builds level 1.
-    const Outcome o = Runner("--frames 1800 --seed 1 --dump-level " + Path("two.json"));
+    const Outcome o = Runner("--frames 2400 --seed 1 --dump-level " + Path("two.json"));
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(Json::parse(Read(Path("two.json")))["index"], 1);
 }

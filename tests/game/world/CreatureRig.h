@@ -46,7 +46,8 @@ class CreatureRig {
         energy->energyLostPerSecond = -0.4f;
         energy->fillTime = 0.1f;
         anim = player->AddComponent<PlayerAnimations>();
-        quadruped = body->Point("Quadruped", "Torso")->gameObject().AddComponent<engine::Animator>();
+        quadruped =
+            body->Point("Quadruped", "Torso")->gameObject().AddComponent<engine::Animator>();
         biped = body->Point("Biped", "Torso")->gameObject().AddComponent<engine::Animator>();
         for (engine::Animator* a : {quadruped, biped})
             a->parameters = {{"isWalking", engine::AnimatorParameterType::Bool},

@@ -65,8 +65,7 @@ class FinalSequenceTest : public ::testing::Test {
             chase = chaseGo->AddComponent<engine::SplineComputer>();
             chase->type = engine::SplineType::Linear;
             // Off to the side, so the bystanders stay clear of the creature until touched.
-            chase->SetPoints(
-                {engine::SplinePoint({100, 0, 0}), engine::SplinePoint({100, 0, 60})});
+            chase->SetPoints({engine::SplinePoint({100, 0, 0}), engine::SplinePoint({100, 0, 60})});
             auto* group = w.CreateGameObject("Bystanders");
             bystanders = group->AddComponent<engine::SplineFollower>();
             bystanders->spline = chase;

@@ -108,7 +108,8 @@ class LevelSceneTest : public ::testing::Test {
     void Play(Energy want, Chase chase, double seconds) {
         tw.Step();
         tw.RunFor(0.5);
-        for (auto* e : tw.world().FindObjectsOfType<game::PickUpEnergy>()) batteries.emplace_back(e);
+        for (auto* e : tw.world().FindObjectsOfType<game::PickUpEnergy>())
+            batteries.emplace_back(e);
         for (auto* s : tw.world().FindObjectsOfType<game::ObstacleSpikes>()) spikes.emplace_back(s);
         tw.Tap();
         ASSERT_EQ(State(), "Gameplay");

@@ -119,7 +119,8 @@ TEST_F(NpcTest, AMissingModelIsLoggedAndTheOthersStillDress) {
         npc = w.CreateGameObject("Runner")->AddComponent<game::NPC>();
         game::RandomBodyPart hats, empty;
         hats.tag = "hats";
-        for (const char* n : {"Cap", "Hood", "Helmet"}) hats.models.push_back(w.CreateGameObject(n));
+        for (const char* n : {"Cap", "Hood", "Helmet"})
+            hats.models.push_back(w.CreateGameObject(n));
         hats.models[1] = nullptr;
         empty.tag = "shoes";
         npc->parts = {hats, empty};
