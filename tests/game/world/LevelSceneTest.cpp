@@ -14,6 +14,7 @@
 #include "engine/content/Content.h"
 #include "engine/core/Settings.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Graphic.h"
 #include "game/Types.h"
 #include "game/flow/GameManager.h"
 #include "game/player/PlayerAnimations.h"
@@ -24,6 +25,7 @@
 #include "game/world/PickUp.h"
 #include "game/world/RandomNPC.h"
 #include "game/world/ScoreManager.h"
+#include "game/world/ScoreText.h"
 #include "services/Types.h"
 #include "services/sdk/ServiceRecorder.h"
 #include "tests/support/EngineTest.h"
@@ -140,7 +142,14 @@ TEST_F(LevelSceneTest, ASteeredRunWithEnergyWinsByTheHideAnimation) {
     EXPECT_EQ(manager()->Tries(), 0);
     EXPECT_NE(grabbable->transform().parent(),
               lateral->GetComponent<game::PlayerAnimations>()->grabbedItemParent.get());
-    EXPECT_GT(manager()->ScoreManager()->Multipler(), 4) << "three zones and the bystanders";
+    game::ScoreManager* score = manager()->ScoreManager();
+    EXPECT_GT(score->Multipler(), 4) << "three zones and the bystanders";
+    EXPECT_GT(score->Score(), 0) << "parts were collected on the way";
+    auto* shown = tw.world().FindObjectOfType<game::ScoreText>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetComponent<engine::Text>()->text(),
+              "SCORE " + std::to_string(score->GetScore()))
+        << "the end screen shows points times multiplier";
     EXPECT_THAT(tw.log().Texts(LogType::Error), ::testing::IsEmpty());
 }
 
