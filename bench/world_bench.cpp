@@ -12,6 +12,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
 #include "engine/spline/SplineFollower.h"
 #include "game/Types.h"
 #include "game/flow/GameManager.h"
@@ -38,7 +39,9 @@ std::unique_ptr<engine::World> MainScene() {
     return world;
 }
 
-void BM_GameplayFrameMidLevel(benchmark::State& state) {
+// `contacts` false switches the creature's trigger off: the same frame without the
+// events that contacts start (thrown parts, drains, pops), which allocate by nature.
+void GameplayFrameMidLevel(benchmark::State& state, bool contacts) {
     auto world = MainScene();
     engine::InputFrame input;
     auto frame = [&] {
@@ -55,6 +58,9 @@ void BM_GameplayFrameMidLevel(benchmark::State& state) {
     auto* walk = world->FindObjectOfType<game::PlayerSplineMovement>();
     engine::SplineFollower* follower = walk->follower.get();
     const double from = follower->GetPercent(), to = from + 0.25;
+    if (!contacts)
+        walk->transform().GetChild(1)->gameObject().GetComponent<engine::BoxCollider>()->SetEnabled(
+            false);
 
     std::uint64_t n = 0;
     auto step = [&] {
@@ -77,7 +83,14 @@ void BM_GameplayFrameMidLevel(benchmark::State& state) {
     state.counters["state_is_gameplay"] =
         game::GameManager::Instance->CurrentStateName() == "Gameplay" ? 1 : 0;
 }
+void BM_GameplayFrameMidLevel(benchmark::State& state) {
+    GameplayFrameMidLevel(state, true);
+}
 BENCHMARK(BM_GameplayFrameMidLevel)->Unit(benchmark::kMicrosecond);
+void BM_GameplayFrameMidLevelNoContacts(benchmark::State& state) {
+    GameplayFrameMidLevel(state, false);
+}
+BENCHMARK(BM_GameplayFrameMidLevelNoContacts)->Unit(benchmark::kMicrosecond);
 
 void BM_BareEngineFrame(benchmark::State& state) {
     engine::World world(1);
