@@ -116,7 +116,7 @@ TEST_F(TestKeysTest, EachKeyChangesTheBodyOrTheEnergyOnce) {
          {human, robot, human, crab},
          4,
          0},
-        {"0 and 0 pressed as one key act once",
+        {"0 takes the leg of the highest counted position",
          {KeyCode::Alpha0},
          -1,
          {human, robot, human, n},
