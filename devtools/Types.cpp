@@ -8,6 +8,7 @@
 #include "devtools/ErrorNotification.h"
 #include "devtools/LogElement.h"
 #include "devtools/SwitchLogVisibility.h"
+#include "devtools/Test.h"
 #include "devtools/TolviDebugger.h"
 #include "devtools/TraceLog.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -37,6 +38,7 @@ void RegisterDevtoolsTypes() {
     engine::TypeRegistry::Register<BooleanUI>("Tolvi.BooleanUI");
     engine::TypeRegistry::Register<DebuggingVariables>("Tolvi.DebuggingVariables");
     engine::TypeRegistry::Register<DebuggingVariable>("Tolvi.DebuggingVariable");
+    engine::TypeRegistry::Register<Test>("Tolvi.Test");
 }
 
 }  // namespace Tolvi

@@ -372,7 +372,8 @@ TEST_F(ConsoleTest, MessagesFromOtherThreadsBecomeEntriesOnTheMainThreadInOrder)
 }
 
 TEST_F(ConsoleTest, OnlyTheNewestFiveHundredEntriesAreKept) {
-    for (int i = 0; i < 520; ++i) engine::Debug::Log("m" + std::to_string(i));
+    // Appended, not "m" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+    for (int i = 0; i < 520; ++i) engine::Debug::Log(std::string("m").append(std::to_string(i)));
     const auto entries = Entries();
     ASSERT_EQ(entries.size(), Console::kMaxEntries);
     EXPECT_EQ(TextOf(entries.front()).rfind("m20<", 0), 0u);

@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <iterator>
 
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
@@ -41,6 +44,19 @@ std::vector<std::string> LogCapture::Texts(LogType type) const {
     std::vector<std::string> out;
     for (auto& m : messages_)
         if (m.type == type) out.push_back(m.text);
+    return out;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+    std::vector<std::string> out;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
     return out;
 }
 

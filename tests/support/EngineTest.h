@@ -38,6 +38,10 @@ class LogCapture {
     Debug::Token token_;
 };
 
+// A whole file's bytes ("" when it cannot be read), and a directory's file names, sorted.
+std::string ReadFile(const std::string& path);
+std::vector<std::string> FilesIn(const std::string& dir);
+
 // A unique empty directory, removed afterwards.
 class TempDir {
   public:

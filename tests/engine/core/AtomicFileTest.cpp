@@ -20,20 +20,8 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> FilesIn(const std::string& dir) {
-    std::vector<std::string> out;
-    for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::FilesIn;
+const auto& ReadAll = testing::ReadFile;
 
 void Touch(const std::string& path) {
     std::ofstream(path) << "partial";

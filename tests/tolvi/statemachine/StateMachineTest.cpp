@@ -147,7 +147,9 @@ TEST_F(StateMachineTest, RecordsChangedAfterTheBuildLeaveTheLiveStatesWhole) {
     ASSERT_EQ(m->CurrentStateName(), "B");
 
     // Enough records to move any contiguous storage several times over.
-    for (int i = 0; i < 64; ++i) m->statesData.push_back(Record("X" + std::to_string(i)));
+    // Appended, not "X" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+    for (int i = 0; i < 64; ++i)
+        m->statesData.push_back(Record(std::string("X").append(std::to_string(i))));
     // The live state still shares its own record, wherever the list keeps it.
     m->statesData[1].updateActions.push_back(Action("u"));
     EXPECT_EQ(Frame(), (Journal{"B.fixedEvent", "u", "B.updateEvent"}));
