@@ -8,16 +8,11 @@
 #include <memory>
 
 #include "bench/support/AllocCounter.h"
-#include "engine/animation/Types.h"
+#include "devtools/Types.h"
 #include "engine/content/Content.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
-#include "engine/physics/Types.h"
-#include "engine/render/Types.h"
 #include "engine/spline/SplineFollower.h"
-#include "engine/spline/Types.h"
-#include "engine/tween/Types.h"
-#include "engine/ui/Types.h"
 #include "game/Types.h"
 #include "game/flow/GameManager.h"
 #include "game/level/LevelManager.h"
@@ -36,15 +31,10 @@ constexpr double kFrame = 1.0 / 30.0;
 // The main scene as the game loads it, its first frame run (the level is built).
 std::unique_ptr<engine::World> MainScene() {
     engine::Debug::SetEchoToStderr(false);
-    engine::RegisterTweenTypes();
-    engine::RegisterSplineTypes();
-    engine::RegisterPhysicsTypes();
-    engine::RegisterAnimationTypes();
-    engine::RegisterRenderTypes();
-    engine::RegisterUiTypes();
     com::Tolvi::Tools::RegisterToolsTypes();
     services::RegisterServicesTypes();
     game::RegisterGameTypes();
+    Tolvi::RegisterDevtoolsTypes();  // the main scene includes the debug overlay
     auto world = std::make_unique<engine::World>(1);
     const std::string root = engine::Settings::ContentRoot();
     engine::InstallContent(*world, root, root + "/scenes/main.json");
