@@ -7,13 +7,12 @@
 #include <cmath>
 #include <memory>
 
+#include "app/runner/RegisterTypes.h"
 #include "bench/support/AllocCounter.h"
-#include "devtools/Types.h"
 #include "engine/content/Content.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
 #include "engine/spline/SplineFollower.h"
-#include "game/Types.h"
 #include "game/flow/GameManager.h"
 #include "game/level/LevelManager.h"
 #include "game/level/PlaceableItemManager.h"
@@ -21,8 +20,6 @@
 #include "game/player/PlayerLateralMovement.h"
 #include "game/player/PlayerSplineMovement.h"
 #include "game/player/VibrationManager.h"
-#include "services/Types.h"
-#include "tolvi/tools/Types.h"
 
 namespace {
 
@@ -31,10 +28,7 @@ constexpr double kFrame = 1.0 / 30.0;
 // The main scene as the game loads it, its first frame run (the level is built).
 std::unique_ptr<engine::World> MainScene() {
     engine::Debug::SetEchoToStderr(false);
-    com::Tolvi::Tools::RegisterToolsTypes();
-    services::RegisterServicesTypes();
-    game::RegisterGameTypes();
-    Tolvi::RegisterDevtoolsTypes();  // the main scene includes the debug overlay
+    app::RegisterAllTypes();  // every type, as the runner registers them
     auto world = std::make_unique<engine::World>(1);
     const std::string root = engine::Settings::ContentRoot();
     engine::InstallContent(*world, root, root + "/scenes/main.json");

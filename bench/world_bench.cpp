@@ -6,21 +6,18 @@
 #include <cmath>
 #include <memory>
 
+#include "app/runner/RegisterTypes.h"
 #include "bench/support/AllocCounter.h"
-#include "devtools/Types.h"
 #include "engine/content/Content.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/spline/SplineFollower.h"
-#include "game/Types.h"
 #include "game/flow/GameManager.h"
 #include "game/player/PlayerSplineMovement.h"
 #include "game/world/Multiplier.h"
 #include "game/world/RandomNPC.h"
-#include "services/Types.h"
-#include "tolvi/tools/Types.h"
 
 namespace {
 
@@ -28,10 +25,7 @@ constexpr double kFrame = 1.0 / 30.0;
 
 std::unique_ptr<engine::World> MainScene() {
     engine::Debug::SetEchoToStderr(false);
-    com::Tolvi::Tools::RegisterToolsTypes();
-    services::RegisterServicesTypes();
-    game::RegisterGameTypes();
-    Tolvi::RegisterDevtoolsTypes();
+    app::RegisterAllTypes();  // every type, as the runner registers them
     auto world = std::make_unique<engine::World>(1);
     const std::string root = engine::Settings::ContentRoot();
     engine::InstallContent(*world, root, root + "/scenes/main.json");

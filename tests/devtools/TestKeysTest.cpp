@@ -9,27 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "app/runner/RegisterTypes.h"
 #include "devtools/TolviDebugger.h"
-#include "devtools/Types.h"
-#include "engine/animation/Types.h"
 #include "engine/content/Content.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
-#include "engine/physics/Types.h"
-#include "engine/render/Types.h"
-#include "engine/spline/Types.h"
-#include "engine/tween/Types.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/Types.h"
-#include "game/Types.h"
 #include "game/flow/GameManager.h"
 #include "game/player/PlayerEnergy.h"
 #include "game/player/PlayerParts.h"
-#include "services/Types.h"
 #include "tests/support/EngineTest.h"
-#include "tolvi/tools/Types.h"
 
 namespace {
 
@@ -41,16 +32,7 @@ using game::PartId;
 class TestKeysTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::RegisterTweenTypes();
-        engine::RegisterSplineTypes();
-        engine::RegisterPhysicsTypes();
-        engine::RegisterAnimationTypes();
-        engine::RegisterRenderTypes();
-        engine::RegisterUiTypes();
-        com::Tolvi::Tools::RegisterToolsTypes();
-        services::RegisterServicesTypes();
-        game::RegisterGameTypes();
-        Tolvi::RegisterDevtoolsTypes();
+        app::RegisterAllTypes();  // every type, as the runner registers them
         const std::string root = engine::Settings::ContentRoot();
         engine::InstallContent(tw.world(), root, root + "/scenes/main.json");
         loads = tw.world().sceneLoaded().Subscribe(

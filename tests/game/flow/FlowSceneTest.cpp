@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "devtools/Types.h"
+#include "app/runner/RegisterTypes.h"
 #include "engine/content/Content.h"
 #include "engine/core/Settings.h"
 #include "game/Types.h"
@@ -43,10 +43,7 @@ std::string CurrentState() {
 
 TEST(FlowSceneTest, TapsPlayTheLevelToTheEndScreenAndRestart) {
     engine::testing::TestWorld tw;
-    game::RegisterGameTypes();  // the shipped templates are loaded too
-    services::RegisterServicesTypes();
-    // Installing content loads every template, the debug overlay's too.
-    Tolvi::RegisterDevtoolsTypes();
+    app::RegisterAllTypes();  // every type, as the runner registers them
     const std::string root = engine::Settings::ContentRoot();
     engine::InstallContent(tw.world(), root, root + "/scenes/flow_test.json");
     tw.world().LoadSceneNow(0);

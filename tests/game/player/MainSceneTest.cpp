@@ -9,22 +9,15 @@
 #include <set>
 #include <string>
 
-#include "devtools/Types.h"
-#include "engine/animation/Types.h"
+#include "app/runner/RegisterTypes.h"
 #include "engine/content/Content.h"
 #include "engine/core/Settings.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/Types.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Types.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/spline/SplineMesh.h"
-#include "engine/spline/Types.h"
-#include "engine/tween/Types.h"
-#include "engine/ui/Types.h"
-#include "game/Types.h"
 #include "game/flow/GameManager.h"
 #include "game/level/LevelManager.h"
 #include "game/level/PlaceableItem.h"
@@ -36,9 +29,7 @@
 #include "game/player/PlayerParts.h"
 #include "game/player/PlayerSplineMovement.h"
 #include "game/player/VibrationManager.h"
-#include "services/Types.h"
 #include "tests/support/EngineTest.h"
-#include "tolvi/tools/Types.h"
 
 namespace {
 
@@ -52,16 +43,7 @@ class MainSceneTest : public ::testing::Test {
         : scene_(scene), tw(seed) {}
 
     void SetUp() override {
-        engine::RegisterTweenTypes();
-        engine::RegisterSplineTypes();
-        engine::RegisterPhysicsTypes();
-        engine::RegisterAnimationTypes();
-        engine::RegisterRenderTypes();
-        engine::RegisterUiTypes();
-        com::Tolvi::Tools::RegisterToolsTypes();
-        services::RegisterServicesTypes();
-        game::RegisterGameTypes();
-        Tolvi::RegisterDevtoolsTypes();  // the shipped templates include the overlay
+        app::RegisterAllTypes();  // every type, as the runner registers them
         const std::string root = engine::Settings::ContentRoot();
         engine::InstallContent(tw.world(), root, root + "/scenes/" + scene_);
         tw.world().LoadSceneNow(0);

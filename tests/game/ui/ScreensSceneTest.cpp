@@ -5,16 +5,14 @@
 
 #include <string>
 
-#include "devtools/Types.h"
+#include "app/runner/RegisterTypes.h"
 #include "engine/content/Content.h"
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Settings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "game/Types.h"
 #include "game/flow/GameManager.h"
-#include "services/Types.h"
 #include "tests/support/EngineTest.h"
 #include "tolvi/uimanager/uiManager.h"
 
@@ -28,9 +26,7 @@ using game::GameManager;
 class ScreensSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        game::RegisterGameTypes();
-        Tolvi::RegisterDevtoolsTypes();  // the shipped templates include the overlay
-        services::RegisterServicesTypes();
+        app::RegisterAllTypes();  // every type, as the runner registers them
         const std::string root = engine::Settings::ContentRoot();
         engine::InstallContent(tw.world(), root, root + "/scenes/screens_test.json");
         tw.world().LoadSceneNow(0);

@@ -10,12 +10,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "devtools/Types.h"
+#include "app/runner/RegisterTypes.h"
 #include "engine/content/Content.h"
 #include "engine/core/Settings.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
-#include "game/Types.h"
 #include "game/flow/GameManager.h"
 #include "game/player/PlayerAnimations.h"
 #include "game/player/PlayerEnergy.h"
@@ -26,10 +25,8 @@
 #include "game/world/RandomNPC.h"
 #include "game/world/ScoreManager.h"
 #include "game/world/ScoreText.h"
-#include "services/Types.h"
 #include "services/sdk/ServiceRecorder.h"
 #include "tests/support/EngineTest.h"
-#include "tolvi/tools/Types.h"
 
 namespace {
 
@@ -53,10 +50,7 @@ class LevelSceneTest : public ::testing::Test {
     LevelSceneTest() : tw(11) {}
 
     void SetUp() override {
-        com::Tolvi::Tools::RegisterToolsTypes();
-        services::RegisterServicesTypes();
-        game::RegisterGameTypes();
-        Tolvi::RegisterDevtoolsTypes();
+        app::RegisterAllTypes();  // every type, as the runner registers them
         const std::string root = engine::Settings::ContentRoot();
         engine::InstallContent(tw.world(), root, root + "/scenes/main.json");
         tw.world().LoadSceneNow(0);
