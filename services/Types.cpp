@@ -7,6 +7,8 @@
 namespace services {
 
 void RegisterServicesTypes() {
+    engine::EnumRegistry::RegisterOpen<SDKManagerAd::Type>(SDKManagerAd::kTypeNames);
+    engine::TypeRegistry::Register<SDKManagerAd>("services.SDKManagerAd");
     engine::TypeRegistry::Register<SDKManager>("services.SDKManager");
 }
 

@@ -76,8 +76,12 @@ TEST_F(RunnerStartTest, SettingsThatCannotWorkStopTheStart) {
         std::string key, value, message;
     } cases[] = {
         {"sceens", R"(["scenes/main.json"])",
-         file + ": $.sceens: unknown key of the settings (known keys: reviewService, saveKey, "
-                "scenes)"},
+         file + ": $.sceens: unknown key of the settings (known keys: adService, reviewService, "
+                "saveKey, scenes, socialService)"},
+        {"adService", R"({"fillPattern": "1x"})",
+         file + ": $.adService.fillPattern: expected a non-empty text of '1' (filled) and '0'"},
+        {"socialService", R"({"hideFor": -1})",
+         file + ": $.socialService.hideFor: expected seconds >= 0"},
         {"reviewService", R"({"requestResult": "Sucess"})",
          file + ": $.reviewService.requestResult: not a review result name: \"Sucess\""},
         {"reviewService", R"({"requestResult": "NoError", "launchResul": "NoError"})",
