@@ -2,6 +2,8 @@
 #include "services/Types.h"
 
 #include "engine/reflect/TypeRegistry.h"
+#include "services/AdsFront.h"
+#include "services/AdsManager.h"
 #include "services/SDKManager.h"
 
 namespace services {
@@ -10,6 +12,8 @@ void RegisterServicesTypes() {
     engine::EnumRegistry::RegisterOpen<SDKManagerAd::Type>(SDKManagerAd::kTypeNames);
     engine::TypeRegistry::Register<SDKManagerAd>("services.SDKManagerAd");
     engine::TypeRegistry::Register<SDKManager>("services.SDKManager");
+    engine::TypeRegistry::Register<AdsManager>("services.AdsManager");
+    engine::TypeRegistry::Register<AdsFront>("services.AdsFront");
 }
 
 }  // namespace services
