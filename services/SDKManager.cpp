@@ -1,6 +1,8 @@
 // Service start-up, the ad front, level event reports and the review request.
 #include "services/SDKManager.h"
 
+#include <ctime>
+
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -38,6 +40,101 @@ void SDKManager::Awake() {
 void SDKManager::Start() {
     if (duplicate_) return;
     Services().publisherAnalytics->GameStart();
+    ScheduleReminders();
+}
+
+std::string SDKManager::DateText(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[128];
+    const std::size_t n = std::strftime(buf, sizeof buf, "%x %X", &tm);
+    return std::string(buf, n);
+}
+
+bool SDKManager::ParseDateText(const std::string& text, std::time_t& out) {
+    std::tm tm{};
+    const char* end = strptime(text.c_str(), "%x %X", &tm);
+    if (!end || *end != '\0') return false;
+    tm.tm_isdst = -1;
+    out = std::mktime(&tm);
+    return out != static_cast<std::time_t>(-1);
+}
+
+std::time_t SDKManager::PlusDays(std::time_t t, int days) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    tm.tm_mday += days;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+sdk::Notification SDKManager::DayReminder(int day) const {
+    sdk::Notification n;
+    const std::string* titles[] = {&notificationTitleDay1, &notificationTitleDay3,
+                                   &notificationTitleDay5, &notificationTitleDay7};
+    const std::string* texts[] = {&notificationTextDay1, &notificationTextDay3,
+                                  &notificationTextDay5, &notificationTextDay7};
+    n.title = *titles[day / 2];
+    n.text = *texts[day / 2];
+    n.smallIcon = "icon_s";
+    n.largeIcon = "icon_l";
+    n.fireTime = PlusDays(sdk::WallClockNow(), day);
+    n.color = notificationColor;
+    return n;
+}
+
+void SDKManager::ScheduleReminders() {
+    auto& service = *Services().notifications;
+    service.RegisterChannel(
+        {notifChannelId(), "Reminders", "For reminders about the game", "Default"});
+    if (testNotification) {
+        sdk::Notification n;
+        n.title = "Test Notification!";
+        n.text = "This is a test notification...";
+        n.smallIcon = "icon_s";
+        n.largeIcon = "icon_l";
+        n.fireTime = sdk::WallClockNow() + 60;
+        n.color = notificationColor;
+        service.SendNotification(n, notifChannelId());
+    }
+    if (!dailyNotification) return;
+    constexpr int kDays[] = {1, 3, 5, 7};
+    using engine::PlayerPrefs;
+    if (PlayerPrefs::HasKey("ID_NOTIFICATION_DAY_1")) {
+        std::time_t stored = 0;
+        const bool readable =
+            PlayerPrefs::HasKey("DATE_NOTIFICATION_DAY_1") &&
+            ParseDateText(PlayerPrefs::GetString("DATE_NOTIFICATION_DAY_1"), stored);
+        if (readable) {
+            const std::time_t now = sdk::WallClockNow();
+            if (stored >= now + 12 * 60 * 60) return;  // scheduled recently: nothing to move
+        } else {
+            // Without a readable date the series could never be moved again.
+            engine::Debug::LogWarning(
+                "The reminder date could not be read; rescheduling the reminders");
+        }
+        for (int n : kDays) {
+            const std::string suffix = std::to_string(n);
+            sdk::Notification r = DayReminder(n);
+            if (PlayerPrefs::HasKey("ID_NOTIFICATION_DAY_" + suffix)) {
+                service.UpdateScheduledNotification(
+                    PlayerPrefs::GetInt("ID_NOTIFICATION_DAY_" + suffix), r, notifChannelId());
+            } else {
+                PlayerPrefs::SetInt("ID_NOTIFICATION_DAY_" + suffix,
+                                    service.SendNotification(r, notifChannelId()));
+            }
+            PlayerPrefs::SetString("DATE_NOTIFICATION_DAY_" + suffix, DateText(r.fireTime));
+        }
+    } else {
+        for (int n : kDays) {
+            const std::string suffix = std::to_string(n);
+            sdk::Notification r = DayReminder(n);
+            PlayerPrefs::SetInt("ID_NOTIFICATION_DAY_" + suffix,
+                                service.SendNotification(r, notifChannelId()));
+            PlayerPrefs::SetString("DATE_NOTIFICATION_DAY_" + suffix, DateText(r.fireTime));
+        }
+    }
+    PlayerPrefs::Save();
 }
 
 void SDKManager::OnDestroy() {
@@ -54,7 +151,7 @@ void SDKManager::Unhook() {
 sdk::ServiceSet& SDKManager::Services() {
     // Made on first use, so a report works even before (or without) Awake; a back end a
     // test left empty is filled with the desktop one.
-    if (!services_.review || !services_.ads) {
+    if (!services_.review || !services_.ads || !services_.notifications) {
         sdk::ServiceSet d = sdk::CreateDesktopServices();
         if (!services_.designAnalytics) services_.designAnalytics = d.designAnalytics;
         if (!services_.progressionAnalytics)
@@ -66,6 +163,7 @@ sdk::ServiceSet& SDKManager::Services() {
         if (!services_.attribution) services_.attribution = d.attribution;
         if (!services_.purchaseVerification)
             services_.purchaseVerification = d.purchaseVerification;
+        if (!services_.notifications) services_.notifications = d.notifications;
     }
     return services_;
 }

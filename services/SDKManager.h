@@ -3,6 +3,7 @@
 // services. It exists once and survives scene loads.
 #pragma once
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,22 @@ class SDKManager : public engine::Behaviour {
     std::string banner_ID_Android;
     std::string banner_ID_IOS;
     bool autoLoadBanner = false;
+
+    bool testNotification = false;
+    bool dailyNotification = false;
+    engine::Color notificationColor;
+    std::string notificationTitleDay1, notificationTextDay1;
+    std::string notificationTitleDay3, notificationTextDay3;
+    std::string notificationTitleDay5, notificationTextDay5;
+    std::string notificationTitleDay7, notificationTextDay7;
+    static std::string notifChannelId() { return "default_channel"; }
+
+    // A local date and time in the regional format the reminder dates are stored in, and
+    // back; false when the text does not parse.
+    static std::string DateText(std::time_t t);
+    static bool ParseDateText(const std::string& text, std::time_t& out);
+    // The same clock time `days` later in the local calendar.
+    static std::time_t PlusDays(std::time_t t, int days);
 
     ~SDKManager() override;
     void Awake() override;
@@ -73,6 +90,17 @@ class SDKManager : public engine::Behaviour {
             .Field("banner_ID_Android", &T::banner_ID_Android)
             .Field("banner_ID_IOS", &T::banner_ID_IOS)
             .Field("autoLoadBanner", &T::autoLoadBanner)
+            .Field("testNotification", &T::testNotification)
+            .Field("dailyNotification", &T::dailyNotification)
+            .Field("notificationColor", &T::notificationColor)
+            .Field("notificationTitleDay1", &T::notificationTitleDay1)
+            .Field("notificationTextDay1", &T::notificationTextDay1)
+            .Field("notificationTitleDay3", &T::notificationTitleDay3)
+            .Field("notificationTextDay3", &T::notificationTextDay3)
+            .Field("notificationTitleDay5", &T::notificationTitleDay5)
+            .Field("notificationTextDay5", &T::notificationTextDay5)
+            .Field("notificationTitleDay7", &T::notificationTitleDay7)
+            .Field("notificationTextDay7", &T::notificationTextDay7)
             .Method("RequestStoreRating", &T::RequestStoreRating)
             .Method("ShowBannerAd", &T::ShowBannerAd)
             .Method("HideBannerAd", &T::HideBannerAd)
@@ -92,6 +120,8 @@ class SDKManager : public engine::Behaviour {
     void AdjustPurchaseInitialize();
     SDKManagerAd* FindAd(const std::string& adName);
     void Unhook();
+    void ScheduleReminders();
+    sdk::Notification DayReminder(int day) const;
 
     sdk::ServiceSet services_;
     // Ends with this component, so pending callbacks of the services never reach it.

@@ -13,6 +13,7 @@ ServiceSet CreateDesktopServices() {
     s.social = std::make_shared<DesktopSocialService>();
     s.attribution = std::make_shared<DesktopAttributionService>();
     s.purchaseVerification = std::make_shared<DesktopPurchaseVerificationService>();
+    s.notifications = std::make_shared<DesktopNotificationService>();
     return s;
 }
 

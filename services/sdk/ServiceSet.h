@@ -6,6 +6,7 @@
 
 #include "services/sdk/Ads.h"
 #include "services/sdk/Analytics.h"
+#include "services/sdk/Notifications.h"
 #include "services/sdk/ReviewService.h"
 #include "services/sdk/StartupServices.h"
 
@@ -20,6 +21,7 @@ struct ServiceSet {
     std::shared_ptr<SocialService> social;
     std::shared_ptr<AttributionService> attribution;
     std::shared_ptr<PurchaseVerificationService> purchaseVerification;
+    std::shared_ptr<NotificationService> notifications;
 };
 
 // The back ends of desktop and headless runs: they record every call in analytics.jsonl.

@@ -88,6 +88,7 @@ Steps Expected(const Options& o) {
                    "ads.SetUserId",
                    "ads.Initialize",
                    "publisherAnalytics.GameStart",
+                   "notifications.RegisterChannel",
                    "ads.Ready",
                    "social.IsInitialized"};
     if (o.socialStarted)
