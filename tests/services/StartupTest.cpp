@@ -12,6 +12,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Time.h"
 #include "services/SDKManager.h"
 #include "services/Types.h"
 #include "services/sdk/ServiceRecorder.h"
@@ -32,6 +33,7 @@ struct Options {
     bool isDebug = false;
     bool noAds = false;
     bool socialStarted = false;
+    double hideAfter = -1;
 };
 
 class StartupTest : public ::testing::Test {
@@ -42,7 +44,8 @@ class StartupTest : public ::testing::Test {
     void Start(const Options& o) {
         Json s = engine::Settings::Get();
         s["adService"] = {{"initDelay", 0.2}, {"loadLatency", 0.1}};
-        s["socialService"] = {{"alreadyInitialized", o.socialStarted}};
+        s["socialService"] = {
+            {"alreadyInitialized", o.socialStarted}, {"hideAfter", o.hideAfter}, {"hideFor", 1.0}};
         engine::Settings::Set(s);
         tw->world().SetSceneBuilder([o](engine::World& w, int, engine::Scene&) {
             auto* sdk = w.CreateGameObject("Services")->AddComponent<SDKManager>();
@@ -175,6 +178,20 @@ TEST_F(StartupTest, UnknownAdNamesAreErrors) {
     EXPECT_EQ(called, 0);
     EXPECT_EQ(tw->log().Texts(LogType::Error),
               (std::vector<std::string>{"AD not found: inter", "AD not found: Nope"}));
+}
+
+TEST_F(StartupTest, TheSocialSdkHidingTheGameStopsGameTimeUntilItShowsItAgain) {
+    Start({.hideAfter = 1.5});  // 1.5 s after its initialisation at 0.2 s
+    EXPECT_EQ(engine::Time::timeScale, 1.0f);
+    for (int i = 0; i < 200 && engine::Time::timeScale != 0.0f; ++i) tw->Step();
+    ASSERT_EQ(engine::Time::timeScale, 0.0f);
+    EXPECT_NEAR(engine::Time::unscaledTime, 1.7, 0.05);
+    const double frozen = engine::Time::timeAsDouble;
+    tw->RunFor(0.5);  // real seconds while the scale is 0
+    EXPECT_EQ(engine::Time::timeAsDouble, frozen) << "game time stands still meanwhile";
+    for (int i = 0; i < 200 && engine::Time::timeScale != 1.0f; ++i) tw->Step();
+    EXPECT_EQ(engine::Time::timeScale, 1.0f);
+    EXPECT_NEAR(engine::Time::unscaledTime, 2.7, 0.05);
 }
 
 }  // namespace
