@@ -2,12 +2,18 @@
 #include "services/Types.h"
 
 #include "engine/reflect/TypeRegistry.h"
+#include "services/AdsFront.h"
+#include "services/AdsManager.h"
 #include "services/SDKManager.h"
 
 namespace services {
 
 void RegisterServicesTypes() {
+    engine::EnumRegistry::RegisterOpen<SDKManagerAd::Type>(SDKManagerAd::kTypeNames);
+    engine::TypeRegistry::Register<SDKManagerAd>("services.SDKManagerAd");
     engine::TypeRegistry::Register<SDKManager>("services.SDKManager");
+    engine::TypeRegistry::Register<AdsManager>("services.AdsManager");
+    engine::TypeRegistry::Register<AdsFront>("services.AdsFront");
 }
 
 }  // namespace services

@@ -1,6 +1,7 @@
 // Parsing of the game's command line.
 #include "app/runner/Options.h"
 
+#include <cctype>
 #include <charconv>
 
 namespace app {
@@ -11,6 +12,37 @@ bool ParseCount(const std::string& s, std::uint64_t& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 }  // namespace
+
+bool ParseLocalTime(const std::string& text, std::time_t& out, std::string& error) {
+    static constexpr char kForm[] = "dddd-dd-dd dd:dd:dd";
+    bool shaped = text.size() == sizeof kForm - 1;
+    for (std::size_t i = 0; shaped && i < text.size(); ++i)
+        shaped = kForm[i] == 'd' ? std::isdigit(static_cast<unsigned char>(text[i])) != 0
+                                 : text[i] == kForm[i];
+    if (!shaped) {
+        error = "--now needs \"YYYY-MM-DD HH:MM:SS\", not \"" + text + "\"";
+        return false;
+    }
+    auto num = [&](std::size_t at, std::size_t n) { return std::stoi(text.substr(at, n)); };
+    std::tm tm{};
+    tm.tm_year = num(0, 4) - 1900;
+    tm.tm_mon = num(5, 2) - 1;
+    tm.tm_mday = num(8, 2);
+    tm.tm_hour = num(11, 2);
+    tm.tm_min = num(14, 2);
+    tm.tm_sec = num(17, 2);
+    tm.tm_isdst = -1;
+    const std::tm asked = tm;
+    out = std::mktime(&tm);
+    // mktime normalises what does not exist (the 31st of April, a skipped hour): refuse it.
+    if (out == static_cast<std::time_t>(-1) || tm.tm_year != asked.tm_year ||
+        tm.tm_mon != asked.tm_mon || tm.tm_mday != asked.tm_mday || tm.tm_hour != asked.tm_hour ||
+        tm.tm_min != asked.tm_min || tm.tm_sec != asked.tm_sec) {
+        error = "--now: \"" + text + "\" is not a local time that exists";
+        return false;
+    }
+    return true;
+}
 
 const char* RunnerUsage() {
     return "usage: runner [options]\n"
@@ -27,6 +59,10 @@ const char* RunnerUsage() {
            "  --console LINE      run LINE in the debug console once it has started\n"
            "                      (repeatable; the lines run in order, their output goes to\n"
            "                      the log)\n"
+           "  --now \"YYYY-MM-DD HH:MM:SS\"\n"
+           "                      fix the wall clock (local time under TZ): every read gives\n"
+           "                      this time plus the unscaled time since start, in whole\n"
+           "                      seconds\n"
            "  --help              this text\n";
 }
 
@@ -70,6 +106,11 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
             if (!value(o.dumpLevel)) return std::nullopt;
         } else if (a == "--input") {
             if (!value(o.inputScript)) return std::nullopt;
+        } else if (a == "--now") {
+            if (!value(v)) return std::nullopt;
+            std::time_t t;
+            if (!ParseLocalTime(v, t, error)) return std::nullopt;
+            o.now = t;
         } else if (a == "--console") {
             if (!value(v)) return std::nullopt;
             o.consoleLines.push_back(v);

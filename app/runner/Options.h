@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct RunnerOptions {
     std::string inputScript;
     std::string dumpLevel;
     std::vector<std::string> consoleLines;  // --console, in command-line order
+    std::optional<std::time_t> now;         // --now: the fixed wall clock at start
     bool bot = true;
 };
 
@@ -27,5 +29,8 @@ struct RunnerOptions {
 std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& args,
                                                 std::string& error);
 const char* RunnerUsage();
+// "YYYY-MM-DD HH:MM:SS" as local time (under TZ), strictly; false with `error` for another
+// form or a time that does not exist locally (skipped by a clock change).
+bool ParseLocalTime(const std::string& text, std::time_t& out, std::string& error);
 
 }  // namespace app

@@ -14,9 +14,11 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/ScriptedInput.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
+#include "services/sdk/Notifications.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -37,6 +39,11 @@ int main(int argc, char** argv) {
     if (!opts->dataDir.empty()) engine::Application::SetPersistentDataPath(opts->dataDir);
     engine::Debug::SetLogFile(engine::Application::persistentDataPath() + "/runner.log");
     if (!opts->contentDir.empty()) engine::Settings::SetContentRoot(opts->contentDir);
+    if (opts->now) {
+        const std::time_t base = *opts->now;
+        services::sdk::SetWallClock(
+            [base] { return base + static_cast<std::time_t>(engine::Time::unscaledTime); });
+    }
 
     std::unique_ptr<engine::Platform> platform = app::MakePlatform(*opts);
     bool headless = platform->IsHeadless();

@@ -21,6 +21,8 @@ void ServiceRecorder::Record(std::string_view service, std::string_view operatio
     line["operation"] = operation;
     line["arguments"] = arguments.is_null() ? RecordJson::object() : std::move(arguments);
     line["time"] = engine::Time::timeAsDouble;
+    // Game time stops at time scale 0; the unscaled time goes on.
+    line["unscaledTime"] = static_cast<double>(engine::Time::unscaledTime);
 
     const std::string path = FilePath();
     std::ofstream out(path, std::ios::app | std::ios::binary);

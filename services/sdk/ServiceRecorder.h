@@ -18,8 +18,8 @@ class ServiceRecorder {
     // <persistent data directory>/analytics.jsonl
     static std::string FilePath();
 
-    // Appends {"service", "operation", "arguments", "time"} and flushes at once, so the
-    // record survives a crash right after the call. A write failure goes to the log.
+    // Appends {"service", "operation", "arguments", "time", "unscaledTime"} and flushes at once, so
+    // the record survives a crash right after the call. A write failure goes to the log.
     static void Record(std::string_view service, std::string_view operation, RecordJson arguments);
 };
 

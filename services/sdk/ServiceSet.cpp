@@ -9,6 +9,11 @@ ServiceSet CreateDesktopServices() {
     s.progressionAnalytics = std::make_shared<DesktopProgressionAnalytics>();
     s.publisherAnalytics = std::make_shared<DesktopPublisherAnalytics>();
     s.review = std::make_shared<DesktopReviewService>();
+    s.ads = std::make_shared<DesktopAdService>();
+    s.social = std::make_shared<DesktopSocialService>();
+    s.attribution = std::make_shared<DesktopAttributionService>();
+    s.purchaseVerification = std::make_shared<DesktopPurchaseVerificationService>();
+    s.notifications = std::make_shared<DesktopNotificationService>();
     return s;
 }
 

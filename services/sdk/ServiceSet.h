@@ -4,8 +4,11 @@
 
 #include <memory>
 
+#include "services/sdk/Ads.h"
 #include "services/sdk/Analytics.h"
+#include "services/sdk/Notifications.h"
 #include "services/sdk/ReviewService.h"
+#include "services/sdk/StartupServices.h"
 
 namespace services::sdk {
 
@@ -14,6 +17,11 @@ struct ServiceSet {
     std::shared_ptr<ProgressionAnalytics> progressionAnalytics;
     std::shared_ptr<PublisherAnalytics> publisherAnalytics;
     std::shared_ptr<ReviewService> review;
+    std::shared_ptr<AdService> ads;
+    std::shared_ptr<SocialService> social;
+    std::shared_ptr<AttributionService> attribution;
+    std::shared_ptr<PurchaseVerificationService> purchaseVerification;
+    std::shared_ptr<NotificationService> notifications;
 };
 
 // The back ends of desktop and headless runs: they record every call in analytics.jsonl.

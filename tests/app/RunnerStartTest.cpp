@@ -76,8 +76,12 @@ TEST_F(RunnerStartTest, SettingsThatCannotWorkStopTheStart) {
         std::string key, value, message;
     } cases[] = {
         {"sceens", R"(["scenes/main.json"])",
-         file + ": $.sceens: unknown key of the settings (known keys: reviewService, saveKey, "
-                "scenes)"},
+         file + ": $.sceens: unknown key of the settings (known keys: adService, reviewService, "
+                "saveKey, scenes, socialService)"},
+        {"adService", R"({"fillPattern": "1x"})",
+         file + ": $.adService.fillPattern: expected a non-empty text of '1' (filled) and '0'"},
+        {"socialService", R"({"hideFor": -1})",
+         file + ": $.socialService.hideFor: expected seconds >= 0"},
         {"reviewService", R"({"requestResult": "Sucess"})",
          file + ": $.reviewService.requestResult: not a review result name: \"Sucess\""},
         {"reviewService", R"({"requestResult": "NoError", "launchResul": "NoError"})",
@@ -124,6 +128,35 @@ TEST_F(RunnerStartTest, StoredSettingsThatCannotBeWrittenAreReportedOnceAndFailT
                            data + "/prefs.json: Not a directory"),
               std::string::npos)
         << run.err;
+}
+
+TEST_F(RunnerStartTest, NowFixesTheWallClockAndRefusesWhatIsNoLocalTime) {
+    struct Case {
+        const char* tz;
+        const char* now;
+        bool ok;
+    } cases[] = {
+        {"UTC", "2026-03-10 09:00:00", true},
+        {"UTC", "2026-3-10 09:00:00", false},
+        {"UTC", "2026-03-10 09:00", false},
+        {"UTC", "2026-02-30 09:00:00", false},
+        {"Europe/Berlin", "2026-03-29 02:30:00", false},  // skipped by the clock change
+        {"Europe/Berlin", "2026-03-29 03:30:00", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tz) + " " + c.now);
+        setenv("TZ", c.tz, 1);
+        const Outcome run = Run(DataDir() + " --frames 30 --now \"" + c.now + "\"");
+        EXPECT_EQ(run.status, c.ok ? 0 : 2) << run.err;
+        if (!c.ok) {
+            EXPECT_NE(run.err.find("--now"), std::string::npos) << run.err;
+        } else if (std::string(c.tz) == "UTC") {
+            // The first start schedules day 1 exactly one day after the fixed clock.
+            const std::string file = Read(dir_.path() + "/data/notifications.json");
+            EXPECT_NE(file.find("\"fireTime\": 1773219600"), std::string::npos) << file;
+        }
+    }
+    unsetenv("TZ");
 }
 
 }  // namespace

@@ -165,9 +165,10 @@ TEST(ShippedRunner, SeededScriptedRunsRepeatByteForByte) {
     auto play = [&](const std::string& name) {
         const std::string data = scratch.path() + "/" + name;
         fs::create_directories(data + "-out");
-        RunResult r = Runner(
-            "--headless --frames 1500 --seed 23 --input " + scriptFile + " --data-dir " + data,
-            data + "-out");
+        RunResult r =
+            Runner("--headless --frames 1500 --seed 23 --now \"2026-03-10 09:00:00\" --input " +
+                       scriptFile + " --data-dir " + data,
+                   data + "-out");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(ProblemLines(r.err), std::vector<std::string>{});
         std::string summary = r.out.substr(0, r.out.find_last_not_of('\n') + 1);

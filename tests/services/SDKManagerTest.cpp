@@ -2,6 +2,7 @@
 // request and its failures, and the singleton rule across scene loads.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -40,6 +41,9 @@ class SDKManagerTest : public ::testing::Test {
     void SetUp() override {
         services::RegisterServicesTypes();
         sdk = tw.world().CreateGameObject("SDK")->AddComponent<SDKManager>();
+        // The start-up's own lines are the start-up test's business.
+        std::filesystem::remove(services::sdk::ServiceRecorder::FilePath());
+        tw.log().Clear();
     }
     void TearDown() override { engine::Settings::Reset(); }
 
@@ -108,6 +112,7 @@ TEST_F(SDKManagerTest, LevelEventsLogThenReportToBothServicesInOrder) {
         ASSERT_EQ(records.size(), 2u);
         Json progression = records[0];
         progression.erase("time");
+        progression.erase("unscaledTime");
         EXPECT_EQ(progression, c.progression);
 
         const Json& kit = records[1];
@@ -144,6 +149,7 @@ TEST_F(SDKManagerTest, CustomEventGoesToProgressionThenDesignThenKit) {
 
 TEST_F(SDKManagerTest, RecordsCarryTheGameTime) {
     tw.RunFor(1.0);
+    std::filesystem::remove(services::sdk::ServiceRecorder::FilePath());
     sdk->LevelStarted(0, 0);
     auto records = ReadRecords();
     ASSERT_FALSE(records.empty());
@@ -235,6 +241,7 @@ TEST_F(SDKManagerTest, FirstInstanceWinsAndSurvivesSceneLoads) {
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0], sdk);
 
+    tw.log().Clear();
     SDKManager::instance->LevelFailed(4, 1);
     EXPECT_EQ(tw.log().Texts(LogType::Log), std::vector<std::string>{"LevelFailed Event!"});
 }

@@ -29,7 +29,7 @@ std::vector<std::string> KitReports() {
     std::ifstream in(services::sdk::ServiceRecorder::FilePath());
     for (std::string line; std::getline(in, line);) {
         Json r = Json::parse(line);
-        if (r["service"] != "publisherAnalytics") continue;
+        if (r["service"] != "publisherAnalytics" || r["operation"] == "GameStart") continue;
         out.push_back(r["operation"].get<std::string>() + " " +
                       std::to_string(r["arguments"]["level"].get<int>()) + " " +
                       std::to_string(r["arguments"]["attempt"].get<int>()));

@@ -41,7 +41,7 @@ std::vector<KitRecord> KitRecords() {
     std::ifstream in(services::sdk::ServiceRecorder::FilePath());
     for (std::string line; std::getline(in, line);) {
         Json r = Json::parse(line);
-        if (r["service"] != "publisherAnalytics") continue;
+        if (r["service"] != "publisherAnalytics" || r["operation"] == "GameStart") continue;
         out.push_back({r["operation"], r["arguments"]["level"], r["arguments"]["attempt"]});
     }
     return out;
@@ -62,7 +62,8 @@ class GameManagerTest : public ::testing::Test {
 
     // The scene: services, the player, and a manager whose starting record waits for a tap.
     void Build(engine::World& w) {
-        w.CreateGameObject("SDK")->AddComponent<services::SDKManager>();
+        auto* sdk = w.CreateGameObject("SDK")->AddComponent<services::SDKManager>();
+        sdk->AdjustTokenAndroid = sdk->AdjustPurchaseTokenAndroid = "test-token";
         w.CreateGameObject("Player")->tag = "Player";
         auto* go = w.CreateGameObject("GameManager");
         auto* m = go->AddComponent<GameManager>();

@@ -46,7 +46,8 @@ class EndOfLevelScene {
         engine::Haptics::recorder().Clear();
         creature = std::make_unique<Creature>(w);
         engine::WorldBatch batch(w);
-        w.CreateGameObject("SDK")->AddComponent<services::SDKManager>();
+        auto* sdk = w.CreateGameObject("SDK")->AddComponent<services::SDKManager>();
+        sdk->AdjustTokenAndroid = sdk->AdjustPurchaseTokenAndroid = "test-token";
 
         auto* camera = w.CreateGameObject("Gameplay Camera");
         camera->AddComponent<engine::CameraNoise>();

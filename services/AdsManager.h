@@ -1,0 +1,56 @@
+// Interstitial pacing: a cooldown on game time that says whether an interstitial may be
+// shown yet. It sits on the services object that survives scene loads, so its cooldown
+// runs across restarts; a copy made by a reload destroys itself.
+#pragma once
+
+#include <string>
+
+#include "engine/reflect/Reflect.h"
+#include "services/SDKManagerAd.h"
+#include "tolvi/tools/CachedReferences.h"
+
+namespace services {
+
+class AdsManager : public com::Tolvi::Tools::CachedReferences {
+  public:
+    static inline engine::Ref<AdsManager> instance;
+
+    bool noInterstitials = false;
+    bool canShow = false;
+    bool debug = false;
+    float debugCooldown = 0;
+    float timer = 0;
+    float cooldown = 60;
+    // The interstitial unit shown through SDKManager.ShowAd when one is allowed; empty
+    // paces only.
+    std::string interstitialName;
+
+    void Awake() override;
+    void Update() override;
+
+    void ShowInterstitial();
+    void ShowVideoReward(SDKManagerAd::Callback hidden = {}, SDKManagerAd::Callback clicked = {},
+                         SDKManagerAd::Callback receiveReward = {});
+    void Hidden(const std::string& ad);
+    void ResetCooldown();
+
+    template <class T>
+    static void Reflect(engine::TypeBuilder<T>& t) {
+        CachedReferences::Reflect(t);
+        t.Field("noInterstitials", &T::noInterstitials)
+            .Field("canShow", &T::canShow)
+            .Field("debug", &T::debug)
+            .Field("debugCooldown", &T::debugCooldown)
+            .Field("timer", &T::timer)
+            .Field("cooldown", &T::cooldown)
+            .Field("interstitialName", &T::interstitialName)
+            .Method("ShowInterstitial", &T::ShowInterstitial)
+            .Method("ResetCooldown", &T::ResetCooldown)
+            .StaticGetter("instance", [] { return instance; });
+    }
+
+  private:
+    bool duplicate_ = false;
+};
+
+}  // namespace services

@@ -1,0 +1,115 @@
+// Interstitial pacing on game time: the first cooldown, the boundary at `timer`, the
+// permission used up, noInterstitials, a rewarded ad pushing the next one back, the join to
+// the ad front, and the copy a reload brings.
+#include <gtest/gtest.h>
+
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "services/AdsManager.h"
+#include "services/SDKManager.h"
+#include "services/Types.h"
+#include "tests/support/EngineTest.h"
+
+namespace {
+
+using engine::LogType;
+using engine::testing::TestWorld;
+using services::AdsManager;
+
+class AdsManagerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        services::RegisterServicesTypes();
+        pacing = tw.world().CreateGameObject("Services")->AddComponent<AdsManager>();
+        tw.Step();
+    }
+    void TearDown() override { engine::Settings::Reset(); }
+
+    // Runs until the game time has passed `t` (a frame at a time).
+    void RunUntil(double t) {
+        while (engine::Time::timeAsDouble < t) tw.Step();
+    }
+    // Whether ShowInterstitial was allowed: an allowed one restarts the cooldown.
+    bool TryInterstitial() {
+        const float before = pacing->timer;
+        pacing->ShowInterstitial();
+        return pacing->timer != before;
+    }
+
+    TestWorld tw;
+    AdsManager* pacing = nullptr;
+};
+
+TEST_F(AdsManagerTest, OneInterstitialPerCooldownAndNoneBeforeTheFirst) {
+    EXPECT_FLOAT_EQ(pacing->cooldown, 60.0f);
+    RunUntil(30);
+    EXPECT_FALSE(TryInterstitial());
+    RunUntil(pacing->timer + 0.01);
+    EXPECT_TRUE(pacing->canShow);
+    EXPECT_TRUE(TryInterstitial());
+    EXPECT_FALSE(pacing->canShow);
+    EXPECT_FALSE(TryInterstitial()) << "the permission is used up";
+    const double next = pacing->timer;
+    RunUntil(next - 1);
+    EXPECT_FALSE(TryInterstitial());
+    RunUntil(next + 0.1);
+    EXPECT_TRUE(TryInterstitial());
+}
+
+TEST_F(AdsManagerTest, ExactlyAtTheTimerIsStillCoolingDown) {
+    // A timer that a frame lands on exactly.
+    pacing->timer = static_cast<float>(engine::Time::time) + 1.0f;
+    while (engine::Time::time < pacing->timer) tw.Step();
+    ASSERT_EQ(engine::Time::time, pacing->timer);
+    EXPECT_FALSE(pacing->canShow);
+    tw.Step();
+    EXPECT_TRUE(pacing->canShow);
+}
+
+TEST_F(AdsManagerTest, NoInterstitialsAndRewardedPushBack) {
+    pacing->noInterstitials = true;
+    RunUntil(61);
+    EXPECT_TRUE(pacing->canShow);
+    EXPECT_FALSE(TryInterstitial()) << "never allowed, the cooldown never restarts";
+    EXPECT_TRUE(pacing->canShow);
+    pacing->ShowVideoReward();
+    EXPECT_FALSE(pacing->canShow) << "a rewarded ad restarts it even then";
+    EXPECT_NEAR(pacing->timer, engine::Time::time + 60.0f, 1e-3);
+
+    pacing->noInterstitials = false;
+    RunUntil(pacing->timer + 0.1);
+    pacing->Hidden("x");
+    EXPECT_FALSE(pacing->canShow);
+}
+
+TEST_F(AdsManagerTest, DebugMirrorsTheRemainingCooldown) {
+    pacing->debug = true;
+    RunUntil(20);
+    EXPECT_NEAR(pacing->debugCooldown, pacing->timer - engine::Time::time, 1e-3);
+    RunUntil(61);
+    EXPECT_EQ(pacing->debugCooldown, 0.0f);
+}
+
+TEST_F(AdsManagerTest, AnAllowedInterstitialIsShownThroughTheAdFront) {
+    auto* sdk = tw.world().CreateGameObject("SDK")->AddComponent<services::SDKManager>();
+    sdk->AdjustTokenAndroid = sdk->AdjustPurchaseTokenAndroid = "t";
+    pacing->interstitialName = "Missing";
+    RunUntil(61);
+    tw.log().Clear();
+    EXPECT_TRUE(TryInterstitial());
+    EXPECT_TRUE(tw.log().Contains(LogType::Error, "AD not found: Missing"));
+    tw.log().Clear();
+    EXPECT_FALSE(TryInterstitial());
+    EXPECT_EQ(tw.log().Count(LogType::Error), 0u) << "a paced-out call asks for nothing";
+}
+
+TEST_F(AdsManagerTest, ACopyDestroysItselfAndTheFirstKeepsPacing) {
+    RunUntil(10);
+    auto* copy = tw.world().CreateGameObject("Copy")->AddComponent<AdsManager>();
+    engine::Ref<AdsManager> ref(copy);
+    tw.Step();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(AdsManager::instance.get(), pacing);
+}
+
+}  // namespace
