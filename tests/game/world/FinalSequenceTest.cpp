@@ -26,7 +26,9 @@ std::vector<std::string> Outcomes() {
     std::ifstream in(services::sdk::ServiceRecorder::FilePath());
     for (std::string line; std::getline(in, line);) {
         auto r = nlohmann::json::parse(line);
-        if (r["service"] == "publisherAnalytics") out.push_back(r["operation"]);
+        // Level reports only: the start-up's own report of the game start is not an outcome.
+        const std::string op = r["operation"];
+        if (r["service"] == "publisherAnalytics" && op.rfind("Level", 0) == 0) out.push_back(op);
     }
     return out;
 }
