@@ -1,4 +1,5 @@
 // The game executable: loads the content, then runs frames in a window or headless.
+#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -21,6 +22,9 @@
 #include "services/sdk/Notifications.h"
 
 int main(int argc, char** argv) {
+    // Reminder dates are stored in the player's regional date and time format; only the
+    // time category follows the environment, so numbers and text stay as the C locale has them.
+    std::setlocale(LC_TIME, "");
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto opts = app::ParseRunnerOptions(args, error);
