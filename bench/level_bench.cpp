@@ -7,8 +7,8 @@
 #include <cmath>
 #include <memory>
 
-#include "app/runner/RegisterTypes.h"
 #include "bench/support/AllocCounter.h"
+#include "bench/support/ShippedScene.h"
 #include "engine/content/Content.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
@@ -27,12 +27,7 @@ constexpr double kFrame = 1.0 / 30.0;
 
 // The main scene as the game loads it, its first frame run (the level is built).
 std::unique_ptr<engine::World> MainScene() {
-    engine::Debug::SetEchoToStderr(false);
-    app::RegisterAllTypes();  // every type, as the runner registers them
-    auto world = std::make_unique<engine::World>(1);
-    const std::string root = engine::Settings::ContentRoot();
-    engine::InstallContent(*world, root, root + "/scenes/main.json");
-    world->LoadSceneNow(0);
+    auto world = bench::ShippedMainScene();
     world->Frame(kFrame);
     return world;
 }

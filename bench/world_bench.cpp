@@ -6,8 +6,8 @@
 #include <cmath>
 #include <memory>
 
-#include "app/runner/RegisterTypes.h"
 #include "bench/support/AllocCounter.h"
+#include "bench/support/ShippedScene.h"
 #include "engine/content/Content.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
@@ -23,20 +23,10 @@ namespace {
 
 constexpr double kFrame = 1.0 / 30.0;
 
-std::unique_ptr<engine::World> MainScene() {
-    engine::Debug::SetEchoToStderr(false);
-    app::RegisterAllTypes();  // every type, as the runner registers them
-    auto world = std::make_unique<engine::World>(1);
-    const std::string root = engine::Settings::ContentRoot();
-    engine::InstallContent(*world, root, root + "/scenes/main.json");
-    world->LoadSceneNow(0);
-    return world;
-}
-
 // `contacts` false switches the creature's trigger off: the same frame without the
 // events that contacts start (thrown parts, drains, pops), which allocate by nature.
 void GameplayFrameMidLevel(benchmark::State& state, bool contacts) {
-    auto world = MainScene();
+    auto world = bench::ShippedMainScene();
     engine::InputFrame input;
     auto frame = [&] {
         world->SetInput(input);

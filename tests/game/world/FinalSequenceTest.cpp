@@ -20,18 +20,7 @@
 
 namespace {
 
-// The publisher kit's level operations in analytics.jsonl, in order.
-std::vector<std::string> Outcomes() {
-    std::vector<std::string> out;
-    std::ifstream in(services::sdk::ServiceRecorder::FilePath());
-    for (std::string line; std::getline(in, line);) {
-        auto r = nlohmann::json::parse(line);
-        // Level reports only: the start-up's own report of the game start is not an outcome.
-        const std::string op = r["operation"];
-        if (r["service"] == "publisherAnalytics" && op.rfind("Level", 0) == 0) out.push_back(op);
-    }
-    return out;
-}
+using game::testing::Outcomes;
 
 class FinalSequenceTest : public ::testing::Test {
   protected:

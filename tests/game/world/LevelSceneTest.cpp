@@ -26,23 +26,14 @@
 #include "game/world/ScoreManager.h"
 #include "game/world/ScoreText.h"
 #include "services/sdk/ServiceRecorder.h"
+#include "tests/game/world/WorldFixture.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
 
-using engine::LogType;
+using game::testing::Outcomes;
 
-std::vector<std::string> Outcomes() {
-    std::vector<std::string> out;
-    std::ifstream in(services::sdk::ServiceRecorder::FilePath());
-    for (std::string line; std::getline(in, line);) {
-        auto r = nlohmann::json::parse(line);
-        // Level reports only: the start-up's own report of the game start is not an outcome.
-        const std::string op = r["operation"];
-        if (r["service"] == "publisherAnalytics" && op.rfind("Level", 0) == 0) out.push_back(op);
-    }
-    return out;
-}
+using engine::LogType;
 
 enum class Energy { Collect, Avoid };
 enum class Chase { Middle, Grab };

@@ -3,8 +3,11 @@
 // announcement. Tests add the objects they need inside Build.
 #pragma once
 
+#include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/haptics/Haptics.h"
@@ -15,9 +18,23 @@
 #include "game/ui/CenteredAnnouncement.h"
 #include "game/world/ScoreManager.h"
 #include "services/SDKManager.h"
+#include "services/sdk/ServiceRecorder.h"
 #include "tests/support/EngineTest.h"
 
 namespace game::testing {
+
+// The publisher kit's level operations in analytics.jsonl, in order.
+inline std::vector<std::string> Outcomes() {
+    std::vector<std::string> out;
+    std::ifstream in(services::sdk::ServiceRecorder::FilePath());
+    for (std::string line; std::getline(in, line);) {
+        auto r = nlohmann::json::parse(line);
+        // Level reports only: the start-up's own report of the game start is not an outcome.
+        const std::string op = r["operation"];
+        if (r["service"] == "publisherAnalytics" && op.rfind("Level", 0) == 0) out.push_back(op);
+    }
+    return out;
+}
 
 class WorldScene {
   public:
