@@ -42,10 +42,7 @@ void BM_BuildShippedLevelPath(benchmark::State& state) {
         benchmark::DoNotOptimize(road->mesh().vertexCount());
     };
     for (int i = 0; i < 3; ++i) build();  // the storage has grown to a level's size
-    const std::size_t before = bench::AllocCount();
-    for (auto _ : state) build();
-    state.counters["allocs_per_level"] =
-        static_cast<double>(bench::AllocCount() - before) / static_cast<double>(state.iterations());
+    bench::RunCountingAllocs(state, "allocs_per_level", build);
     state.counters["points"] = creator->pointIndex;
     state.counters["road_vertices"] = road->mesh().vertexCount();
 }
@@ -62,10 +59,7 @@ void BM_BuildShippedLevelPoints(benchmark::State& state) {
         benchmark::DoNotOptimize(spline->CalculateLength());
     };
     for (int i = 0; i < 3; ++i) build();
-    const std::size_t before = bench::AllocCount();
-    for (auto _ : state) build();
-    state.counters["allocs_per_level"] =
-        static_cast<double>(bench::AllocCount() - before) / static_cast<double>(state.iterations());
+    bench::RunCountingAllocs(state, "allocs_per_level", build);
 }
 BENCHMARK(BM_BuildShippedLevelPoints)->Unit(benchmark::kMicrosecond);
 
@@ -149,10 +143,7 @@ void BM_FrameAmongPlacedItems(benchmark::State& state) {
         world->Frame(kFrame);
     };
     for (int i = 0; i < 60; ++i) step();
-    const std::size_t before = bench::AllocCount();
-    for (auto _ : state) step();
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::AllocCount() - before) / static_cast<double>(state.iterations());
+    bench::RunCountingAllocs(state, "allocs_per_frame", step);
     state.counters["items"] = items->pickUps()->transform().childCount();
 }
 BENCHMARK(BM_FrameAmongPlacedItems)->Unit(benchmark::kMicrosecond);
@@ -180,10 +171,7 @@ void BM_CreatureFrameSteeringWhileShaking(benchmark::State& state) {
         world->Frame(kFrame);
     };
     for (int i = 0; i < 60; ++i) step();
-    const std::size_t before = bench::AllocCount();
-    for (auto _ : state) step();
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::AllocCount() - before) / static_cast<double>(state.iterations());
+    bench::RunCountingAllocs(state, "allocs_per_frame", step);
 }
 BENCHMARK(BM_CreatureFrameSteeringWhileShaking)->Unit(benchmark::kMicrosecond);
 

@@ -56,10 +56,7 @@ void GameplayFrameMidLevel(benchmark::State& state, bool contacts) {
         frame();
     };
     for (int i = 0; i < 90; ++i) step();
-    const std::size_t before = bench::AllocCount();
-    for (auto _ : state) step();
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::AllocCount() - before) / static_cast<double>(state.iterations());
+    bench::RunCountingAllocs(state, "allocs_per_frame", step);
     state.counters["bystanders"] =
         static_cast<double>(world->FindObjectsOfType<game::RandomNPC>().size());
     state.counters["zones"] =
