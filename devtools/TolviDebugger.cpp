@@ -10,6 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/tween/Tween.h"
@@ -37,14 +38,10 @@ float HeightOf(const engine::RectTransform& r) {
 }  // namespace
 
 void TolviDebugger::Awake() {
-    if (instance && instance.get() != this) {
-        // Switched off as well, so the duplicate does nothing before its deferred end.
+    if (!engine::ClaimSingleton(instance, *this)) {
         duplicate_ = true;
-        engine::Object::Destroy(&gameObject());
-        SetEnabled(false);
         return;
     }
-    instance = this;
     engine::Object::DontDestroyOnLoad(&gameObject());
     if (Console* c = console.get())
         c->Initialize();

@@ -7,6 +7,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/haptics/Haptics.h"
@@ -20,15 +21,11 @@ SDKManager::~SDKManager() {
 }
 
 void SDKManager::Awake() {
-    if (instance && instance.get() != this) {
-        // A duplicate (the scene was reloaded) leaves; switching it off keeps it from
-        // running anything before the deferred destruction.
+    // A duplicate (the scene was reloaded) leaves, running nothing before it goes.
+    if (!engine::ClaimSingleton(instance, *this)) {
         duplicate_ = true;
-        engine::Object::Destroy(&gameObject());
-        SetEnabled(false);
         return;
     }
-    instance = this;
     engine::Application::targetFrameRate = 90;
     engine::Object::DontDestroyOnLoad(&gameObject());
     auto& s = Services();

@@ -5,6 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Singleton.h"
 #include "game/player/PlayerAnimations.h"
 #include "game/player/PlayerEnergy.h"
 #include "game/player/VibrationManager.h"
@@ -42,14 +43,8 @@ game::VibrationManager* GameManager::VibrationManager() const {
 }
 
 void GameManager::SetInstance() {
-    if (Instance && Instance.get() != this) {
-        // Switched off as well, so the duplicate never builds or runs its states before
-        // the deferred destruction.
-        engine::Object::Destroy(&gameObject());
-        SetEnabled(false);
-        return;
-    }
-    Instance = this;
+    // A duplicate never builds or runs its states before its deferred destruction.
+    engine::ClaimSingleton(Instance, *this);
 }
 
 int GameManager::Level() const {

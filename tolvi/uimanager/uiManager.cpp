@@ -3,18 +3,13 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Singleton.h"
 
 namespace com::Tolvi::uiManager {
 
 void uiManager::Awake() {
-    if (Instance && Instance.get() != this) {
-        // Switched off as well, so the duplicate never enters a screen before the deferred
-        // destruction.
-        engine::Object::Destroy(&gameObject());
-        SetEnabled(false);
-        return;
-    }
-    Instance = this;
+    // A duplicate never enters a screen before its deferred destruction.
+    if (!engine::ClaimSingleton(Instance, *this)) return;
     LoadUiStates();
 }
 
