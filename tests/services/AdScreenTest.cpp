@@ -126,10 +126,9 @@ TEST(AdScreenCountdown, WholeSecondsLeftRoundedUp) {
     const struct {
         double left;
         const char* text;
-    } cases[] = {{3.0, "Closes in 3"}, {2.01, "Closes in 3"}, {2.0, "Closes in 2"},
-                 {0.001, "Closes in 1"}, {0.0, "Closes in 0"}, {-0.5, "Closes in 0"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(DesktopAdScreen::CountdownText(c.left), c.text) << c.left;
+    } cases[] = {{3.0, "Closes in 3"},   {2.01, "Closes in 3"}, {2.0, "Closes in 2"},
+                 {0.001, "Closes in 1"}, {0.0, "Closes in 0"},  {-0.5, "Closes in 0"}};
+    for (const auto& c : cases) EXPECT_EQ(DesktopAdScreen::CountdownText(c.left), c.text) << c.left;
 }
 
 }  // namespace
