@@ -551,6 +551,7 @@ void World::Frame(double realDelta) {
     World* saved = gCurrent;
     gCurrent = this;
     ++frame_;
+    if (onFrameBegin) onFrameBegin(frame_, input_, realDelta);
     realTime_ += realDelta;
     double dt = std::min(realDelta, static_cast<double>(Time::maximumDeltaTime)) * Time::timeScale;
     time_ += dt;

@@ -109,9 +109,13 @@ struct InputFrame {
     std::vector<KeyCode> keysDown;  // keys pressed during this frame
     std::vector<KeyCode> keysHeld;  // keys held at the end of this frame
     std::string text;               // characters typed during this frame
+    // This frame's length in seconds when a script fixes it (a recorded window run played
+    // back); 0 leaves it to the platform.
+    double frameStep = 0;
 
     void Clear() {
         primaryHeld = false;
+        frameStep = 0;
         fingers.clear();
         keysDown.clear();
         keysHeld.clear();

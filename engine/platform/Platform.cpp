@@ -14,7 +14,8 @@ std::uint64_t RunFrames(World& world, Platform& platform, std::uint64_t frames,
         in.Clear();
         if (!platform.PollInput(in)) break;
         if (script) script(world.frameCount() + 1, in);
-        world.Frame(platform.FrameDelta());
+        const double step = platform.FrameDelta();
+        world.Frame(in.frameStep > 0 ? in.frameStep : step);
         platform.Present(world);
         platform.Pace();
         ++run;

@@ -19,14 +19,27 @@ namespace {
 using Json = nlohmann::json;
 
 struct Event {
-    enum Kind { Tap, Hold, Drag, Touches, Key, Text } kind;
+    enum Kind { Tap, Hold, Drag, Touches, Key, Text, Pointer, HoldKey, Step } kind;
     std::uint64_t frame = 0, frames = 1;
     std::vector<Vector2> points;
+    std::vector<int> ids;  // the fingers' ids of a touches event, in order of its points
     KeyCode key = KeyCode::None;
     std::string text;
+    double step = 0;
 };
 
-constexpr const char* kKinds[] = {"tap", "hold", "drag", "touches", "key", "text"};
+constexpr const char* kKinds[] = {"tap",  "hold",    "drag",    "touches", "key",
+                                  "text", "pointer", "holdKey", "step"};
+constexpr const char* kKindList = "tap, hold, drag, touches, key, text, pointer, holdKey or step";
+
+KeyCode ReadKey(const Json& name, const std::string& member, const std::string& where) {
+    if (!name.is_string())
+        throw std::invalid_argument(where + ": \"" + member + "\" is a key name");
+    const KeyCode k = KeyFromName(name.get<std::string>());
+    if (k == KeyCode::None)
+        throw std::invalid_argument(where + ": unknown key \"" + name.get<std::string>() + "\"");
+    return k;
+}
 
 Vector2 Point(const Json& j, const std::string& where) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
@@ -44,18 +57,19 @@ Event ReadEvent(const Json& e, const std::string& where) {
     std::string kind;
     for (auto it = e.begin(); it != e.end(); ++it) {
         const std::string& k = it.key();
-        if (k == "frame" || k == "frames") continue;
+        if (k == "frame" || k == "frames" || k == "ids") continue;
         if (std::find_if(std::begin(kKinds), std::end(kKinds),
                          [&](const char* n) { return k == n; }) == std::end(kKinds))
             throw std::invalid_argument(where + ": unknown member \"" + k +
-                                        "\" (an event has \"frame\", \"frames\" and one of tap, "
-                                        "hold, drag, touches, key or text)");
+                                        "\" (an event has \"frame\", \"frames\" and one of " +
+                                        kKindList + ")");
         if (!kind.empty())
             throw std::invalid_argument(where + ": has both \"" + kind + "\" and \"" + k +
-                                        "\"; an event is one of tap, hold, drag, touches, key "
-                                        "or text");
+                                        "\"; an event is one of " + kKindList);
         kind = k;
     }
+    if (e.contains("ids") && kind != "touches")
+        throw std::invalid_argument(where + ": \"ids\" belongs to a touches event");
     Event ev;
     ev.frame = e["frame"].get<std::uint64_t>();
     // Frames are numbered from 1: an event at 0 would silently never happen.
@@ -86,19 +100,41 @@ Event ReadEvent(const Json& e, const std::string& where) {
         if (!e["touches"].is_array())
             throw std::invalid_argument(where + ": \"touches\" is a list");
         for (auto& p : e["touches"]) ev.points.push_back(Point(p, where));
+        if (e.contains("ids")) {
+            const Json& ids = e["ids"];
+            if (!ids.is_array() || ids.size() != ev.points.size())
+                throw std::invalid_argument(where + ": \"ids\" is a list of one id per touch");
+            for (const Json& id : ids) {
+                if (!id.is_number_integer() || id.get<std::int64_t>() < 0 ||
+                    id.get<std::int64_t>() > std::numeric_limits<int>::max())
+                    throw std::invalid_argument(where + ": a finger id is a whole number from 0");
+                ev.ids.push_back(static_cast<int>(id.get<std::int64_t>()));
+            }
+        } else {
+            for (std::size_t f = 0; f < ev.points.size(); ++f)
+                ev.ids.push_back(static_cast<int>(f));
+        }
     } else if (kind == "key") {
         ev.kind = Event::Key;
-        if (!e["key"].is_string()) throw std::invalid_argument(where + ": \"key\" is a key name");
-        ev.key = KeyFromName(e["key"].get<std::string>());
-        if (ev.key == KeyCode::None)
-            throw std::invalid_argument(where + ": unknown key \"" + e["key"].get<std::string>() +
-                                        "\"");
+        ev.key = ReadKey(e["key"], "key", where);
+    } else if (kind == "holdKey") {
+        ev.kind = Event::HoldKey;
+        ev.key = ReadKey(e["holdKey"], "holdKey", where);
     } else if (kind == "text") {
         ev.kind = Event::Text;
         if (!e["text"].is_string()) throw std::invalid_argument(where + ": \"text\" is a text");
         ev.text = e["text"].get<std::string>();
+    } else if (kind == "pointer") {
+        ev.kind = Event::Pointer;
+        ev.points = {Point(e["pointer"], where)};
+    } else if (kind == "step") {
+        ev.kind = Event::Step;
+        const Json& st = e["step"];
+        ev.step = st.is_number() ? st.get<double>() : 0;
+        if (!(ev.step > 0) || !std::isfinite(ev.step))
+            throw std::invalid_argument(where + ": \"step\" is a frame length in seconds, above 0");
     } else {
-        throw std::invalid_argument(where + ": needs tap, hold, drag, touches, key or text");
+        throw std::invalid_argument(where + ": needs one of " + kKindList);
     }
     return ev;
 }
@@ -124,13 +160,22 @@ void Apply(const Event& ev, std::uint64_t frame, InputFrame& in) {
         }
         case Event::Touches:
             for (std::size_t f = 0; f < ev.points.size(); ++f)
-                in.fingers.push_back({static_cast<int>(f), ev.points[f]});
+                in.fingers.push_back({ev.ids[f], ev.points[f]});
             break;
         case Event::Key:
             if (k == 0) in.keysDown.push_back(ev.key);
             break;
         case Event::Text:
             if (k == 0) in.text += ev.text;
+            break;
+        case Event::Pointer:
+            in.pointer = ev.points[0];
+            break;
+        case Event::HoldKey:
+            in.keysHeld.push_back(ev.key);
+            break;
+        case Event::Step:
+            in.frameStep = ev.step;
             break;
     }
 }
