@@ -160,8 +160,7 @@ TEST(LevelMapTest, TheRunnersMapShowsTheRoadEveryKindTheDumpListsAndTheEndStage)
 
     std::map<app::Rgb, int> listed;
     const Json dump = Json::parse(Read(dir.path() + "/a.json"));
-    for (const Json& i : dump["items"])
-        ++listed[KindColour(i["template"])];
+    for (const Json& i : dump["items"]) ++listed[KindColour(i["template"])];
     for (app::Rgb c : {colour::kHead, colour::kTorso, colour::kLegs, colour::kEnergy,
                        colour::kSpikes, colour::kOtherItem}) {
         SCOPED_TRACE(std::to_string(c[0]) + "," + std::to_string(c[1]) + "," +
