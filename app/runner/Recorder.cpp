@@ -6,6 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/input/Input.h"
 
 namespace app {
 
@@ -16,7 +17,7 @@ void RunRecorder::Attach(engine::World& world, const std::string& path) {
         // What a headless playback's virtual clock gives this frame when the script names
         // no length.
         const double headless = 1.0 / engine::Application::EffectiveFrameRate();
-        recorder_.Add(frame, in, step, headless);
+        recorder_.Add(frame, in, step, headless, engine::Screen::width(), engine::Screen::height());
     };
 }
 

@@ -112,10 +112,14 @@ struct InputFrame {
     // This frame's length in seconds when a script fixes it (a recorded window run played
     // back); 0 leaves it to the platform.
     double frameStep = 0;
+    // The screen's size from this frame on when a script sets it (a recorded window run
+    // played back headless); 0 leaves it as it is.
+    int screenWidth = 0, screenHeight = 0;
 
     void Clear() {
         primaryHeld = false;
         frameStep = 0;
+        screenWidth = screenHeight = 0;
         fingers.clear();
         keysDown.clear();
         keysHeld.clear();

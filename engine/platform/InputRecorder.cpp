@@ -55,11 +55,18 @@ void InputRecorder::CloseAll() {
     heldKeys_.clear();
 }
 
-void InputRecorder::Add(std::uint64_t frame, const InputFrame& in, double step,
-                        double defaultStep) {
+void InputRecorder::Add(std::uint64_t frame, const InputFrame& in, double step, double defaultStep,
+                        int screenWidth, int screenHeight) {
     // A run only goes on over consecutive frames.
     if (frames_ > 0 && frame != last_ + 1) CloseAll();
     auto extend = [&](Run& run) { ++events_[static_cast<std::size_t>(run.index)].frames; };
+
+    // Pointer positions and the UI's layout depend on it, so it comes first.
+    if (screenWidth != screenWidth_ || screenHeight != screenHeight_) {
+        Open(frame, "screen", OJson::array({screenWidth, screenHeight}));
+        screenWidth_ = screenWidth;
+        screenHeight_ = screenHeight;
+    }
 
     if (in.primaryHeld) {
         if (hold_.open() && Same(in.pointer, pointer_)) {

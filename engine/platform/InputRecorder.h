@@ -14,10 +14,12 @@ namespace engine {
 
 class InputRecorder {
   public:
-    // Adds one frame: its number (as scripts count them, increasing), the input it took and
-    // its length. `defaultStep` is the length a headless playback gives the frame when the
-    // script names none; a frame of another length gets a "step" event.
-    void Add(std::uint64_t frame, const InputFrame& in, double step, double defaultStep);
+    // Adds one frame: its number (as scripts count them, increasing), the input it took,
+    // its length and the screen's size. `defaultStep` is the length a headless playback
+    // gives the frame when the script names none; a frame of another length gets a "step"
+    // event. The size is recorded on the first frame and whenever it changes.
+    void Add(std::uint64_t frame, const InputFrame& in, double step, double defaultStep,
+             int screenWidth, int screenHeight);
 
     // The frames added so far as a list of script events.
     nlohmann::ordered_json Events() const;
@@ -45,6 +47,7 @@ class InputRecorder {
     Run hold_, touches_, step_;
     std::vector<InputFrame::Finger> fingers_;
     double stepValue_ = 0;
+    int screenWidth_ = 0, screenHeight_ = 0;
     std::map<KeyCode, Run> heldKeys_;
 };
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 
@@ -14,6 +15,9 @@ std::uint64_t RunFrames(World& world, Platform& platform, std::uint64_t frames,
         in.Clear();
         if (!platform.PollInput(in)) break;
         if (script) script(world.frameCount() + 1, in);
+        // Headless, the screen is the script's; a window has the size it has.
+        if (in.screenWidth > 0 && in.screenHeight > 0 && platform.IsHeadless())
+            Screen::SetSize(in.screenWidth, in.screenHeight);
         const double step = platform.FrameDelta();
         world.Frame(in.frameStep > 0 ? in.frameStep : step);
         platform.Present(world);

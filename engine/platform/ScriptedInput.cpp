@@ -19,18 +19,20 @@ namespace {
 using Json = nlohmann::json;
 
 struct Event {
-    enum Kind { Tap, Hold, Drag, Touches, Key, Text, Pointer, HoldKey, Step } kind;
+    enum Kind { Tap, Hold, Drag, Touches, Key, Text, Pointer, HoldKey, Step, Screen } kind;
     std::uint64_t frame = 0, frames = 1;
     std::vector<Vector2> points;
     std::vector<int> ids;  // the fingers' ids of a touches event, in order of its points
     KeyCode key = KeyCode::None;
     std::string text;
     double step = 0;
+    int width = 0, height = 0;  // of a screen event
 };
 
 constexpr const char* kKinds[] = {"tap",  "hold",    "drag",    "touches", "key",
-                                  "text", "pointer", "holdKey", "step"};
-constexpr const char* kKindList = "tap, hold, drag, touches, key, text, pointer, holdKey or step";
+                                  "text", "pointer", "holdKey", "step",    "screen"};
+constexpr const char* kKindList =
+    "tap, hold, drag, touches, key, text, pointer, holdKey, step or screen";
 
 KeyCode ReadKey(const Json& name, const std::string& member, const std::string& where) {
     if (!name.is_string())
@@ -133,6 +135,19 @@ Event ReadEvent(const Json& e, const std::string& where) {
         ev.step = st.is_number() ? st.get<double>() : 0;
         if (!(ev.step > 0) || !std::isfinite(ev.step))
             throw std::invalid_argument(where + ": \"step\" is a frame length in seconds, above 0");
+    } else if (kind == "screen") {
+        ev.kind = Event::Screen;
+        const Json& size = e["screen"];
+        auto whole = [](const Json& v) {
+            return v.is_number_integer() && v.get<std::int64_t>() >= 1 &&
+                   v.get<std::int64_t>() <= 65536;
+        };
+        if (!size.is_array() || size.size() != 2 || !whole(size[0]) || !whole(size[1]))
+            throw std::invalid_argument(where +
+                                        ": \"screen\" is [width, height] in whole pixels, "
+                                        "1 to 65536");
+        ev.width = size[0].get<int>();
+        ev.height = size[1].get<int>();
     } else {
         throw std::invalid_argument(where + ": needs one of " + kKindList);
     }
@@ -176,6 +191,12 @@ void Apply(const Event& ev, std::uint64_t frame, InputFrame& in) {
             break;
         case Event::Step:
             in.frameStep = ev.step;
+            break;
+        case Event::Screen:
+            if (k == 0) {
+                in.screenWidth = ev.width;
+                in.screenHeight = ev.height;
+            }
             break;
     }
 }

@@ -1,5 +1,5 @@
 // The input recorder: what frames received, recorded and read back as a script, gives every
-// frame the same input and length again; repeated frames share one event.
+// frame the same input, length and screen size again; repeated frames share one event.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@ using Json = nlohmann::json;
 struct Frame {
     InputFrame in;
     double step;
+    int width = 1080, height = 1920;  // the screen's size
 };
 
 constexpr double kDefault = 1.0 / 30;
@@ -26,7 +27,11 @@ std::vector<Frame> Session() {
     std::vector<Frame> out;
     auto add = [&](auto&& fill, double step = kDefault) {
         Frame f{InputFrame{}, step};
-        if (!out.empty()) f.in.pointer = out.back().in.pointer;  // the pointer stays put
+        if (!out.empty()) {
+            f.in.pointer = out.back().in.pointer;  // the pointer and the screen stay
+            f.width = out.back().width;
+            f.height = out.back().height;
+        }
         fill(f.in);
         out.push_back(f);
     };
@@ -45,6 +50,8 @@ std::vector<Frame> Session() {
             },
             0.017 + 0.001 * i);
     add([](InputFrame& in) { in.pointer = {301, 399}; });
+    out.back().width = 720;  // the window was resized
+    out.back().height = 1280;
     for (int i = 0; i < 3; ++i)
         add([](InputFrame& in) { in.fingers = {{1, {50, 60}}, {3, {70.125f, 80}}}; });
     add([](InputFrame& in) { in.fingers = {{0, {51, 61}}}; });
@@ -73,11 +80,13 @@ TEST(InputRecorder, PlaybackGivesEveryFrameItsInputAndLengthAgain) {
     const std::vector<Frame> session = Session();
     InputRecorder rec;
     for (std::size_t i = 0; i < session.size(); ++i)
-        rec.Add(i + 1, session[i].in, session[i].step, kDefault);
+        rec.Add(i + 1, session[i].in, session[i].step, kDefault, session[i].width,
+                session[i].height);
     EXPECT_EQ(rec.frames(), session.size());
 
     InputScript script = InputScriptFromJson(Json::parse(rec.Text()));
     InputFrame in;
+    int width = 0, height = 0;
     for (std::size_t i = 0; i < session.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i + 1));
         const InputFrame& want = session[i].in;
@@ -96,6 +105,12 @@ TEST(InputRecorder, PlaybackGivesEveryFrameItsInputAndLengthAgain) {
         EXPECT_EQ(Sorted(in.keysHeld), Sorted(want.keysHeld));
         EXPECT_EQ(in.text, want.text);
         EXPECT_EQ(in.frameStep > 0 ? in.frameStep : kDefault, session[i].step);
+        if (in.screenWidth > 0) {
+            width = in.screenWidth;
+            height = in.screenHeight;
+        }
+        EXPECT_EQ(width, session[i].width);
+        EXPECT_EQ(height, session[i].height);
     }
 }
 
@@ -105,10 +120,12 @@ TEST(InputRecorder, RepeatedFramesShareOneEventAndDefaultLengthsAreLeftOut) {
     held.pointer = {5, 6};
     held.primaryHeld = true;
     held.keysHeld = {KeyCode::Space};
-    for (std::uint64_t f = 1; f <= 10; ++f) rec.Add(f, held, f <= 4 ? 0.25 : kDefault, kDefault);
+    for (std::uint64_t f = 1; f <= 10; ++f)
+        rec.Add(f, held, f <= 4 ? 0.25 : kDefault, kDefault, 1080, 1920);
     // A gap in the numbering starts new events.
-    rec.Add(20, held, kDefault, kDefault);
+    rec.Add(20, held, kDefault, kDefault, 1080, 1920);
     EXPECT_EQ(rec.Events(), nlohmann::ordered_json::parse(R"([
+        {"frame": 1, "screen": [1080, 1920]},
         {"frame": 1, "hold": [5, 6], "frames": 10},
         {"frame": 1, "holdKey": "Space", "frames": 10},
         {"frame": 1, "step": 0.25, "frames": 4},
