@@ -19,11 +19,15 @@ void RunRecorder::Attach(engine::World& world, const std::string& path) {
         const double headless = 1.0 / engine::Application::EffectiveFrameRate();
         recorder_.Add(frame, in, step, headless, engine::Screen::width(), engine::Screen::height());
     };
+    world.onApplicationNotice = [this](engine::AppNotice notice, bool value) {
+        recorder_.Notice(notice, value);
+    };
 }
 
 bool RunRecorder::Finish() {
     if (!world_) return true;
     world_->onFrameBegin = nullptr;
+    world_->onApplicationNotice = nullptr;
     world_ = nullptr;
     const std::string text = recorder_.Text();
     const engine::AtomicWriteResult written =

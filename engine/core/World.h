@@ -150,6 +150,8 @@ class World {
     // input and length as the frame takes them (a recording of the run listens here).
     std::function<void(std::uint64_t frame, const InputFrame& input, double realDelta)>
         onFrameBegin;
+    // Called with each pause and focus notification as it is sent, before the behaviours.
+    std::function<void(AppNotice notice, bool value)> onApplicationNotice;
 
     // --- scenes ---
     using SceneBuilder = std::function<void(World&, int buildIndex, Scene& scene)>;

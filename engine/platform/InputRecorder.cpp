@@ -61,6 +61,10 @@ void InputRecorder::Add(std::uint64_t frame, const InputFrame& in, double step, 
     if (frames_ > 0 && frame != last_ + 1) CloseAll();
     auto extend = [&](Run& run) { ++events_[static_cast<std::size_t>(run.index)].frames; };
 
+    for (auto [notice, value] : notices_)
+        Open(frame, notice == AppNotice::Pause ? "pause" : "focus", value);
+    notices_.clear();
+
     // Pointer positions and the UI's layout depend on it, so it comes first.
     if (screenWidth != screenWidth_ || screenHeight != screenHeight_) {
         Open(frame, "screen", OJson::array({screenWidth, screenHeight}));

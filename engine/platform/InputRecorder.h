@@ -21,6 +21,9 @@ class InputRecorder {
     void Add(std::uint64_t frame, const InputFrame& in, double step, double defaultStep,
              int screenWidth, int screenHeight);
 
+    // A pause or focus notification sent before the next frame that is added.
+    void Notice(AppNotice notice, bool value) { notices_.emplace_back(notice, value); }
+
     // The frames added so far as a list of script events.
     nlohmann::ordered_json Events() const;
     // The same as JSON text, one event a line.
@@ -48,6 +51,7 @@ class InputRecorder {
     std::vector<InputFrame::Finger> fingers_;
     double stepValue_ = 0;
     int screenWidth_ = 0, screenHeight_ = 0;
+    std::vector<std::pair<AppNotice, bool>> notices_;
     std::map<KeyCode, Run> heldKeys_;
 };
 

@@ -15,9 +15,17 @@ std::uint64_t RunFrames(World& world, Platform& platform, std::uint64_t frames,
         in.Clear();
         if (!platform.PollInput(in)) break;
         if (script) script(world.frameCount() + 1, in);
-        // Headless, the screen is the script's; a window has the size it has.
-        if (in.screenWidth > 0 && in.screenHeight > 0 && platform.IsHeadless())
-            Screen::SetSize(in.screenWidth, in.screenHeight);
+        // Headless, the screen and the notifications are the script's; a window has its own.
+        if (platform.IsHeadless()) {
+            if (in.screenWidth > 0 && in.screenHeight > 0)
+                Screen::SetSize(in.screenWidth, in.screenHeight);
+            for (auto [notice, value] : in.notices) {
+                if (notice == AppNotice::Pause)
+                    world.SendApplicationPause(value);
+                else
+                    world.SendApplicationFocus(value);
+            }
+        }
         const double step = platform.FrameDelta();
         world.Frame(in.frameStep > 0 ? in.frameStep : step);
         platform.Present(world);

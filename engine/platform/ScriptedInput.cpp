@@ -19,7 +19,20 @@ namespace {
 using Json = nlohmann::json;
 
 struct Event {
-    enum Kind { Tap, Hold, Drag, Touches, Key, Text, Pointer, HoldKey, Step, Screen } kind;
+    enum Kind {
+        Tap,
+        Hold,
+        Drag,
+        Touches,
+        Key,
+        Text,
+        Pointer,
+        HoldKey,
+        Step,
+        Screen,
+        Pause,
+        Focus
+    } kind;
     std::uint64_t frame = 0, frames = 1;
     std::vector<Vector2> points;
     std::vector<int> ids;  // the fingers' ids of a touches event, in order of its points
@@ -27,12 +40,13 @@ struct Event {
     std::string text;
     double step = 0;
     int width = 0, height = 0;  // of a screen event
+    bool value = false;         // of a pause or focus event
 };
 
-constexpr const char* kKinds[] = {"tap",  "hold",    "drag",    "touches", "key",
-                                  "text", "pointer", "holdKey", "step",    "screen"};
+constexpr const char* kKinds[] = {"tap",     "hold",    "drag", "touches", "key",   "text",
+                                  "pointer", "holdKey", "step", "screen",  "pause", "focus"};
 constexpr const char* kKindList =
-    "tap, hold, drag, touches, key, text, pointer, holdKey, step or screen";
+    "tap, hold, drag, touches, key, text, pointer, holdKey, step, screen, pause or focus";
 
 KeyCode ReadKey(const Json& name, const std::string& member, const std::string& where) {
     if (!name.is_string())
@@ -148,6 +162,11 @@ Event ReadEvent(const Json& e, const std::string& where) {
                                         "1 to 65536");
         ev.width = size[0].get<int>();
         ev.height = size[1].get<int>();
+    } else if (kind == "pause" || kind == "focus") {
+        ev.kind = kind == "pause" ? Event::Pause : Event::Focus;
+        if (!e[kind].is_boolean())
+            throw std::invalid_argument(where + ": \"" + kind + "\" is true or false");
+        ev.value = e[kind].get<bool>();
     } else {
         throw std::invalid_argument(where + ": needs one of " + kKindList);
     }
@@ -197,6 +216,12 @@ void Apply(const Event& ev, std::uint64_t frame, InputFrame& in) {
                 in.screenWidth = ev.width;
                 in.screenHeight = ev.height;
             }
+            break;
+        case Event::Pause:
+        case Event::Focus:
+            if (k == 0)
+                in.notices.emplace_back(
+                    ev.kind == Event::Pause ? AppNotice::Pause : AppNotice::Focus, ev.value);
             break;
     }
 }

@@ -21,6 +21,8 @@ namespace engine {
 //   {"frame": 99, "holdKey": "A", "frames": 5}        a key held down for n frames
 //   {"frame": 1, "step": 0.0167, "frames": 30}        these frames last this many seconds
 //   {"frame": 1, "screen": [720, 1280]}               headless, the screen is this size
+//   {"frame": 9, "focus": false}                      headless, notified before the frame
+//   {"frame": 9, "pause": true}                       (as a window's focus and minimising)
 // A touches event may name its fingers' ids, "ids": [0, 2] (default 0, 1, ...). Each event
 // has "frame", optionally "frames" (default 1), and exactly one kind; anything else is
 // refused. Events under way on one frame apply in script order. The pointer stays where

@@ -1,5 +1,6 @@
 // The input recorder: what frames received, recorded and read back as a script, gives every
-// frame the same input, length and screen size again; repeated frames share one event.
+// frame the same input, length, screen size and notifications again; repeated frames share one
+// event.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +16,10 @@ using Json = nlohmann::json;
 
 struct Frame {
     InputFrame in;
-    double step;
+    double step = 0;
     int width = 1080, height = 1920;  // the screen's size
+    // Sent before the frame (focus lost, minimised, ...).
+    std::vector<std::pair<AppNotice, bool>> notices;
 };
 
 constexpr double kDefault = 1.0 / 30;
@@ -26,7 +29,8 @@ constexpr double kDefault = 1.0 / 30;
 std::vector<Frame> Session() {
     std::vector<Frame> out;
     auto add = [&](auto&& fill, double step = kDefault) {
-        Frame f{InputFrame{}, step};
+        Frame f;
+        f.step = step;
         if (!out.empty()) {
             f.in.pointer = out.back().in.pointer;  // the pointer and the screen stay
             f.width = out.back().width;
@@ -52,6 +56,9 @@ std::vector<Frame> Session() {
     add([](InputFrame& in) { in.pointer = {301, 399}; });
     out.back().width = 720;  // the window was resized
     out.back().height = 1280;
+    out.back().notices = {{AppNotice::Focus, false}, {AppNotice::Pause, true}};
+    add([](InputFrame&) {});
+    out.back().notices = {{AppNotice::Pause, false}, {AppNotice::Focus, true}};
     for (int i = 0; i < 3; ++i)
         add([](InputFrame& in) { in.fingers = {{1, {50, 60}}, {3, {70.125f, 80}}}; });
     add([](InputFrame& in) { in.fingers = {{0, {51, 61}}}; });
@@ -79,9 +86,11 @@ std::vector<KeyCode> Sorted(std::vector<KeyCode> keys) {
 TEST(InputRecorder, PlaybackGivesEveryFrameItsInputAndLengthAgain) {
     const std::vector<Frame> session = Session();
     InputRecorder rec;
-    for (std::size_t i = 0; i < session.size(); ++i)
+    for (std::size_t i = 0; i < session.size(); ++i) {
+        for (auto [notice, value] : session[i].notices) rec.Notice(notice, value);
         rec.Add(i + 1, session[i].in, session[i].step, kDefault, session[i].width,
                 session[i].height);
+    }
     EXPECT_EQ(rec.frames(), session.size());
 
     InputScript script = InputScriptFromJson(Json::parse(rec.Text()));
@@ -104,6 +113,7 @@ TEST(InputRecorder, PlaybackGivesEveryFrameItsInputAndLengthAgain) {
         EXPECT_EQ(in.keysDown, down);
         EXPECT_EQ(Sorted(in.keysHeld), Sorted(want.keysHeld));
         EXPECT_EQ(in.text, want.text);
+        EXPECT_EQ(in.notices, session[i].notices);
         EXPECT_EQ(in.frameStep > 0 ? in.frameStep : kDefault, session[i].step);
         if (in.screenWidth > 0) {
             width = in.screenWidth;
