@@ -1,7 +1,7 @@
 // runner --record as a process: a seeded bot run across a reload, replayed from its
 // recording with --input to the same analytics, summary, level and recording; frame
-// lengths a script fixes (as a window run's are) recorded and played back; and outputs
-// that cannot be written.
+// lengths a script fixes recorded and played back; a window run replayed headless; and
+// outputs that cannot be written.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -135,6 +135,34 @@ TEST_F(RunnerRecordTest, FrameLengthsThatVaryAreRecordedAndPlayedBack) {
     const Outcome steady = Runner("c", run + " --input " + Path("steady.json"));
     ASSERT_EQ(steady.status, 0) << steady.err;
     EXPECT_NE(steady.out, a.out);
+}
+
+TEST_F(RunnerRecordTest, AWindowRunReplaysHeadlessAtItsFrameLengthsAndScreenSize) {
+    // The off-screen video driver needs no display; where no window opens, the runner says
+    // so and runs headless, which this test cannot use.
+    const std::string run = "--seed 13 --frames 150" + std::string(kNow);
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(RUNNER_PATH) +
+                            " --data-dir " + Path("a") + " " + run + " --record " +
+                            Path("a.rec.json") + " --dump-level " + Path("a.level.json") + " >" +
+                            Path("a.out") + " 2>" + Path("a.err");
+    fs::create_directories(Path("a"));
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << Read(Path("a.err"));
+    if (Read(Path("a.err")).find("running headless") != std::string::npos)
+        GTEST_SKIP() << "no window opens here";
+    const Json rec = Json::parse(Read(Path("a.rec.json")));
+    ASSERT_FALSE(rec.empty());
+    EXPECT_EQ(rec[0]["frame"], 1);
+    EXPECT_TRUE(rec[0].contains("screen")) << rec[0];
+    std::size_t steps = 0;
+    for (const Json& e : rec) steps += e.contains("step") ? e.value("frames", 1) : 0;
+    EXPECT_GT(steps, 100u) << "a window's frames last what the clock says";
+
+    const Outcome b = Runner("b", run + " --input " + Path("a.rec.json") + " --record " +
+                                      Path("b.rec.json") + " --dump-level " + Path("b.level.json"));
+    ASSERT_EQ(b.status, 0) << b.err;
+    ExpectSameRun("a", {0, Read(Path("a.out")), ""}, "b", b);
+    EXPECT_EQ(Read(Path("a.rec.json")), Read(Path("b.rec.json")));
 }
 
 TEST_F(RunnerRecordTest, OutputsThatCannotBeWrittenExitNonZeroWithTheReason) {
