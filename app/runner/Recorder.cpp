@@ -24,11 +24,16 @@ void RunRecorder::Attach(engine::World& world, const std::string& path) {
     };
 }
 
-bool RunRecorder::Finish() {
-    if (!world_) return true;
+void RunRecorder::Detach() {
+    if (!world_) return;
     world_->onFrameBegin = nullptr;
     world_->onApplicationNotice = nullptr;
     world_ = nullptr;
+}
+
+bool RunRecorder::Finish() {
+    if (!world_) return true;
+    Detach();
     const std::string text = recorder_.Text();
     const engine::AtomicWriteResult written =
         engine::WriteFileAtomically(path_, text.data(), text.size(), 0644);

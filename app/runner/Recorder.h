@@ -12,6 +12,12 @@ namespace app {
 
 class RunRecorder {
   public:
+    RunRecorder() = default;
+    RunRecorder(const RunRecorder&) = delete;
+    RunRecorder& operator=(const RunRecorder&) = delete;
+    // A run that returns early leaves the world without a listener that is gone.
+    ~RunRecorder() { Detach(); }
+
     // Records every frame `world` runs from now on, to be written to `path`.
     void Attach(engine::World& world, const std::string& path);
     // Writes the recording (atomically); says on standard error what became of it. True
@@ -19,6 +25,8 @@ class RunRecorder {
     bool Finish();
 
   private:
+    void Detach();
+
     engine::World* world_ = nullptr;
     std::string path_;
     engine::InputRecorder recorder_;

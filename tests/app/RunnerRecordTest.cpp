@@ -172,6 +172,7 @@ TEST_F(RunnerRecordTest, OutputsThatCannotBeWrittenExitNonZeroWithTheReason) {
         "--frames 10 --scene " + std::string(CONTENT_DIR) + "/scenes/flow_test.json";
     struct Case {
         std::string args, message;
+        int status = 1;
     };
     const Case cases[] = {
         {"--frames 5 --record " + Path("missing/rec.json"),
@@ -184,10 +185,12 @@ TEST_F(RunnerRecordTest, OutputsThatCannotBeWrittenExitNonZeroWithTheReason) {
          "runner: no map written to " + Path("taken.png") + ": cannot write the PNG"},
         {noLevel + " --map " + Path("none.png"),
          "runner: no map written to " + Path("none.png") + ": the scene has no LevelManager"},
+        {"--record", "runner: --record needs a value", 2},
+        {"--map", "runner: --map needs a value", 2},
     };
     for (const Case& c : cases) {
         const Outcome o = Runner("data", c.args);
-        EXPECT_EQ(o.status, 1) << c.args << "\n" << o.err;
+        EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.err;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args << "\n" << o.err;
     }
     EXPECT_FALSE(fs::exists(Path("none.png")));
