@@ -56,6 +56,12 @@ const char* RunnerUsage() {
            "  --no-bot            headless without the bot: no input at all\n"
            "  --screenshot FILE   save the last frame as a PNG (window only)\n"
            "  --dump-level FILE   at the end of the run, write the loaded level as JSON\n"
+           "  --map FILE          at the end of the run, draw the loaded level from above as\n"
+           "                      a PNG: the path, the items coloured by kind, the end stage\n"
+           "  --record FILE       write the input the run received (and each frame's length\n"
+           "                      where it varies, as in a window) as an input script;\n"
+           "                      --input FILE --headless with the same --seed, --scene,\n"
+           "                      --now and --frames replays the run\n"
            "  --console LINE      run LINE in the debug console once it has started\n"
            "                      (repeatable; the lines run in order, their output goes to\n"
            "                      the log)\n"
@@ -104,6 +110,10 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
             if (!value(o.screenshot)) return std::nullopt;
         } else if (a == "--dump-level") {
             if (!value(o.dumpLevel)) return std::nullopt;
+        } else if (a == "--record") {
+            if (!value(o.record)) return std::nullopt;
+        } else if (a == "--map") {
+            if (!value(o.map)) return std::nullopt;
         } else if (a == "--input") {
             if (!value(o.inputScript)) return std::nullopt;
         } else if (a == "--now") {

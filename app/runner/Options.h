@@ -20,6 +20,8 @@ struct RunnerOptions {
     std::string screenshot;
     std::string inputScript;
     std::string dumpLevel;
+    std::string record;                     // --record: the run's input, as an input script
+    std::string map;                        // --map: the level drawn from above, as a PNG
     std::vector<std::string> consoleLines;  // --console, in command-line order
     std::optional<std::time_t> now;         // --now: the fixed wall clock at start
     bool bot = true;

@@ -5,7 +5,9 @@
 #include <iostream>
 
 #include "app/runner/LevelDump.h"
+#include "app/runner/LevelMap.h"
 #include "app/runner/Options.h"
+#include "app/runner/Recorder.h"
 #include "app/runner/RegisterTypes.h"
 #include "devtools/Console.h"
 #include "devtools/TolviDebugger.h"
@@ -99,12 +101,15 @@ int main(int argc, char** argv) {
                      "after the overlay starts\n";
         return 2;
     }
+    app::RunRecorder recorder;                                        // --record
+    if (!opts->record.empty()) recorder.Attach(world, opts->record);  // --record
     std::uint64_t ran = 0;
     try {
         ran = engine::RunFrames(world, *platform, frames, script);
     } catch (const std::exception& e) {
         // A scene reload that fails on broken content ends the run.
         std::cerr << "runner: stopped: " << e.what() << "\n";
+        recorder.Finish();  // --record: the input up to the failure, for a bug report
         return 1;
     }
     world.SendApplicationQuit();
@@ -116,6 +121,7 @@ int main(int argc, char** argv) {
 
     std::printf("frames=%llu time=%.2f objects=%zu\n", static_cast<unsigned long long>(ran),
                 world.gameTime(), world.ObjectCount());
+    if (!recorder.Finish()) return 1;  // --record
     if (!opts->dumpLevel.empty()) {
         if (!app::WriteLevelDump(world, seed, opts->dumpLevel, error)) {
             std::cerr << "runner: no level dump written to " << opts->dumpLevel << ": " << error
@@ -123,6 +129,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::cerr << "runner: level written to " << opts->dumpLevel << "\n";
+    }
+    if (!opts->map.empty()) {  // --map
+        if (!app::WriteLevelMap(world, opts->map, error)) {
+            std::cerr << "runner: no map written to " << opts->map << ": " << error << "\n";
+            return 1;
+        }
+        std::cerr << "runner: map drawn to " << opts->map << "\n";
     }
     // Progress that never reached the disk is a failed run, not a quiet success.
     if (const std::string& failure = engine::PlayerPrefs::WriteFailure(); !failure.empty()) {

@@ -551,6 +551,7 @@ void World::Frame(double realDelta) {
     World* saved = gCurrent;
     gCurrent = this;
     ++frame_;
+    if (onFrameBegin) onFrameBegin(frame_, input_, realDelta);
     realTime_ += realDelta;
     double dt = std::min(realDelta, static_cast<double>(Time::maximumDeltaTime)) * Time::timeScale;
     time_ += dt;
@@ -638,12 +639,14 @@ void World::LoadSceneNow(int buildIndex) {
 // ---------------------------------------------------------------- notifications
 
 void World::SendApplicationPause(bool paused) {
+    if (onApplicationNotice) onApplicationNotice(AppNotice::Pause, paused);
     Application::SetPausedFlag(paused);
     ForEachBehaviour(kHookAppPause, [paused](Behaviour& b) { b.OnApplicationPause(paused); });
     if (paused) PlayerPrefs::Save();
 }
 
 void World::SendApplicationFocus(bool focused) {
+    if (onApplicationNotice) onApplicationNotice(AppNotice::Focus, focused);
     Application::SetFocusedFlag(focused);
     ForEachBehaviour(kHookAppFocus, [focused](Behaviour& b) { b.OnApplicationFocus(focused); });
 }

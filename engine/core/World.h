@@ -146,6 +146,12 @@ class World {
     int physicsStepsLastFrame() const { return stepsLastFrame_; }
     // Called between LateUpdate and the end-of-frame work (the window back end draws).
     std::function<void()> onDraw;
+    // Called as each frame begins, before anything reads them, with the frame's number,
+    // input and length as the frame takes them (a recording of the run listens here).
+    std::function<void(std::uint64_t frame, const InputFrame& input, double realDelta)>
+        onFrameBegin;
+    // Called with each pause and focus notification as it is sent, before the behaviours.
+    std::function<void(AppNotice notice, bool value)> onApplicationNotice;
 
     // --- scenes ---
     using SceneBuilder = std::function<void(World&, int buildIndex, Scene& scene)>;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Vector.h"
@@ -98,6 +99,9 @@ struct Touch {
 
 // What a back end or script says about one frame. Positions are in screen pixels with the
 // origin at the bottom left, as the UI and the game expect.
+// The application notifications a back end sends between frames (World::SendApplication...).
+enum class AppNotice { Pause, Focus };
+
 struct InputFrame {
     struct Finger {
         int id;
@@ -109,9 +113,21 @@ struct InputFrame {
     std::vector<KeyCode> keysDown;  // keys pressed during this frame
     std::vector<KeyCode> keysHeld;  // keys held at the end of this frame
     std::string text;               // characters typed during this frame
+    // This frame's length in seconds when a script fixes it (a recorded window run played
+    // back); 0 leaves it to the platform.
+    double frameStep = 0;
+    // The screen's size from this frame on when a script sets it (a recorded window run
+    // played back headless); 0 leaves it as it is.
+    int screenWidth = 0, screenHeight = 0;
+    // Notifications to send before this frame when a script gives them (a recorded window
+    // run played back headless), with their value (paused, focused), in order.
+    std::vector<std::pair<AppNotice, bool>> notices;
 
     void Clear() {
         primaryHeld = false;
+        frameStep = 0;
+        screenWidth = screenHeight = 0;
+        notices.clear();
         fingers.clear();
         keysDown.clear();
         keysHeld.clear();

@@ -3,6 +3,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 
@@ -14,7 +15,19 @@ std::uint64_t RunFrames(World& world, Platform& platform, std::uint64_t frames,
         in.Clear();
         if (!platform.PollInput(in)) break;
         if (script) script(world.frameCount() + 1, in);
-        world.Frame(platform.FrameDelta());
+        // Headless, the screen and the notifications are the script's; a window has its own.
+        if (platform.IsHeadless()) {
+            if (in.screenWidth > 0 && in.screenHeight > 0)
+                Screen::SetSize(in.screenWidth, in.screenHeight);
+            for (auto [notice, value] : in.notices) {
+                if (notice == AppNotice::Pause)
+                    world.SendApplicationPause(value);
+                else
+                    world.SendApplicationFocus(value);
+            }
+        }
+        const double step = platform.FrameDelta();
+        world.Frame(in.frameStep > 0 ? in.frameStep : step);
         platform.Present(world);
         platform.Pace();
         ++run;

@@ -32,7 +32,9 @@ class Platform {
 using InputScript = std::function<void(std::uint64_t frame, InputFrame& input)>;
 
 // Runs `frames` frames of the world on the platform (0: until the platform or the game
-// quits). Returns the number of frames run.
+// quits). A frame lasts the script's `frameStep` when it sets one, else the platform's
+// step; headless, a screen size the script sets becomes the screen's and the pause and
+// focus notifications it gives are sent before the frame. Returns the number of frames run.
 std::uint64_t RunFrames(World& world, Platform& platform, std::uint64_t frames,
                         const InputScript& script = nullptr);
 

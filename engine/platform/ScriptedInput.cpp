@@ -19,14 +19,43 @@ namespace {
 using Json = nlohmann::json;
 
 struct Event {
-    enum Kind { Tap, Hold, Drag, Touches, Key, Text } kind;
+    enum Kind {
+        Tap,
+        Hold,
+        Drag,
+        Touches,
+        Key,
+        Text,
+        Pointer,
+        HoldKey,
+        Step,
+        Screen,
+        Pause,
+        Focus
+    } kind;
     std::uint64_t frame = 0, frames = 1;
     std::vector<Vector2> points;
+    std::vector<int> ids;  // the fingers' ids of a touches event, in order of its points
     KeyCode key = KeyCode::None;
     std::string text;
+    double step = 0;
+    int width = 0, height = 0;  // of a screen event
+    bool value = false;         // of a pause or focus event
 };
 
-constexpr const char* kKinds[] = {"tap", "hold", "drag", "touches", "key", "text"};
+constexpr const char* kKinds[] = {"tap",     "hold",    "drag", "touches", "key",   "text",
+                                  "pointer", "holdKey", "step", "screen",  "pause", "focus"};
+constexpr const char* kKindList =
+    "tap, hold, drag, touches, key, text, pointer, holdKey, step, screen, pause or focus";
+
+KeyCode ReadKey(const Json& name, const std::string& member, const std::string& where) {
+    if (!name.is_string())
+        throw std::invalid_argument(where + ": \"" + member + "\" is a key name");
+    const KeyCode k = KeyFromName(name.get<std::string>());
+    if (k == KeyCode::None)
+        throw std::invalid_argument(where + ": unknown key \"" + name.get<std::string>() + "\"");
+    return k;
+}
 
 Vector2 Point(const Json& j, const std::string& where) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
@@ -44,18 +73,19 @@ Event ReadEvent(const Json& e, const std::string& where) {
     std::string kind;
     for (auto it = e.begin(); it != e.end(); ++it) {
         const std::string& k = it.key();
-        if (k == "frame" || k == "frames") continue;
+        if (k == "frame" || k == "frames" || k == "ids") continue;
         if (std::find_if(std::begin(kKinds), std::end(kKinds),
                          [&](const char* n) { return k == n; }) == std::end(kKinds))
             throw std::invalid_argument(where + ": unknown member \"" + k +
-                                        "\" (an event has \"frame\", \"frames\" and one of tap, "
-                                        "hold, drag, touches, key or text)");
+                                        "\" (an event has \"frame\", \"frames\" and one of " +
+                                        kKindList + ")");
         if (!kind.empty())
             throw std::invalid_argument(where + ": has both \"" + kind + "\" and \"" + k +
-                                        "\"; an event is one of tap, hold, drag, touches, key "
-                                        "or text");
+                                        "\"; an event is one of " + kKindList);
         kind = k;
     }
+    if (e.contains("ids") && kind != "touches")
+        throw std::invalid_argument(where + ": \"ids\" belongs to a touches event");
     Event ev;
     ev.frame = e["frame"].get<std::uint64_t>();
     // Frames are numbered from 1: an event at 0 would silently never happen.
@@ -86,19 +116,59 @@ Event ReadEvent(const Json& e, const std::string& where) {
         if (!e["touches"].is_array())
             throw std::invalid_argument(where + ": \"touches\" is a list");
         for (auto& p : e["touches"]) ev.points.push_back(Point(p, where));
+        if (e.contains("ids")) {
+            const Json& ids = e["ids"];
+            if (!ids.is_array() || ids.size() != ev.points.size())
+                throw std::invalid_argument(where + ": \"ids\" is a list of one id per touch");
+            for (const Json& id : ids) {
+                if (!id.is_number_integer() || id.get<std::int64_t>() < 0 ||
+                    id.get<std::int64_t>() > std::numeric_limits<int>::max())
+                    throw std::invalid_argument(where + ": a finger id is a whole number from 0");
+                ev.ids.push_back(static_cast<int>(id.get<std::int64_t>()));
+            }
+        } else {
+            for (std::size_t f = 0; f < ev.points.size(); ++f)
+                ev.ids.push_back(static_cast<int>(f));
+        }
     } else if (kind == "key") {
         ev.kind = Event::Key;
-        if (!e["key"].is_string()) throw std::invalid_argument(where + ": \"key\" is a key name");
-        ev.key = KeyFromName(e["key"].get<std::string>());
-        if (ev.key == KeyCode::None)
-            throw std::invalid_argument(where + ": unknown key \"" + e["key"].get<std::string>() +
-                                        "\"");
+        ev.key = ReadKey(e["key"], "key", where);
+    } else if (kind == "holdKey") {
+        ev.kind = Event::HoldKey;
+        ev.key = ReadKey(e["holdKey"], "holdKey", where);
     } else if (kind == "text") {
         ev.kind = Event::Text;
         if (!e["text"].is_string()) throw std::invalid_argument(where + ": \"text\" is a text");
         ev.text = e["text"].get<std::string>();
+    } else if (kind == "pointer") {
+        ev.kind = Event::Pointer;
+        ev.points = {Point(e["pointer"], where)};
+    } else if (kind == "step") {
+        ev.kind = Event::Step;
+        const Json& st = e["step"];
+        ev.step = st.is_number() ? st.get<double>() : 0;
+        if (!(ev.step > 0) || !std::isfinite(ev.step))
+            throw std::invalid_argument(where + ": \"step\" is a frame length in seconds, above 0");
+    } else if (kind == "screen") {
+        ev.kind = Event::Screen;
+        const Json& size = e["screen"];
+        auto whole = [](const Json& v) {
+            return v.is_number_integer() && v.get<std::int64_t>() >= 1 &&
+                   v.get<std::int64_t>() <= 65536;
+        };
+        if (!size.is_array() || size.size() != 2 || !whole(size[0]) || !whole(size[1]))
+            throw std::invalid_argument(where +
+                                        ": \"screen\" is [width, height] in whole pixels, "
+                                        "1 to 65536");
+        ev.width = size[0].get<int>();
+        ev.height = size[1].get<int>();
+    } else if (kind == "pause" || kind == "focus") {
+        ev.kind = kind == "pause" ? Event::Pause : Event::Focus;
+        if (!e[kind].is_boolean())
+            throw std::invalid_argument(where + ": \"" + kind + "\" is true or false");
+        ev.value = e[kind].get<bool>();
     } else {
-        throw std::invalid_argument(where + ": needs tap, hold, drag, touches, key or text");
+        throw std::invalid_argument(where + ": needs one of " + kKindList);
     }
     return ev;
 }
@@ -124,13 +194,34 @@ void Apply(const Event& ev, std::uint64_t frame, InputFrame& in) {
         }
         case Event::Touches:
             for (std::size_t f = 0; f < ev.points.size(); ++f)
-                in.fingers.push_back({static_cast<int>(f), ev.points[f]});
+                in.fingers.push_back({ev.ids[f], ev.points[f]});
             break;
         case Event::Key:
             if (k == 0) in.keysDown.push_back(ev.key);
             break;
         case Event::Text:
             if (k == 0) in.text += ev.text;
+            break;
+        case Event::Pointer:
+            in.pointer = ev.points[0];
+            break;
+        case Event::HoldKey:
+            in.keysHeld.push_back(ev.key);
+            break;
+        case Event::Step:
+            in.frameStep = ev.step;
+            break;
+        case Event::Screen:
+            if (k == 0) {
+                in.screenWidth = ev.width;
+                in.screenHeight = ev.height;
+            }
+            break;
+        case Event::Pause:
+        case Event::Focus:
+            if (k == 0)
+                in.notices.emplace_back(
+                    ev.kind == Event::Pause ? AppNotice::Pause : AppNotice::Focus, ev.value);
             break;
     }
 }

@@ -17,8 +17,16 @@ namespace engine {
 //   {"frame": 90, "touches": [[100, 900], [300, 900]], "frames": 10}
 //   {"frame": 95, "key": "Space"}                     a key press on this frame
 //   {"frame": 99, "text": "ls"}                       typed characters
-// Each event has "frame", optionally "frames" (default 1), and exactly one kind; anything
-// else is refused. Events under way on one frame apply in script order.
+//   {"frame": 99, "pointer": [540, 960]}              move the pointer without pressing
+//   {"frame": 99, "holdKey": "A", "frames": 5}        a key held down for n frames
+//   {"frame": 1, "step": 0.0167, "frames": 30}        these frames last this many seconds
+//   {"frame": 1, "screen": [720, 1280]}               headless, the screen is this size
+//   {"frame": 9, "focus": false}                      headless, notified before the frame
+//   {"frame": 9, "pause": true}                       (as a window's focus and minimising)
+// A touches event may name its fingers' ids, "ids": [0, 2] (default 0, 1, ...). Each event
+// has "frame", optionally "frames" (default 1), and exactly one kind; anything else is
+// refused. Events under way on one frame apply in script order. The pointer stays where
+// the last event put it.
 // Throws std::invalid_argument naming the event that is wrong (and, from a file, the file).
 InputScript InputScriptFromJson(const nlohmann::json& events);
 InputScript InputScriptFromFile(const std::string& path);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/platform/Platform.h"
-#include "engine/platform/sdl/Png.h"
+#include "engine/platform/Png.h"
 
 namespace engine {
 

@@ -63,6 +63,45 @@ TEST(Headless, RunsFramesOnTheVirtualClockWithTheScript) {
     EXPECT_NEAR(Time::time, 4.0 / 30.0 + 0.1, 1e-6);
 }
 
+// What a frame is told besides its input: notifications, the screen's size, its length.
+class NoticeProbe : public Behaviour {
+  public:
+    std::vector<std::string> seen;
+    void Update() override {
+        seen.push_back(std::to_string(Time::frameCount) + ": " + std::to_string(Screen::width()) +
+                       "x" + std::to_string(Screen::height()) + " dt " +
+                       std::to_string(Time::unscaledDeltaTime));
+    }
+    void OnApplicationPause(bool p) override { seen.push_back(p ? "paused" : "resumed"); }
+    void OnApplicationFocus(bool f) override { seen.push_back(f ? "focused" : "unfocused"); }
+};
+
+TEST(Headless, AScriptGivesFramesTheirLengthScreenAndNotifications) {
+    testing::TestWorld tw(1, 30);
+    HeadlessPlatform platform;
+    auto* probe = tw.world().CreateGameObject("Probe")->AddComponent<NoticeProbe>();
+    std::vector<std::string> heard;
+    tw.world().onApplicationNotice = [&](AppNotice n, bool v) {
+        heard.push_back(std::string(n == AppNotice::Pause ? "pause " : "focus ") +
+                        (v ? "on" : "off"));
+    };
+    InputScript script = InputScriptFromJson(Json::parse(R"([
+        {"frame": 2, "screen": [720, 1280]},
+        {"frame": 2, "step": 0.25},
+        {"frame": 3, "focus": false},
+        {"frame": 3, "pause": true}
+    ])"));
+    Screen::SetSize(1080, 1920);
+    RunFrames(tw.world(), platform, 3, script);
+    EXPECT_EQ(probe->seen,
+              (std::vector<std::string>{"1: 1080x1920 dt 0.033333", "2: 720x1280 dt 0.250000",
+                                        "unfocused", "paused", "3: 720x1280 dt 0.033333"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"focus off", "pause on"}));
+    Screen::SetSize(1080, 1920);
+    Application::SetPausedFlag(false);
+    Application::SetFocusedFlag(true);
+}
+
 TEST(Headless, QuitEndsTheRunAfterTheCurrentFrame) {
     class Quitter : public Behaviour {
       public:
@@ -115,16 +154,37 @@ TEST(ScriptedInput, BrokenScriptsNameTheEvent) {
          "event 0: \"frames\" must be a positive number"},
         {R"([{"frame": 1, "drag": [[1, 2]]}])", "event 0: \"drag\" is [[x, y], [x, y]]"},
         {R"([{"frame": 1, "key": "Hyper"}])", "event 0: unknown key \"Hyper\""},
-        {R"([{"frame": 1}])", "event 0: needs tap, hold, drag, touches, key or text"},
+        {R"([{"frame": 1}])",
+         "event 0: needs one of tap, hold, drag, touches, key, text, pointer, holdKey, step, "
+         "screen, pause or focus"},
         {R"([{"frame": 1, "jump": true}])",
          "event 0: unknown member \"jump\" (an event has \"frame\", \"frames\" and one of tap, "
-         "hold, drag, touches, key or text)"},
+         "hold, drag, touches, key, text, pointer, holdKey, step, screen, pause or focus)"},
         {R"([{"frame": 1, "tap": [1, 2]}, {"frame": 2, "tap": [1, 2], "frmaes": 3}])",
          "event 1: unknown member \"frmaes\" (an event has \"frame\", \"frames\" and one of "
-         "tap, hold, drag, touches, key or text)"},
+         "tap, hold, drag, touches, key, text, pointer, holdKey, step, screen, pause or focus)"},
         {R"([{"frame": 1, "tap": [1, 2], "key": "Space"}])",
          "event 0: has both \"key\" and \"tap\"; an event is one of tap, hold, drag, touches, "
-         "key or text"},
+         "key, text, pointer, holdKey, step, screen, pause or focus"},
+        {R"([{"frame": 1, "step": 0}])", "event 0: \"step\" is a frame length in seconds, above 0"},
+        {R"([{"frame": 1, "step": -0.02}])",
+         "event 0: \"step\" is a frame length in seconds, above 0"},
+        {R"([{"frame": 1, "step": "fast"}])",
+         "event 0: \"step\" is a frame length in seconds, above 0"},
+        {R"([{"frame": 1, "holdKey": "Hyper"}])", "event 0: unknown key \"Hyper\""},
+        {R"([{"frame": 1, "pause": 1}])", "event 0: \"pause\" is true or false"},
+        {R"([{"frame": 1, "focus": "no"}])", "event 0: \"focus\" is true or false"},
+        {R"([{"frame": 1, "screen": [720, 0]}])",
+         "event 0: \"screen\" is [width, height] in whole pixels, 1 to 65536"},
+        {R"([{"frame": 1, "screen": [720.5, 1280]}])",
+         "event 0: \"screen\" is [width, height] in whole pixels, 1 to 65536"},
+        {R"([{"frame": 1, "pointer": [1]}])", "event 0: expected a point [x, y]"},
+        {R"([{"frame": 1, "hold": [1, 2], "ids": [0]}])",
+         "event 0: \"ids\" belongs to a touches event"},
+        {R"([{"frame": 1, "touches": [[1, 2], [3, 4]], "ids": [0]}])",
+         "event 0: \"ids\" is a list of one id per touch"},
+        {R"([{"frame": 1, "touches": [[1, 2]], "ids": [-1]}])",
+         "event 0: a finger id is a whole number from 0"},
         {R"([{"frame": 18446744073709551615, "tap": [1, 2]}])",
          "event 0: \"frame\" plus \"frames\" is past the last frame that can be counted"},
         {R"([{"frame": 2, "hold": [1, 2], "frames": 18446744073709551614}])",

@@ -2,6 +2,9 @@
 // Skipped where no video driver starts; without a display the off-screen driver is used.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+// The reader's one implementation in this test program.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 
 #include <cstdlib>

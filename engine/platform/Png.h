@@ -1,4 +1,5 @@
-// PNG files of frame-buffer read-backs.
+// PNG files of RGB pictures: window screenshots and level maps drawn in software, so it
+// builds and runs headless.
 #pragma once
 
 #include <array>
@@ -16,7 +17,8 @@ struct RgbImage {
     std::array<std::uint8_t, 3> At(int x, int y) const;
 };
 
-// Writes `image` as a PNG with its top row first; false (and `error`) when it cannot.
+// Writes `image` as a PNG with its top row first, replacing `path` in one step (never
+// half-written); false (and `error`) when it cannot.
 bool WritePng(const std::string& path, const RgbImage& image, std::string& error);
 
 }  // namespace engine

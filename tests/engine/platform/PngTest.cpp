@@ -1,7 +1,7 @@
 // Screenshots as PNG files: orientation and refusals.
 #include <gtest/gtest.h>
 
-#include "engine/platform/sdl/Png.h"
+#include "engine/platform/Png.h"
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>

@@ -1,12 +1,24 @@
-// PNG writing through stb_image_write (its one implementation lives here).
-#include "engine/platform/sdl/Png.h"
+// PNG writing through stb_image_write (its one implementation lives here): encoded in
+// memory, then written with the engine's atomic file write.
+#include "engine/platform/Png.h"
 
 #include <algorithm>
+
+#include "engine/core/AtomicFile.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 namespace engine {
+namespace {
+
+void Append(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+}  // namespace
 
 std::array<std::uint8_t, 3> RgbImage::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0};
@@ -26,12 +38,16 @@ bool WritePng(const std::string& path, const RgbImage& image, std::string& error
     for (int y = 0; y < image.height; ++y)
         std::copy_n(image.pixels.data() + stride * std::size_t(image.height - 1 - y), stride,
                     topDown.data() + stride * std::size_t(y));
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 3, topDown.data(),
-                        static_cast<int>(stride))) {
-        error = "cannot write " + path;
+    std::vector<std::uint8_t> encoded;
+    if (!stbi_write_png_to_func(Append, &encoded, image.width, image.height, 3, topDown.data(),
+                                static_cast<int>(stride))) {
+        error = "cannot encode a PNG for " + path;
         return false;
     }
-    return true;
+    const AtomicWriteResult written =
+        WriteFileAtomically(path, encoded.data(), encoded.size(), 0644);
+    if (!written.ok) error = "cannot write the PNG: " + written.error;
+    return written.ok;
 }
 
 }  // namespace engine
