@@ -128,6 +128,12 @@ TEST_F(RunnerLevelsTest, TheSteeringBotMostlyWinsAndTheIdleOneLoses) {
     const Json& i = idle["totals"];
     EXPECT_GE(s["won"].get<int>() + s["grabbed"].get<int>(), 5) << steer.dump(1);
     EXPECT_GE(i["lost"].get<int>(), 5) << idle.dump(1);
+    // A loss names the parts as worn before the final break took them all off.
+    for (const Json& level : idle["levels"]) {
+        if (level["outcome"] == "lost") {
+            EXPECT_FALSE(level["parts"].empty()) << level.dump();
+        }
+    }
 }
 
 TEST_F(RunnerLevelsTest, ASpreadRunReportsTheSameWhateverTheJobs) {
@@ -170,6 +176,14 @@ TEST_F(RunnerLevelsTest, ARunCutOffByItsFramesReportsTheLevelUnfinished) {
     ASSERT_EQ(cut["levels"].size(), 1u) << cut.dump(1);
     EXPECT_EQ(cut["levels"][0]["outcome"], "unfinished");
     EXPECT_EQ(cut["totals"], Json({{"played", 1}, {"won", 0}, {"grabbed", 0}, {"lost", 0}}));
+    // Given both limits, the first one reached ends the run.
+    const Json frames = Report("frames", "--seed 5 --levels 3 --frames 1600");
+    ASSERT_EQ(frames["levels"].size(), 2u) << frames.dump(1);
+    EXPECT_NE(frames["levels"][0]["outcome"], "unfinished");
+    EXPECT_EQ(frames["levels"][1]["outcome"], "unfinished");
+    const Json levels = Report("levels", "--seed 5 --levels 1 --frames 100000");
+    ASSERT_EQ(levels["levels"].size(), 1u);
+    EXPECT_NE(levels["levels"][0]["outcome"], "unfinished");
 }
 
 }  // namespace
