@@ -86,8 +86,9 @@ const std::vector<Option>& Table() {
         {"--report", "FILE", "write one record per level and the totals as JSON (see README)",
          Text(&RunnerOptions::report)},
         {"--jobs", "J",
-         "with --levels, headless: spread the levels over J processes (at most N), job j\n"
-         "in DATA-DIR/job-j, and merge their reports: the balance simulation",
+         "with --levels, headless: run the levels J at a time (J at most N), each in a\n"
+         "runner of its own, job j in DATA-DIR/job-j, and merge their reports: the\n"
+         "balance simulation",
          Count(&RunnerOptions::jobs, true)},
         {"--data-dir", "DIR", "where stored settings, saves and logs go",
          Text(&RunnerOptions::dataDir)},
