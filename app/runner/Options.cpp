@@ -1,17 +1,183 @@
-// Parsing of the game's command line.
+// Parsing of the game's command line, from one table of options.
 #include "app/runner/Options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <functional>
 
 namespace app {
 namespace {
+
 bool ParseCount(const std::string& s, std::uint64_t& out) {
     if (s.empty() || s[0] == '-') return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
+
+using Apply = std::function<bool(RunnerOptions&, const std::string& value, std::string& error)>;
+
+struct Option {
+    const char* name;
+    const char* value;  // what the value is called in the help; null for a switch
+    const char* help;   // may hold line breaks; each line is indented under the option
+    Apply apply;
+};
+
+Apply Count(std::optional<std::uint64_t> RunnerOptions::*field, bool positive = false) {
+    return [field, positive](RunnerOptions& o, const std::string& v, std::string& error) {
+        std::uint64_t n;
+        if (!ParseCount(v, n) || (positive && n == 0)) {
+            error = std::string(positive ? "needs a whole number of at least 1"
+                                         : "needs a whole number") +
+                    ", not \"" + v + "\"";
+            return false;
+        }
+        o.*field = n;
+        return true;
+    };
+}
+
+Apply Text(std::string RunnerOptions::*field) {
+    return [field](RunnerOptions& o, const std::string& v, std::string&) {
+        o.*field = v;
+        return true;
+    };
+}
+
+Apply Switch(bool RunnerOptions::*field, bool value) {
+    return [field, value](RunnerOptions& o, const std::string&, std::string&) {
+        o.*field = value;
+        return true;
+    };
+}
+
+const std::vector<Option>& Table() {
+    static const std::vector<Option> table = {
+        {"--headless", nullptr, "run without a window, on the virtual clock",
+         Switch(&RunnerOptions::headless, true)},
+        {"--frames", "N",
+         "stop after N frames; 0 means until stopped (headless: needs --levels)\n"
+         "(headless default: 900, or no limit with --levels)",
+         Count(&RunnerOptions::frames)},
+        {"--seed", "S", "seed the shared random source (default: the clock)",
+         Count(&RunnerOptions::seed)},
+        {"--levels", "N",
+         "play N levels back to back (each ending, its end screen, a restart); the run\n"
+         "ends at the N-th level's outcome once its end screen shows; level i is seeded\n"
+         "S + i, so it replays alone with --seed S+i --levels 1",
+         Count(&RunnerOptions::levels, true)},
+        {"--bot", "steer|idle",
+         "the scripted player: steer (the headless default) steers for parts and energy\n"
+         "and around spikes; idle taps to start and never steers",
+         [](RunnerOptions& o, const std::string& v, std::string& error) {
+             if (v == "steer") {
+                 o.botKind = BotKind::Steer;
+             } else if (v == "idle") {
+                 o.botKind = BotKind::Idle;
+             } else {
+                 error = "needs steer or idle, not \"" + v + "\"";
+                 return false;
+             }
+             return true;
+         }},
+        {"--no-bot", nullptr, "headless without the bot: no input at all",
+         Switch(&RunnerOptions::bot, false)},
+        {"--report", "FILE", "write one record per level and the totals as JSON (see README)",
+         Text(&RunnerOptions::report)},
+        {"--jobs", "J",
+         "with --levels, headless: run the levels J at a time (J at most N), each in a\n"
+         "runner of its own, job j in DATA-DIR/job-j, and merge their reports: the\n"
+         "balance simulation",
+         Count(&RunnerOptions::jobs, true)},
+        {"--data-dir", "DIR", "where stored settings, saves and logs go",
+         Text(&RunnerOptions::dataDir)},
+        {"--scene", "FILE", "load this scene file as scene 0", Text(&RunnerOptions::scene)},
+        {"--content", "DIR", "the content folder (default: the built-in one)",
+         Text(&RunnerOptions::contentDir)},
+        {"--input", "FILE", "scripted input (JSON) instead of the bot",
+         Text(&RunnerOptions::inputScript)},
+        {"--screenshot", "FILE", "save the last frame as a PNG (window only)",
+         Text(&RunnerOptions::screenshot)},
+        {"--dump-level", "FILE", "at the end of the run, write the loaded level as JSON",
+         Text(&RunnerOptions::dumpLevel)},
+        {"--map", "FILE",
+         "at the end of the run, draw the loaded level from above as a PNG: the path,\n"
+         "the items coloured by kind, the end stage",
+         Text(&RunnerOptions::map)},
+        {"--record", "FILE",
+         "write the input the run received (and each frame's length where it varies,\n"
+         "as in a window) as an input script; --input FILE --headless with the same\n"
+         "--seed, --scene, --now, --levels and --frames replays the run",
+         Text(&RunnerOptions::record)},
+        {"--console", "LINE",
+         "run LINE in the debug console once it has started (repeatable; the lines\n"
+         "run in order, their output goes to the log)",
+         [](RunnerOptions& o, const std::string& v, std::string&) {
+             o.consoleLines.push_back(v);
+             return true;
+         }},
+        {"--now", "\"YYYY-MM-DD HH:MM:SS\"",
+         "fix the wall clock (local time under TZ): every read gives this time plus\n"
+         "the unscaled time since start, in whole seconds",
+         [](RunnerOptions& o, const std::string& v, std::string& error) {
+             std::time_t t;
+             if (!ParseLocalTime(v, t, error)) return false;
+             o.now = t;
+             return true;
+         }},
+        {"--help", nullptr, "this text", Switch(&RunnerOptions::help, true)},
+    };
+    return table;
+}
+
+const Option* Find(const std::string& name) {
+    const std::string canonical = name == "-h" ? "--help" : name;
+    for (const Option& o : Table())
+        if (canonical == o.name) return &o;
+    return nullptr;
+}
+
+// What --jobs cannot run with: each needs the one process of the run or its window.
+constexpr const char* kNotWithJobs[] = {"--input", "--record",     "--dump-level",
+                                        "--map",   "--screenshot", "--console"};
+
+bool CheckCombinations(const RunnerOptions& o, std::string& error) {
+    if (o.Given("--bot") && o.Given("--input")) {
+        error = "--bot and --input both choose the input; give one";
+        return false;
+    }
+    if (o.Given("--bot") && o.Given("--no-bot")) {
+        error = "--bot and --no-bot contradict each other; give one";
+        return false;
+    }
+    if (o.jobs) {
+        if (!o.levels) {
+            error = "--jobs needs --levels: it spreads the levels over processes";
+            return false;
+        }
+        if (!o.headless) {
+            error = "--jobs runs headless only; add --headless";
+            return false;
+        }
+        for (const char* other : kNotWithJobs)
+            if (o.Given(other)) {
+                error = std::string("--jobs cannot be combined with ") + other;
+                return false;
+            }
+    }
+    return true;
+}
+
 }  // namespace
+
+const char* BotKindName(BotKind kind) {
+    return kind == BotKind::Steer ? "steer" : "idle";
+}
+
+bool RunnerOptions::Given(std::string_view option) const {
+    return std::find(given.begin(), given.end(), option) != given.end();
+}
 
 bool ParseLocalTime(const std::string& text, std::time_t& out, std::string& error) {
     static constexpr char kForm[] = "dddd-dd-dd dd:dd:dd";
@@ -45,31 +211,33 @@ bool ParseLocalTime(const std::string& text, std::time_t& out, std::string& erro
 }
 
 const char* RunnerUsage() {
-    return "usage: runner [options]\n"
-           "  --headless          run without a window, on the virtual clock\n"
-           "  --frames N          stop after N frames (headless default: 900)\n"
-           "  --seed S            seed the shared random source (default: the clock)\n"
-           "  --data-dir DIR      where stored settings, saves and logs go\n"
-           "  --scene FILE        load this scene file as scene 0\n"
-           "  --content DIR       the content folder (default: the built-in one)\n"
-           "  --input FILE        scripted input (JSON) instead of the bot\n"
-           "  --no-bot            headless without the bot: no input at all\n"
-           "  --screenshot FILE   save the last frame as a PNG (window only)\n"
-           "  --dump-level FILE   at the end of the run, write the loaded level as JSON\n"
-           "  --map FILE          at the end of the run, draw the loaded level from above as\n"
-           "                      a PNG: the path, the items coloured by kind, the end stage\n"
-           "  --record FILE       write the input the run received (and each frame's length\n"
-           "                      where it varies, as in a window) as an input script;\n"
-           "                      --input FILE --headless with the same --seed, --scene,\n"
-           "                      --now and --frames replays the run\n"
-           "  --console LINE      run LINE in the debug console once it has started\n"
-           "                      (repeatable; the lines run in order, their output goes to\n"
-           "                      the log)\n"
-           "  --now \"YYYY-MM-DD HH:MM:SS\"\n"
-           "                      fix the wall clock (local time under TZ): every read gives\n"
-           "                      this time plus the unscaled time since start, in whole\n"
-           "                      seconds\n"
-           "  --help              this text\n";
+    static const std::string text = [] {
+        std::string s = "usage: runner [options]\n";
+        constexpr std::size_t kColumn = 22;
+        for (const Option& o : Table()) {
+            std::string head = std::string("  ") + o.name;
+            if (o.value) head += std::string(" ") + o.value;
+            const std::string indent(kColumn, ' ');
+            std::string help = o.help;
+            std::string first = help.substr(0, help.find('\n'));
+            std::string rest =
+                help.find('\n') == std::string::npos ? "" : help.substr(help.find('\n') + 1);
+            if (head.size() + 2 > kColumn) {
+                s += head + "\n" + indent;
+            } else {
+                s += head + std::string(kColumn - head.size(), ' ');
+            }
+            s += first + "\n";
+            for (std::size_t at = 0; at < rest.size();) {
+                std::size_t nl = rest.find('\n', at);
+                if (nl == std::string::npos) nl = rest.size();
+                s += indent + rest.substr(at, nl - at) + "\n";
+                at = nl + 1;
+            }
+        }
+        return s;
+    }();
+    return text.c_str();
 }
 
 std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& args,
@@ -77,58 +245,28 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
     RunnerOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--no-bot") {
-            o.bot = false;
-        } else if (a == "--frames" || a == "--seed") {
-            if (!value(v)) return std::nullopt;
-            std::uint64_t n;
-            if (!ParseCount(v, n)) {
-                error = a + " needs a whole number, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            (a == "--frames" ? o.frames : o.seed) = n;
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return std::nullopt;
-        } else if (a == "--scene") {
-            if (!value(o.scene)) return std::nullopt;
-        } else if (a == "--content") {
-            if (!value(o.contentDir)) return std::nullopt;
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return std::nullopt;
-        } else if (a == "--dump-level") {
-            if (!value(o.dumpLevel)) return std::nullopt;
-        } else if (a == "--record") {
-            if (!value(o.record)) return std::nullopt;
-        } else if (a == "--map") {
-            if (!value(o.map)) return std::nullopt;
-        } else if (a == "--input") {
-            if (!value(o.inputScript)) return std::nullopt;
-        } else if (a == "--now") {
-            if (!value(v)) return std::nullopt;
-            std::time_t t;
-            if (!ParseLocalTime(v, t, error)) return std::nullopt;
-            o.now = t;
-        } else if (a == "--console") {
-            if (!value(v)) return std::nullopt;
-            o.consoleLines.push_back(v);
-        } else {
+        const Option* option = Find(a);
+        if (!option) {
             error = "unknown argument \"" + a + "\"";
             return std::nullopt;
         }
+        std::string v;
+        if (option->value) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return std::nullopt;
+            }
+            v = args[++i];
+        }
+        std::string why;
+        if (!option->apply(o, v, why)) {
+            // --now names itself in its own messages.
+            error = why.rfind("--", 0) == 0 ? why : std::string(option->name) + " " + why;
+            return std::nullopt;
+        }
+        o.given.push_back(option->name);
     }
+    if (!CheckCombinations(o, error)) return std::nullopt;
     return o;
 }
 

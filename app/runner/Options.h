@@ -1,18 +1,24 @@
-// Command line of the game executable.
+// Command line of the game executable: one table of options (name, value, help, what it
+// sets), the combinations refused, and the usage text made from the table.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
 
+// The scripted player of a headless run.
+enum class BotKind { Steer, Idle };
+const char* BotKindName(BotKind kind);
+
 struct RunnerOptions {
     bool help = false;
     bool headless = false;
-    std::optional<std::uint64_t> frames;
+    std::optional<std::uint64_t> frames;  // 0: until stopped
     std::optional<std::uint64_t> seed;
     std::string dataDir;
     std::string scene;
@@ -24,10 +30,18 @@ struct RunnerOptions {
     std::string map;                        // --map: the level drawn from above, as a PNG
     std::vector<std::string> consoleLines;  // --console, in command-line order
     std::optional<std::time_t> now;         // --now: the fixed wall clock at start
-    bool bot = true;
+    bool bot = true;                        // false with --no-bot: no input at all
+    BotKind botKind = BotKind::Steer;       // --bot
+    std::optional<std::uint64_t> levels;    // --levels N: N levels back to back
+    std::string report;                     // --report FILE.json
+    std::optional<std::uint64_t> jobs;      // --jobs J: the levels spread over J processes
+    // Every option given, as written, in command-line order (values left out).
+    std::vector<std::string> given;
+
+    bool Given(std::string_view option) const;
 };
 
-// Parses argv; on a bad argument returns nothing and sets `error`.
+// Parses argv; on a bad argument or a refused combination returns nothing and sets `error`.
 std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& args,
                                                 std::string& error);
 const char* RunnerUsage();

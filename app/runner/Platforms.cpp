@@ -22,20 +22,22 @@ std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts) {
     return std::make_unique<engine::HeadlessPlatform>();
 }
 
-void AfterRun(engine::Platform& platform, const RunnerOptions& opts) {
-    if (opts.screenshot.empty()) return;
+bool AfterRun(engine::Platform& platform, const RunnerOptions& opts) {
+    if (opts.screenshot.empty()) return true;
 #if RUNNER_HAS_WINDOW
     if (auto* window = dynamic_cast<engine::SdlPlatform*>(&platform)) {
         std::string error;
-        if (window->SaveScreenshot(opts.screenshot, error))
+        if (window->SaveScreenshot(opts.screenshot, error)) {
             std::cerr << "runner: screenshot written to " << opts.screenshot << "\n";
-        else
-            std::cerr << "runner: no screenshot: " << error << "\n";
-        return;
+            return true;
+        }
+        std::cerr << "runner: no screenshot: " << error << "\n";
+        return false;
     }
 #endif
     (void)platform;
     std::cerr << "runner: no screenshot: a headless run draws nothing\n";
+    return false;
 }
 
 }  // namespace app

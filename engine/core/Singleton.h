@@ -7,13 +7,16 @@
 namespace engine {
 
 // Makes `self` the instance unless a live one exists. A duplicate destroys its own scene
-// object and is switched off at once: the destruction waits for the frame's end, and the
-// duplicate must run nothing before it. Returns whether `self` is (now) the instance.
+// object and is switched off at once, object and all: the destruction waits for the
+// frame's end, and nothing of the copy must run before it (the other components of a copy
+// that a reload brings, such as the auto-save beside the services, never wake). Returns
+// whether `self` is (now) the instance.
 template <class T>
 bool ClaimSingleton(Ref<T>& instance, T& self) {
     if (instance && instance.get() != &self) {
         Object::Destroy(&self.gameObject());
         self.SetEnabled(false);
+        self.gameObject().SetActive(false);
         return false;
     }
     instance = &self;

@@ -31,6 +31,13 @@ class Platform {
 // and the frame's input to fill.
 using InputScript = std::function<void(std::uint64_t frame, InputFrame& input)>;
 
+// One turn of the outer loop, for loops of their own: clears the world's input and lets the
+// platform fill it (false once the platform wants to stop), then, once the caller has added
+// its scripted input, runs the frame with it (frame length, screen and notices included),
+// draws and paces.
+bool PollFrameInput(World& world, Platform& platform);
+void RunFrame(World& world, Platform& platform);
+
 // Runs `frames` frames of the world on the platform (0: until the platform or the game
 // quits). A frame lasts the script's `frameStep` when it sets one, else the platform's
 // step; headless, a screen size the script sets becomes the screen's and the pause and

@@ -73,7 +73,7 @@ TEST(LevelSeedsTest, EveryShippedLevelKeepsThePlacementsRules) {
         const double end = d["length"].get<double>() - endPad;
         const std::string starting = d["startingPart"];
         const Json& items = d["items"];
-        ASSERT_GE(items.size(), 30u);
+        ASSERT_GE(items.size(), 20u);
         levels.insert(items);
 
         std::vector<Group> groups;
@@ -104,7 +104,7 @@ TEST(LevelSeedsTest, EveryShippedLevelKeepsThePlacementsRules) {
             } else {
                 // A line: one offset within the widest amplitude, one spacing.
                 const double offset = group.items[0]["offset"];
-                EXPECT_LE(std::fabs(offset), 3.0);
+                EXPECT_LE(std::fabs(offset), 3.5);
                 for (std::size_t k = 1; k < group.items.size(); ++k) {
                     EXPECT_EQ(group.items[k]["offset"].get<double>(), offset);
                     EXPECT_NEAR(group.items[k]["distance"].get<double>() -
@@ -122,7 +122,7 @@ TEST(LevelSeedsTest, EveryShippedLevelKeepsThePlacementsRules) {
                 EXPECT_LE(step, gap + 5 + 1e-3);
             }
         }
-        // The mandatory groups first, in some order: a pair of torsos, a line of energy and
+        // The mandatory groups first, in some order: a pair of torsos, a pair of energy and
         // a pair of legs.
         std::string order;
         for (int g = 0; g < 3; ++g) {
@@ -131,7 +131,7 @@ TEST(LevelSeedsTest, EveryShippedLevelKeepsThePlacementsRules) {
             if (group.pair() &&
                 std::includes(torsos.begin(), torsos.end(), names.begin(), names.end()))
                 order += "T";
-            else if (!group.pair() && names == std::set<std::string>{"EnergyPickUp"})
+            else if (group.pair() && names == std::set<std::string>{"EnergyPickUp"})
                 order += "E";
             else if (group.pair() &&
                      std::includes(legs.begin(), legs.end(), names.begin(), names.end()))

@@ -2,9 +2,12 @@
 // every scene plays with the bot without an error, and a seeded, scripted run of the main
 // scene repeats byte for byte.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -19,6 +22,7 @@
 #include "engine/platform/ScriptedInput.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "tests/support/EngineTest.h"
+#include "tolvi/saver/ShowDataSaved.h"
 
 namespace {
 
@@ -113,6 +117,53 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ShippedScene, ::testing::ValuesIn(ShippedScenes
                              return n;
                          });
 
+// Counts the times the save file is renamed into place, that is, written whole.
+class SaveFileWrites {
+  public:
+    explicit SaveFileWrites(const std::string& dir) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        inotify_add_watch(fd_, dir.c_str(), IN_CREATE | IN_MOVED_TO);
+    }
+    ~SaveFileWrites() { close(fd_); }
+    int Take() {
+        int n = 0;
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t len; (len = read(fd_, buf, sizeof buf)) > 0;) {
+            for (char* p = buf; p < buf + len;) {
+                auto* e = reinterpret_cast<inotify_event*>(p);
+                if ((e->mask & IN_MOVED_TO) && e->len && std::strcmp(e->name, "save.dat") == 0) ++n;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return n;
+    }
+
+  private:
+    int fd_;
+};
+
+TEST_F(ShippedContent, TheAutoSaveIsCreatedOncePerRunWhateverTheRestarts) {
+    engine::testing::TestWorld t(7);
+    engine::Application::quitting().Clear();  // subscriptions of earlier tests
+    SaveFileWrites writes(t.dataDir());
+    engine::InstallContent(t.world(), ContentRoot(), ContentRoot() + "/scenes/main.json");
+    ASSERT_NO_THROW(t.world().LoadSceneNow(0));
+    t.RunFor(0.5);
+    for (int restart = 0; restart < 3; ++restart) {
+        t.world().RequestSceneLoad(0);
+        t.RunFor(0.5);
+    }
+    auto savers = t.world().FindObjectsOfType<com::Tolvi::Saver::ShowDataSaved>(true);
+    ASSERT_EQ(savers.size(), 1u) << "the copies the restarts bring are gone";
+    EXPECT_TRUE(savers[0]->gameObject().activeSelf());
+    writes.Take();
+    t.world().SendApplicationQuit();
+    // One component: its quit hook and its one subscription to the quitting event. A copy
+    // woken per restart would add a subscription, and a write, each.
+    EXPECT_EQ(writes.Take(), 2);
+    engine::Application::quitting().Clear();
+    EXPECT_EQ(Problems(t.log()), std::vector<std::string>{});
+}
+
 // The runner as a process.
 struct RunResult {
     int status = -1;
@@ -173,7 +224,12 @@ TEST(ShippedRunner, SeededScriptedRunsRepeatByteForByte) {
         EXPECT_EQ(ProblemLines(r.err), std::vector<std::string>{});
         std::string summary = r.out.substr(0, r.out.find_last_not_of('\n') + 1);
         summary = summary.substr(summary.rfind('\n') + 1);
-        return Outcome{summary, Read(data + "/analytics.jsonl"), Read(data + "/prefs.json")};
+        // The lines that mark the run (its time and options) are the only ones that differ.
+        std::istringstream lines(Read(data + "/analytics.jsonl"));
+        std::string analytics;
+        for (std::string line; std::getline(lines, line);)
+            if (nlohmann::json::parse(line)["service"] != "runner") analytics += line + "\n";
+        return Outcome{summary, analytics, Read(data + "/prefs.json")};
     };
     Outcome a = play("first"), b = play("second");
     EXPECT_FALSE(a.summary.empty());

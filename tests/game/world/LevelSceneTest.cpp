@@ -77,7 +77,7 @@ class LevelSceneTest : public ::testing::Test {
             };
             for (auto& e : batteries)
                 if (e && e->gameObject().activeInHierarchy())
-                    weigh(e.get(), want == Energy::Collect ? 1.0f : -1.0f);
+                    weigh(e.get(), want == Energy::Collect ? 1.0f : -5.0f);
             for (auto& s : spikes)
                 if (s) weigh(s.get(), -3.0f);
             if (score > bestScore) bestScore = score, best = lane;
@@ -122,7 +122,7 @@ class LevelSceneTest : public ::testing::Test {
 
 TEST_F(LevelSceneTest, ASteeredRunWithEnergyWinsByTheHideAnimation) {
     Play(Energy::Collect, Chase::Middle, 16);
-    EXPECT_GE(arrivedWith, 0.4f) << "enough for the 4.4 s of the chase";
+    EXPECT_GE(arrivedWith, 0.63f) << "enough for the 4.4 s of the chase, a full bar lasting 7 s";
     EXPECT_THAT(Outcomes(), ::testing::ElementsAre("LevelStart", "LevelComplete"));
     EXPECT_EQ(State(), "EndScreen");
     EXPECT_EQ(manager()->Level(), 1);
@@ -144,7 +144,7 @@ TEST_F(LevelSceneTest, AGrabWinsAndTheDepletionNeverLosesItAfterwards) {
     Play(Energy::Collect, Chase::Grab, 16);
     EXPECT_EQ(grabbable->transform().parent(),
               lateral->GetComponent<game::PlayerAnimations>()->grabbedItemParent.get());
-    // Sixteen seconds covers any depletion (12 s from a full bar): one outcome, a win.
+    // Sixteen seconds covers any depletion (7 s from a full bar): one outcome, a win.
     EXPECT_THAT(Outcomes(), ::testing::ElementsAre("LevelStart", "LevelComplete"));
     EXPECT_EQ(State(), "EndScreen");
     EXPECT_FALSE(walk->DisabledMovement);

@@ -1,0 +1,198 @@
+// The idle and steering bots.
+#include "app/runner/Bots.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Transform.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/RestartButton.h"
+#include "game/player/PlayerEnergy.h"
+#include "game/player/PlayerLateralMovement.h"
+#include "game/player/PlayerSplineMovement.h"
+#include "game/world/Obstacle.h"
+#include "game/world/PickUp.h"
+#include "game/world/RandomNPC.h"
+
+namespace app {
+namespace {
+
+// What every bot does: the taps that start a level and restart after its end.
+class TappingBot : public Bot {
+  public:
+    void Fill(engine::World& world, engine::InputFrame& in) override {
+        game::GameManager* manager = game::GameManager::Instance.get();
+        if (!manager) return;
+        if (manager != scene_.get()) {
+            // A new scene (a restart): what was cached belonged to the old one.
+            scene_ = manager;
+            restart_ = world.FindObjectOfType<game::RestartButton>(true);
+            started_ = false;
+            OnNewScene(world);
+        }
+        if (releaseAt_) {
+            // The second half of a tap: the control clicks on the release.
+            in.pointer = *releaseAt_;
+            in.primaryHeld = false;
+            releaseAt_.reset();
+            return;
+        }
+        const std::string& state = manager->CurrentStateName();
+        const engine::Vector2 middle{engine::Screen::width() * 0.5f,
+                                     engine::Screen::height() * 0.4f};
+        if (!started_ && state == "Start" && manager->CanInteract()) {
+            started_ = true;
+            return Press(middle, in, /*release=*/!Steers());
+        }
+        if (state == "EndScreen") {
+            if (auto point = RestartPoint()) return Press(*point, in, true);
+            return;
+        }
+        if (state == "Gameplay" || state == "EndAnimation") Play(world, state, in);
+    }
+
+  protected:
+    virtual bool Steers() const { return false; }
+    virtual void OnNewScene(engine::World&) {}
+    // The input of a frame of play (nothing: the creature goes where the path takes it).
+    virtual void Play(engine::World&, const std::string&, engine::InputFrame&) {}
+
+  private:
+    void Press(engine::Vector2 at, engine::InputFrame& in, bool release) {
+        in.pointer = at;
+        in.primaryHeld = true;
+        if (release) releaseAt_ = at;
+    }
+
+    // The middle of the restart button once a tap there would reach it.
+    std::optional<engine::Vector2> RestartPoint() const {
+        game::RestartButton* button = restart_.get();
+        engine::EventSystem* events = engine::EventSystem::current();
+        if (!button || !events || !button->gameObject().activeInHierarchy()) return std::nullopt;
+        auto* rect = button->GetComponent<engine::RectTransform>();
+        if (!rect) return std::nullopt;
+        const engine::Rect r = rect->screenRect();
+        const engine::Vector2 p{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+        engine::Selectable* control = events->ControlAt(p);
+        if (!control || &control->gameObject() != &button->gameObject()) return std::nullopt;
+        return p;
+    }
+
+    engine::Ref<game::GameManager> scene_;
+    engine::Ref<game::RestartButton> restart_;
+    bool started_ = false;
+    std::optional<engine::Vector2> releaseAt_;
+};
+
+class IdleBot final : public TappingBot {};
+
+// Looks a little way ahead along the path and picks, among a few lanes, the one with the
+// most wanted items and no spikes; in the chase it flattens the bystanders in the middle
+// while the energy lasts, and goes for the grab when it would run dry first.
+class SteerBot final : public TappingBot {
+  public:
+    static constexpr float kLookAhead = 14.0f;    // world units ahead that the player weighs
+    static constexpr float kReach = 1.4f;         // how near a lane an item counts as on it
+    static constexpr float kChaseSeconds = 5.0f;  // energy time the chase takes, with margin
+
+  protected:
+    bool Steers() const override { return true; }
+
+    void OnNewScene(engine::World& world) override {
+        walk_ = world.FindObjectOfType<game::PlayerSplineMovement>(true);
+        lateral_ = world.FindObjectOfType<game::PlayerLateralMovement>(true);
+        energy_ = world.FindObjectOfType<game::PlayerEnergy>(true);
+        grabbable_ = nullptr;
+        for (auto* npc : world.FindObjectsOfType<game::RandomNPC>(true))
+            if (!npc->flatten) grabbable_ = npc;
+        items_.clear();
+    }
+
+    void Play(engine::World& world, const std::string& state, engine::InputFrame& in) override {
+        game::PlayerLateralMovement* lateral = lateral_.get();
+        game::PlayerSplineMovement* walk = walk_.get();
+        if (!lateral || !walk) return;
+        if (items_.empty()) Gather(world);
+        const float target = state == "Gameplay" ? Lane(*walk, *lateral) : ChaseTarget(*walk);
+        // Held where it moves the creature about a third of the way there this frame.
+        const float width = static_cast<float>(engine::Screen::width());
+        const float x = lateral->transform().localPosition().x;
+        const float sensitivity = lateral->inputSensitivity > 0 ? lateral->inputSensitivity : 1;
+        const float d = std::clamp((target - x) * 0.3f / sensitivity, -0.05f, 0.05f);
+        in.pointer = {(lateral->prevTouch + d) * width, engine::Screen::height() * 0.5f};
+        in.primaryHeld = true;
+    }
+
+  private:
+    struct Item {
+        engine::Ref<engine::GameObject> object;
+        enum Kind { Energy, Part, Spikes } kind;
+    };
+
+    void Gather(engine::World& world) {
+        for (auto* e : world.FindObjectsOfType<game::PickUpEnergy>())
+            items_.push_back({&e->gameObject(), Item::Energy});
+        for (auto* p : world.FindObjectsOfType<game::PickUpPart>())
+            items_.push_back({&p->gameObject(), Item::Part});
+        for (auto* s : world.FindObjectsOfType<game::ObstacleSpikes>())
+            items_.push_back({&s->gameObject(), Item::Spikes});
+    }
+
+    float Lane(game::PlayerSplineMovement& walk, game::PlayerLateralMovement& lateral) {
+        engine::Transform& rig = walk.transform();
+        const float energy = energy_ ? energy_->energy : 1.0f;
+        // Energy counts most while the bar is low; parts score either way.
+        const float energyWeight = 1.0f + 2.0f * (1.0f - energy);
+        ahead_.clear();
+        for (const Item& item : items_) {
+            engine::GameObject* go = item.object.get();
+            if (!go || !go->activeInHierarchy()) continue;
+            const engine::Vector3 p = rig.InverseTransformPoint(go->transform().position());
+            if (p.z <= 0.5f || p.z >= kLookAhead) continue;
+            // Nearer items matter more: they must be met first.
+            const float nearness = 1.0f - p.z / (kLookAhead * 1.5f);
+            float w = item.kind == Item::Energy ? energyWeight
+                      : item.kind == Item::Part ? 0.5f
+                                                : -4.0f;
+            ahead_.push_back({p.x, w * nearness});
+        }
+        const float x = lateral.transform().localPosition().x;
+        const float range = lateral.maxRange > 0 ? std::min(lateral.maxRange, 3.5f) : 3.0f;
+        float best = x, bestScore = -1e9f;
+        for (float lane = -range; lane <= range + 1e-3f; lane += 0.5f) {
+            float score = -0.02f * std::fabs(lane - x);
+            for (const auto& [ax, w] : ahead_)
+                if (std::fabs(ax - lane) < kReach) score += w;
+            if (score > bestScore) bestScore = score, best = lane;
+        }
+        return best;
+    }
+
+    float ChaseTarget(game::PlayerSplineMovement& walk) const {
+        const game::PlayerEnergy* energy = energy_.get();
+        const float left = energy ? energy->energy * energy->fullDepletionDuration : 0;
+        game::RandomNPC* npc = grabbable_.get();
+        if (left >= kChaseSeconds || !npc) return 0;
+        return walk.transform().InverseTransformPoint(npc->transform().position()).x;
+    }
+
+    engine::Ref<game::PlayerSplineMovement> walk_;
+    engine::Ref<game::PlayerLateralMovement> lateral_;
+    engine::Ref<game::PlayerEnergy> energy_;
+    engine::Ref<game::RandomNPC> grabbable_;
+    std::vector<Item> items_;
+    std::vector<std::pair<float, float>> ahead_;  // sideways offset and weight
+};
+
+}  // namespace
+
+std::unique_ptr<Bot> MakeBot(BotKind kind) {
+    if (kind == BotKind::Idle) return std::make_unique<IdleBot>();
+    return std::make_unique<SteerBot>();
+}
+
+}  // namespace app

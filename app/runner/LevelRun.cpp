@@ -1,0 +1,187 @@
+// Watching the levels of a run from outside the game: the game manager's state tells when
+// a level starts, the stored level and tries tell its outcome.
+#include "app/runner/LevelRun.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Random.h"
+#include "game/flow/GameManager.h"
+#include "game/player/PlayerAnimations.h"
+#include "game/player/PlayerEnergy.h"
+#include "game/player/PlayerParts.h"
+#include "game/world/RandomNPC.h"
+#include "game/world/ScoreManager.h"
+
+namespace app {
+namespace {
+
+class LevelWatcher {
+  public:
+    LevelWatcher(engine::World& world, const LevelRunSetup& setup) : world_(world), setup_(setup) {
+        unloaded_ = world.sceneUnloaded().Subscribe([this](engine::Scene) { OnUnload(); });
+    }
+    ~LevelWatcher() { world_.sceneUnloaded().Unsubscribe(unloaded_); }
+
+    // After each frame.
+    void Observe() {
+        game::GameManager* gm = game::GameManager::Instance.get();
+        if (!gm) return;
+        if (gm != scene_.get()) Cache(*gm);
+        const std::string state = gm->CurrentStateName();
+        if (!open_ && !endedHere_ && state == "Gameplay" && previous_ != "Gameplay") Open(*gm);
+        if (open_) {
+            const int level = gm->Level(), tries = gm->Tries();
+            if (level != level0_)
+                Close(Grabbed() ? LevelOutcome::Grabbed : LevelOutcome::Won, worn_);
+            else if (tries != tries0_)
+                Close(LevelOutcome::Lost, worn_);  // the parts of the frame before the break
+            else
+                Wear(worn_);
+        }
+        endScreen_ = state == "EndScreen";
+        previous_ = state;
+    }
+
+    // The level under way when the run stops is cut off.
+    void Finish() {
+        if (!open_) return;
+        std::vector<game::PartId> now;
+        Wear(now);
+        Close(LevelOutcome::Unfinished, now);
+    }
+
+    bool Done() const {
+        return setup_.levels && outcomes_ >= *setup_.levels && endedHere_ && endScreen_;
+    }
+    std::vector<LevelRecord> TakeRecords() { return std::move(records_); }
+
+  private:
+    void OnUnload() {
+        // A restart before the outcome (a test key) cuts the level off.
+        Finish();
+        if (setup_.levels) engine::Random::InitState(setup_.seed + records_.size());
+    }
+
+    void Cache(game::GameManager& gm) {
+        scene_ = &gm;
+        endedHere_ = false;
+        previous_.clear();
+        engine::GameObject* player = gm.player.get();
+        parts_ = player ? player->GetComponent<game::PlayerParts>() : nullptr;
+        energy_ = player ? player->GetComponent<game::PlayerEnergy>() : nullptr;
+        animations_ = player ? player->GetComponent<game::PlayerAnimations>() : nullptr;
+        npcs_.clear();
+        for (auto* npc : world_.FindObjectsOfType<game::RandomNPC>(true))
+            if (!npc->flatten) npcs_.emplace_back(npc);
+    }
+
+    void Open(game::GameManager& gm) {
+        open_ = true;
+        current_ = LevelRecord{};
+        current_.index = static_cast<int>(records_.size());
+        // Without --levels only the first level has a seed of its own.
+        if (setup_.levels || records_.empty()) current_.seed = setup_.seed + records_.size();
+        start_ = world_.gameTime();
+        level0_ = gm.Level();
+        tries0_ = gm.Tries();
+        Wear(worn_);
+    }
+
+    void Close(LevelOutcome outcome, const std::vector<game::PartId>& worn) {
+        open_ = false;
+        endedHere_ = true;
+        current_.outcome = outcome;
+        current_.time = world_.gameTime() - start_;
+        for (game::PartId id : worn) current_.parts.push_back(game::PartIdName(id));
+        const game::PlayerEnergy* energy = energy_.get();
+        current_.energy = energy ? energy->energy : 0;
+        game::GameManager* gm = scene_.get();
+        const game::ScoreManager* score = gm ? gm->ScoreManager() : nullptr;
+        current_.score = score ? score->GetScore() : 0;
+        current_.multiplier = score ? score->Multipler() : 0;
+        records_.push_back(std::move(current_));
+        if (outcome == LevelOutcome::Unfinished) return;
+        ++outcomes_;
+        if (setup_.onOutcome) setup_.onOutcome(outcomes_);
+    }
+
+    void Wear(std::vector<game::PartId>& out) const {
+        out.clear();
+        const game::PlayerParts* parts = parts_.get();
+        if (!parts) return;
+        auto add = [&](game::PartId id) {
+            if (id != game::PartId::none) out.push_back(id);
+        };
+        add(parts->headSlot.currentPart);
+        add(parts->torsoSlot.currentPart);
+        for (const game::Slot& leg : parts->legsSlots) add(leg.currentPart);
+    }
+
+    // A bystander in the creature's hands: the win came by a grab.
+    bool Grabbed() const {
+        const game::PlayerAnimations* anim = animations_.get();
+        const engine::Transform* hands = anim ? anim->grabbedItemParent.get() : nullptr;
+        if (!hands) return false;
+        for (const auto& npc : npcs_)
+            if (npc && npc->transform().parent() == hands) return true;
+        return false;
+    }
+
+    engine::World& world_;
+    const LevelRunSetup& setup_;
+    engine::Event<engine::Scene>::Token unloaded_ = 0;
+    engine::Ref<game::GameManager> scene_;
+    engine::Ref<game::PlayerParts> parts_;
+    engine::Ref<game::PlayerEnergy> energy_;
+    engine::Ref<game::PlayerAnimations> animations_;
+    std::vector<engine::Ref<game::RandomNPC>> npcs_;
+    std::vector<LevelRecord> records_;
+    LevelRecord current_;
+    std::vector<game::PartId> worn_;
+    std::string previous_;
+    double start_ = 0;
+    int level0_ = 0, tries0_ = 0;
+    std::size_t outcomes_ = 0;
+    bool open_ = false;
+    bool endedHere_ = false;  // this scene's level has had its outcome
+    bool endScreen_ = false;
+};
+
+}  // namespace
+
+const char* LevelOutcomeName(LevelOutcome outcome) {
+    switch (outcome) {
+        case LevelOutcome::Won:
+            return "won";
+        case LevelOutcome::Grabbed:
+            return "grabbed";
+        case LevelOutcome::Lost:
+            return "lost";
+        case LevelOutcome::Unfinished:
+            break;
+    }
+    return "unfinished";
+}
+
+LevelRunResult RunLevels(engine::World& world, engine::Platform& platform,
+                         const LevelRunSetup& setup) {
+    LevelWatcher watcher(world, setup);
+    LevelRunResult result;
+    watcher.Observe();
+    while ((setup.frames == 0 || result.frames < setup.frames) &&
+           !engine::Application::QuitRequested() && !watcher.Done()) {
+        if (!engine::PollFrameInput(world, platform)) break;
+        engine::InputFrame& in = world.input();
+        if (setup.script)
+            setup.script(world.frameCount() + 1, in);
+        else if (setup.bot)
+            setup.bot->Fill(world, in);
+        engine::RunFrame(world, platform);
+        ++result.frames;
+        watcher.Observe();
+    }
+    watcher.Finish();
+    result.levels = watcher.TakeRecords();
+    return result;
+}
+
+}  // namespace app

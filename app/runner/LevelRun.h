@@ -1,0 +1,54 @@
+// The runner's frame loop with the levels watched: each level that starts gets a record
+// (seed, outcome, time, parts, energy, score, multiplier), with --levels every scene load
+// reseeds the shared random source with S + i, and the run stops at a frame limit or once
+// the N-th level's end screen shows.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/runner/Bots.h"
+#include "engine/core/World.h"
+#include "engine/platform/Platform.h"
+
+namespace app {
+
+enum class LevelOutcome { Won, Grabbed, Lost, Unfinished };
+const char* LevelOutcomeName(LevelOutcome outcome);  // "won", "grabbed", "lost", "unfinished"
+
+struct LevelRecord {
+    int index = 0;
+    std::optional<std::uint64_t> seed;  // none: a later level of a run without --levels
+    LevelOutcome outcome = LevelOutcome::Unfinished;
+    double time = 0;                 // game seconds from LevelStarted to the outcome
+    std::vector<std::string> parts;  // worn: head, torso, then legs in slot order
+    float energy = 0;
+    int score = 0;
+    int multiplier = 0;
+
+    bool operator==(const LevelRecord&) const = default;
+};
+
+struct LevelRunSetup {
+    std::uint64_t seed = 1;
+    std::uint64_t frames = 0;             // 0: no frame limit
+    std::optional<std::uint64_t> levels;  // stop after this many outcomes; reseed each load
+    Bot* bot = nullptr;                   // or
+    engine::InputScript script;           // or neither: no input
+    std::function<void(std::size_t outcomes)> onOutcome;  // after each level's outcome
+};
+
+struct LevelRunResult {
+    std::uint64_t frames = 0;
+    std::vector<LevelRecord> levels;
+};
+
+// Runs the frames of `world` (its scene loaded already, seeded with setup.seed). Throws
+// what a scene reload throws.
+LevelRunResult RunLevels(engine::World& world, engine::Platform& platform,
+                         const LevelRunSetup& setup);
+
+}  // namespace app

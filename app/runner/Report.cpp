@@ -1,0 +1,179 @@
+// The report, the summary, the progress bar and the run's marks.
+#include "app/runner/Report.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "app/runner/LevelDump.h"
+#include "engine/core/AtomicFile.h"
+#include "engine/core/Debug.h"
+#include "services/sdk/ServiceRecorder.h"
+
+namespace app {
+namespace {
+
+using OJson = nlohmann::ordered_json;
+
+// Game time to the millisecond: the frames' sums carry digits nobody reads.
+double Milliseconds(double seconds) {
+    return std::round(seconds * 1000.0) / 1000.0;
+}
+
+std::optional<LevelOutcome> OutcomeFromName(const std::string& name) {
+    for (LevelOutcome o :
+         {LevelOutcome::Won, LevelOutcome::Grabbed, LevelOutcome::Lost, LevelOutcome::Unfinished})
+        if (name == LevelOutcomeName(o)) return o;
+    return std::nullopt;
+}
+
+const char* Telling(LevelOutcome o) {
+    switch (o) {
+        case LevelOutcome::Won:
+            return "won at the end";
+        case LevelOutcome::Grabbed:
+            return "won by a grab";
+        case LevelOutcome::Lost:
+            return "lost";
+        case LevelOutcome::Unfinished:
+            break;
+    }
+    return "unfinished (the run stopped first)";
+}
+
+}  // namespace
+
+OJson ReportJson(const std::vector<LevelRecord>& levels) {
+    OJson out;
+    OJson list = OJson::array();
+    int won = 0, grabbed = 0, lost = 0;
+    for (const LevelRecord& r : levels) {
+        OJson e;
+        e["index"] = r.index;
+        e["seed"] = r.seed ? OJson(*r.seed) : OJson(nullptr);
+        e["outcome"] = LevelOutcomeName(r.outcome);
+        e["time"] = ShortestNumber(Milliseconds(r.time));
+        e["parts"] = r.parts;
+        e["energy"] = ShortestNumber(r.energy);
+        e["score"] = r.score;
+        e["multiplier"] = r.multiplier;
+        list.push_back(std::move(e));
+        won += r.outcome == LevelOutcome::Won;
+        grabbed += r.outcome == LevelOutcome::Grabbed;
+        lost += r.outcome == LevelOutcome::Lost;
+    }
+    out["levels"] = std::move(list);
+    out["totals"] = {{"played", levels.size()}, {"won", won}, {"grabbed", grabbed}, {"lost", lost}};
+    return out;
+}
+
+bool WriteReport(const std::string& path, const std::vector<LevelRecord>& levels,
+                 std::string& error) {
+    const std::string text = ReportJson(levels).dump(2) + "\n";
+    engine::AtomicWriteResult written =
+        engine::WriteFileAtomically(path, text.data(), text.size(), 0644);
+    if (!written.ok) error = written.error;
+    return written.ok;
+}
+
+std::optional<std::vector<LevelRecord>> ReadReport(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return std::nullopt;
+    }
+    try {
+        const nlohmann::json j = nlohmann::json::parse(in);
+        std::vector<LevelRecord> out;
+        for (const nlohmann::json& e : j.at("levels")) {
+            LevelRecord r;
+            r.index = e.at("index").get<int>();
+            if (!e.at("seed").is_null()) r.seed = e.at("seed").get<std::uint64_t>();
+            auto outcome = OutcomeFromName(e.at("outcome").get<std::string>());
+            if (!outcome) throw std::invalid_argument("unknown outcome " + e.at("outcome").dump());
+            r.outcome = *outcome;
+            r.time = e.at("time").get<double>();
+            r.parts = e.at("parts").get<std::vector<std::string>>();
+            r.energy = e.at("energy").get<float>();
+            r.score = e.at("score").get<int>();
+            r.multiplier = e.at("multiplier").get<int>();
+            out.push_back(std::move(r));
+        }
+        return out;
+    } catch (const std::exception& e) {
+        error = path + ": not a report: " + e.what();
+        return std::nullopt;
+    }
+}
+
+std::string Summary(std::uint64_t seed, const std::vector<LevelRecord>& levels,
+                    const std::vector<StoredProgress>& stored) {
+    std::ostringstream s;
+    int wins = 0;
+    for (const LevelRecord& r : levels)
+        wins += r.outcome == LevelOutcome::Won || r.outcome == LevelOutcome::Grabbed;
+    s << "seed " << seed << ": " << levels.size() << (levels.size() == 1 ? " level" : " levels")
+      << " played, " << wins << " won\n";
+    for (const LevelRecord& r : levels) {
+        char line[256];
+        std::snprintf(line, sizeof line, "  level %d%s: %s after %.1f s, score %d (x%d)\n", r.index,
+                      r.seed ? (" (seed " + std::to_string(*r.seed) + ")").c_str() : "",
+                      Telling(r.outcome), r.time, r.score, r.multiplier);
+        s << line;
+    }
+    for (const StoredProgress& p : stored) {
+        s << "stored level " << p.level << " (failed tries " << p.tries << ")"
+          << (stored.size() > 1 ? " in " + p.where : "") << "\n";
+    }
+    for (const StoredProgress& p : stored) s << "data directory: " << p.where << "\n";
+    return s.str();
+}
+
+ProgressBar::ProgressBar(std::optional<std::uint64_t> total)
+    : total_(total),
+      enabled_(total && isatty(STDERR_FILENO) == 1),
+      start_(std::chrono::steady_clock::now()) {}
+
+void ProgressBar::Update(std::size_t done) {
+    if (!enabled_) return;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+    constexpr int kWidth = 30;
+    const double part = *total_ > 0 ? static_cast<double>(done) / static_cast<double>(*total_) : 1;
+    const int filled = static_cast<int>(part * kWidth);
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.resize(kWidth, '-');
+    std::fprintf(stderr, "\r[%s] %zu/%llu levels, %.2f levels/s", bar.c_str(), done,
+                 static_cast<unsigned long long>(*total_), rate);
+    std::fflush(stderr);
+    drawn_ = true;
+}
+
+void ProgressBar::Finish() {
+    if (drawn_) std::fputc('\n', stderr);
+    drawn_ = false;
+}
+
+void MarkRunStart(std::uint64_t seed, const std::vector<std::string>& args) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    std::string line;
+    for (const std::string& a : args) {
+        if (!line.empty()) line += ' ';
+        line += a.find(' ') == std::string::npos ? a : "\"" + a + "\"";
+    }
+    services::sdk::ServiceRecorder::Record("runner", "RunStarted",
+                                           {{"seed", seed}, {"started", when}, {"options", args}});
+    engine::Debug::Log("Run started: seed " + std::to_string(seed) + ", " + when +
+                       ", options: " + line);
+}
+
+}  // namespace app

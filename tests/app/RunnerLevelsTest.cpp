@@ -1,0 +1,189 @@
+// Levels back to back through the runner as a process: the summary and the report of a
+// seeded run, the run's marks, each level reseeded so it replays alone, both bots over a few
+// seeded levels, the spread run's report the same whatever the number of jobs, and output
+// that cannot be written failing the run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/support/EngineTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class RunnerLevelsTest : public ::testing::Test {
+  protected:
+    Outcome Run(const std::string& args) const {
+        const std::string cmd = std::string(RUNNER_PATH) + " --headless " + args + " >" +
+                                dir_.path() + "/out.txt 2>" + dir_.path() + "/err.txt";
+        const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(dir_.path() + "/out.txt"),
+                Read(dir_.path() + "/err.txt")};
+    }
+    std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
+    // A seeded run of `levels` levels with its own data directory and report.
+    Json Report(const std::string& name, const std::string& args) const {
+        const Outcome run =
+            Run(args + " --data-dir " + Path(name) + " --report " + Path(name + ".json"));
+        EXPECT_EQ(run.status, 0) << args << "\n" << run.err;
+        return Json::parse(Read(Path(name + ".json")), nullptr, false);
+    }
+
+    engine::testing::TempDir dir_;
+};
+
+TEST_F(RunnerLevelsTest, ASeededRunWritesItsSummaryReportAndMarks) {
+    const Outcome run = Run("--seed 11 --levels 2 --now \"2026-03-10 09:00:00\" --data-dir " +
+                            Path("data") + " --report " + Path("r.json"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json report = Json::parse(Read(Path("r.json")));
+    ASSERT_EQ(report["levels"].size(), 2u) << report.dump(2);
+    int won = 0, grabbed = 0, lost = 0;
+    for (int i = 0; i < 2; ++i) {
+        const Json& level = report["levels"][i];
+        SCOPED_TRACE(level.dump());
+        EXPECT_EQ(level["index"], i);
+        EXPECT_EQ(level["seed"], 11 + i);
+        const std::string outcome = level["outcome"];
+        EXPECT_TRUE(outcome == "won" || outcome == "grabbed" || outcome == "lost");
+        won += outcome == "won", grabbed += outcome == "grabbed", lost += outcome == "lost";
+        EXPECT_GT(level["time"].get<double>(), 10.0) << "a level lasts the walk of its path";
+        EXPECT_GE(level["parts"].size(), 1u) << "a torso at least";
+        EXPECT_GE(level["multiplier"].get<int>(), 1);
+        EXPECT_EQ(level["score"].get<int>() % level["multiplier"].get<int>(), 0)
+            << "points times multiplier";
+        const float energy = level["energy"];
+        EXPECT_TRUE(energy >= 0 && energy <= 1);
+        if (outcome == "lost") {
+            EXPECT_EQ(energy, 0.0f);
+        }
+    }
+    EXPECT_EQ(report["totals"],
+              Json({{"played", 2}, {"won", won}, {"grabbed", grabbed}, {"lost", lost}}));
+    // The keys in the documented order.
+    const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(Read(Path("r.json")));
+    std::vector<std::string> keys;
+    for (auto it = ordered["levels"][0].begin(); it != ordered["levels"][0].end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"index", "seed", "outcome", "time", "parts", "energy",
+                                              "score", "multiplier"}));
+
+    EXPECT_NE(run.out.find("seed 11: 2 levels played"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  level 0 (seed 11): "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  level 1 (seed 12): "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("stored level " + std::to_string(won + grabbed) + " (failed tries " +
+                           std::to_string(lost) + ")"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("data directory: " + Path("data")), std::string::npos) << run.out;
+
+    // The first line of each file marks the run: seed, time and options.
+    std::istringstream analytics(Read(Path("data/analytics.jsonl")));
+    std::string first;
+    std::getline(analytics, first);
+    const Json mark = Json::parse(first);
+    EXPECT_EQ(mark["service"], "runner");
+    EXPECT_EQ(mark["operation"], "RunStarted");
+    EXPECT_EQ(mark["arguments"]["seed"], 11);
+    EXPECT_TRUE(mark["arguments"]["started"].is_string());
+    EXPECT_EQ(mark["arguments"]["options"][0], "--headless");
+    EXPECT_NE(Read(Path("data/runner.log")).find("Run started: seed 11, "), std::string::npos);
+}
+
+TEST_F(RunnerLevelsTest, EachLevelReplaysAloneWithItsSeed) {
+    const Json three = Report("three", "--seed 40 --levels 3");
+    ASSERT_EQ(three["levels"].size(), 3u);
+    for (int i : {1, 2}) {
+        const Json alone =
+            Report("alone" + std::to_string(i), "--seed " + std::to_string(40 + i) + " --levels 1");
+        ASSERT_EQ(alone["levels"].size(), 1u);
+        Json expected = three["levels"][i];
+        expected["index"] = 0;
+        EXPECT_EQ(alone["levels"][0], expected) << "level " << i;
+    }
+}
+
+TEST_F(RunnerLevelsTest, TheSteeringBotMostlyWinsAndTheIdleOneLoses) {
+    const Json steer = Report("steer", "--seed 300 --levels 6 --jobs 3 --bot steer");
+    const Json idle = Report("idle", "--seed 300 --levels 6 --jobs 3 --bot idle");
+    const Json& s = steer["totals"];
+    const Json& i = idle["totals"];
+    EXPECT_GE(s["won"].get<int>() + s["grabbed"].get<int>(), 5) << steer.dump(1);
+    EXPECT_GE(i["lost"].get<int>(), 5) << idle.dump(1);
+    // A loss names the parts as worn before the final break took them all off.
+    for (const Json& level : idle["levels"]) {
+        if (level["outcome"] == "lost") {
+            EXPECT_FALSE(level["parts"].empty()) << level.dump();
+        }
+    }
+}
+
+TEST_F(RunnerLevelsTest, ASpreadRunReportsTheSameWhateverTheJobs) {
+    const Json one = Report("one", "--seed 70 --levels 3 --jobs 1");
+    const Json three = Report("three", "--seed 70 --levels 3 --jobs 5");
+    EXPECT_EQ(one, three);
+    ASSERT_EQ(one["levels"].size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(one["levels"][i]["seed"], 70 + i);
+    // Job j in DATA-DIR/job-j, as many as there are levels.
+    EXPECT_TRUE(fs::is_directory(Path("three/job-2")));
+    EXPECT_FALSE(fs::exists(Path("three/job-3")));
+    // Made fresh: what a job directory held before is gone.
+    std::ofstream(Path("one/job-0/stale.txt")) << "x";
+    Report("one", "--seed 70 --levels 1 --jobs 1");
+    EXPECT_FALSE(fs::exists(Path("one/job-0/stale.txt")));
+}
+
+TEST_F(RunnerLevelsTest, RefusedRunsAndUnwritableOutputFail) {
+    const Outcome forever = Run("--frames 0 --data-dir " + Path("d"));
+    EXPECT_EQ(forever.status, 2);
+    EXPECT_NE(forever.err.find("--frames 0 (until stopped) needs --levels when headless"),
+              std::string::npos)
+        << forever.err;
+
+    const Outcome report =
+        Run("--seed 3 --frames 40 --data-dir " + Path("d") + " --report " + Path("no/such/r.json"));
+    EXPECT_EQ(report.status, 1);
+    EXPECT_NE(report.err.find("runner: no report written to " + Path("no/such/r.json")),
+              std::string::npos)
+        << report.err;
+
+    const Outcome shot =
+        Run("--seed 3 --frames 5 --data-dir " + Path("d") + " --screenshot " + Path("s.png"));
+    EXPECT_EQ(shot.status, 1);
+    EXPECT_NE(shot.err.find("no screenshot: a headless run draws nothing"), std::string::npos);
+}
+
+TEST_F(RunnerLevelsTest, ARunCutOffByItsFramesReportsTheLevelUnfinished) {
+    const Json cut = Report("cut", "--seed 5 --frames 400");
+    ASSERT_EQ(cut["levels"].size(), 1u) << cut.dump(1);
+    EXPECT_EQ(cut["levels"][0]["outcome"], "unfinished");
+    EXPECT_EQ(cut["totals"], Json({{"played", 1}, {"won", 0}, {"grabbed", 0}, {"lost", 0}}));
+    // Given both limits, the first one reached ends the run.
+    const Json frames = Report("frames", "--seed 5 --levels 3 --frames 1600");
+    ASSERT_EQ(frames["levels"].size(), 2u) << frames.dump(1);
+    EXPECT_NE(frames["levels"][0]["outcome"], "unfinished");
+    EXPECT_EQ(frames["levels"][1]["outcome"], "unfinished");
+    const Json levels = Report("levels", "--seed 5 --levels 1 --frames 100000");
+    ASSERT_EQ(levels["levels"].size(), 1u);
+    EXPECT_NE(levels["levels"][0]["outcome"], "unfinished");
+}
+
+}  // namespace
