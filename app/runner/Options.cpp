@@ -63,6 +63,9 @@ const char* RunnerUsage() {
            "                      fix the wall clock (local time under TZ): every read gives\n"
            "                      this time plus the unscaled time since start, in whole\n"
            "                      seconds\n"
+           "  --no-sync           write files without flushing them to the disk: each is still\n"
+           "                      whole or absent, but a power cut may lose the last ones\n"
+           "                      (for simulations of many runs; never for a player)\n"
            "  --help              this text\n";
 }
 
@@ -86,6 +89,8 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
             o.headless = true;
         } else if (a == "--no-bot") {
             o.bot = false;
+        } else if (a == "--no-sync") {
+            o.sync = false;
         } else if (a == "--frames" || a == "--seed") {
             if (!value(v)) return std::nullopt;
             std::uint64_t n;

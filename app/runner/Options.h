@@ -23,6 +23,7 @@ struct RunnerOptions {
     std::vector<std::string> consoleLines;  // --console, in command-line order
     std::optional<std::time_t> now;         // --now: the fixed wall clock at start
     bool bot = true;
+    bool sync = true;  // --no-sync: written files are not flushed to the disk
 };
 
 // Parses argv; on a bad argument returns nothing and sets `error`.
