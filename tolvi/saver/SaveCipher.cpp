@@ -5,7 +5,7 @@
 // blocks the frame for about one pass of the cipher, so a call spreads its work over
 // threads of its own and joins them all before it returns, on the caller's thread, with
 // everything done. The CBC decryption of a block needs only the ciphertext block before it,
-// so a load decrypts parts of the file side by side; encryption is one chain, so a save
+// so a load decrypts pieces of the file side by side; encryption is one chain, so a save
 // encrypts on one thread while the caller writes the layout on. Nothing outlives the call.
 #include <mbedtls/des.h>
 
@@ -27,8 +27,10 @@ namespace com::Tolvi::Saver {
 namespace {
 
 constexpr std::size_t kBlock = 8;
-// A part of a load below this size costs more in its thread than it saves.
-constexpr std::size_t kBytesPerThread = 32 * 1024;
+// A load is decrypted in pieces of about this size (below it a piece costs more in its
+// thread than it saves), by at most this many threads.
+constexpr std::size_t kPieceBytes = 16 * 1024;
+constexpr std::size_t kMostPieces = 64;
 constexpr unsigned kMostThreads = 4;
 
 class Des {
@@ -71,34 +73,37 @@ void AddPadding(std::vector<std::uint8_t>& bytes) {
     bytes.insert(bytes.end(), pad, static_cast<std::uint8_t>(pad));
 }
 
-// Decrypts `n` bytes in place, in parts side by side when the data is large enough.
-void DecryptParts(std::string_view key, std::uint8_t* data, std::size_t n) {
+// Decrypts `n` bytes in place, in pieces side by side when the data is large enough. The
+// caller's thread takes pieces too, so a call never waits for a thread that the machine is
+// slow to run: it then decrypts everything itself, as one pass would.
+void DecryptPieces(std::string_view key, std::uint8_t* data, std::size_t n) {
     const Des des(MBEDTLS_DES_DECRYPT, key);
     const std::size_t blocks = n / kBlock;
+    const auto pieces =
+        static_cast<unsigned>(std::clamp<std::size_t>(n / kPieceBytes, 1, kMostPieces));
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto parts = static_cast<unsigned>(
-        std::clamp<std::size_t>(n / kBytesPerThread, 1, std::min(cores, kMostThreads)));
-    auto begin = [&](unsigned p) { return blocks * p / parts * kBlock; };
-    // Each part starts from the ciphertext block before it, taken before any part is
+    const unsigned helpers = std::min({cores, kMostThreads, pieces}) - 1;
+    auto begin = [&](unsigned p) { return blocks * p / pieces * kBlock; };
+    // Each piece starts from the ciphertext block before it, taken before any piece is
     // decrypted over it.
-    std::array<std::array<unsigned char, kBlock>, kMostThreads> ivs;
+    std::array<std::array<unsigned char, kBlock>, kMostPieces> ivs;
     ivs[0] = FirstIv(key);
-    for (unsigned p = 1; p < parts; ++p)
+    for (unsigned p = 1; p < pieces; ++p)
         std::memcpy(ivs[p].data(), data + begin(p) - kBlock, kBlock);
-    auto run = [&](unsigned p) {
-        des.Cbc(ivs[p].data(), data + begin(p), data + begin(p), begin(p + 1) - begin(p));
+    std::atomic<unsigned> next{0};
+    auto drain = [&] {
+        for (unsigned p; (p = next.fetch_add(1, std::memory_order_relaxed)) < pieces;)
+            des.Cbc(ivs[p].data(), data + begin(p), data + begin(p), begin(p + 1) - begin(p));
     };
-    {
-        std::array<std::jthread, kMostThreads> workers;  // joined when the block ends
-        for (unsigned p = 1; p < parts; ++p) {
-            try {
-                workers[p] = std::jthread(run, p);
-            } catch (const std::system_error&) {
-                run(p);  // no thread to be had: this one does the part
-            }
+    std::array<std::jthread, kMostThreads> workers;  // joined before the pieces go
+    for (unsigned t = 0; t < helpers; ++t) {
+        try {
+            workers[t] = std::jthread(drain);
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: this one does the rest
         }
-        run(0);
     }
+    drain();
 }
 
 // Encrypts, on a thread of its own, the blocks a ByteWriter hands on while the layout is
@@ -134,17 +139,22 @@ class OverlappedEncryption final : public ByteSink {
     }
 
     // Pads and encrypts the rest after everything handed on, and returns the whole file.
+    // What the thread has not begun by then is encrypted here: the caller does not wait for
+    // a thread that the machine is slow to run.
     std::vector<std::uint8_t> Finish(std::vector<std::uint8_t> rest) {
         AddPadding(rest);
-        if (!worker_.joinable()) alone_ = true;  // nothing was handed on: no thread for one piece
-        Hand(std::move(rest));
+        std::deque<std::vector<std::uint8_t>> left;
         {
-            std::lock_guard lock(m_);
+            std::unique_lock lock(m_);
             closed_ = true;
+            idle_.wait(lock, [&] { return !busy_; });
+            left.swap(queue_);
         }
         wake_.notify_one();
         if (worker_.joinable()) worker_.join();
         if (error_) std::rethrow_exception(error_);
+        for (const auto& chunk : left) Encrypt(chunk);
+        Encrypt(rest);
         lastSize_.store(out_.size(), std::memory_order_relaxed);
         return std::move(out_);
     }
@@ -190,13 +200,24 @@ class OverlappedEncryption final : public ByteSink {
                     if (dropped_ || queue_.empty()) return;
                     chunk = std::move(queue_.front());
                     queue_.pop_front();
+                    busy_ = true;
                 }
                 Encrypt(chunk);
-                std::lock_guard lock(m_);
-                spare_.push_back(std::move(chunk));
+                bool closing;
+                {
+                    std::lock_guard lock(m_);
+                    busy_ = false;
+                    closing = closed_;
+                    spare_.push_back(std::move(chunk));
+                }
+                if (closing) idle_.notify_one();
             }
         } catch (...) {
+            std::lock_guard lock(m_);
             error_ = std::current_exception();  // read once the thread is joined
+            busy_ = false;
+            closed_ = true;
+            idle_.notify_one();
         }
     }
 
@@ -209,16 +230,16 @@ class OverlappedEncryption final : public ByteSink {
     static inline std::atomic<std::size_t> lastSize_{4096};
 
     const Des des_;
-    // The worker's alone while it runs: the caller reads them once it is joined.
+    // The worker's while it encrypts a chunk (busy_), the caller's once it has taken over.
     std::array<unsigned char, kBlock> iv_;
     std::vector<std::uint8_t> out_;
     std::exception_ptr error_;
 
     std::mutex m_;
-    std::condition_variable wake_;
+    std::condition_variable wake_, idle_;
     std::deque<std::vector<std::uint8_t>> queue_;
     std::vector<std::vector<std::uint8_t>> spare_;
-    bool closed_ = false, dropped_ = false, waiting_ = false;
+    bool closed_ = false, dropped_ = false, waiting_ = false, busy_ = false;
     bool alone_ = false;
     std::jthread worker_;  // last: joined before the rest goes
 };
@@ -252,7 +273,7 @@ void Saver::DecryptInPlace(std::vector<std::uint8_t>& bytes, std::string_view ke
     if (bytes.empty() || bytes.size() % kBlock != 0)
         throw SaveError("the save file is damaged: its length of " + std::to_string(bytes.size()) +
                         " bytes is not a positive multiple of 8");
-    DecryptParts(key, bytes.data(), bytes.size());
+    DecryptPieces(key, bytes.data(), bytes.size());
     const std::uint8_t pad = bytes.back();
     bool ok = pad >= 1 && pad <= kBlock;
     for (std::size_t i = 0; ok && i < pad; ++i) ok = bytes[bytes.size() - 1 - i] == pad;
