@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -73,10 +74,11 @@ void AddPadding(std::vector<std::uint8_t>& bytes) {
     bytes.insert(bytes.end(), pad, static_cast<std::uint8_t>(pad));
 }
 
-// Decrypts `n` bytes in place, in pieces side by side when the data is large enough. The
-// caller's thread takes pieces too, so a call never waits for a thread that the machine is
-// slow to run: it then decrypts everything itself, as one pass would.
-void DecryptPieces(std::string_view key, std::uint8_t* data, std::size_t n) {
+// Decrypts `n` bytes from `in` to `out` (which may be the same), in pieces side by side when
+// the data is large enough. The caller's thread takes pieces too, so a call never waits for
+// a thread that the machine is slow to run: it then decrypts everything itself, as one pass
+// would.
+void DecryptPieces(std::string_view key, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
     const Des des(MBEDTLS_DES_DECRYPT, key);
     const std::size_t blocks = n / kBlock;
     const auto pieces =
@@ -89,11 +91,11 @@ void DecryptPieces(std::string_view key, std::uint8_t* data, std::size_t n) {
     std::array<std::array<unsigned char, kBlock>, kMostPieces> ivs;
     ivs[0] = FirstIv(key);
     for (unsigned p = 1; p < pieces; ++p)
-        std::memcpy(ivs[p].data(), data + begin(p) - kBlock, kBlock);
+        std::memcpy(ivs[p].data(), in + begin(p) - kBlock, kBlock);
     std::atomic<unsigned> next{0};
     auto drain = [&] {
         for (unsigned p; (p = next.fetch_add(1, std::memory_order_relaxed)) < pieces;)
-            des.Cbc(ivs[p].data(), data + begin(p), data + begin(p), begin(p + 1) - begin(p));
+            des.Cbc(ivs[p].data(), in + begin(p), out + begin(p), begin(p + 1) - begin(p));
     };
     std::array<std::jthread, kMostThreads> workers;  // joined before the pieces go
     for (unsigned t = 0; t < helpers; ++t) {
@@ -116,7 +118,7 @@ class OverlappedEncryption final : public ByteSink {
         // Saves repeat with much the same size: room for the last one's from the start.
         out_.reserve(lastSize_.load(std::memory_order_relaxed));
     }
-    // Reached without Finish when the layout failed: the work is dropped.
+    // Without Finish (the layout failed part-way), the thread drops the work and ends.
     ~OverlappedEncryption() override {
         {
             std::lock_guard lock(m_);
@@ -268,20 +270,30 @@ void Saver::EncryptInPlace(std::vector<std::uint8_t>& bytes, std::string_view ke
     Des(MBEDTLS_DES_ENCRYPT, key).Cbc(iv.data(), bytes.data(), bytes.data(), bytes.size());
 }
 
-void Saver::DecryptInPlace(std::vector<std::uint8_t>& bytes, std::string_view key) {
-    CheckKey(key);
-    if (bytes.empty() || bytes.size() % kBlock != 0)
-        throw SaveError("the save file is damaged: its length of " + std::to_string(bytes.size()) +
+namespace {
+
+// Decrypts whole blocks from `in` to `out` and returns the plain length, the padding cut off.
+std::size_t DecryptChecked(std::span<const std::uint8_t> in, std::uint8_t* out,
+                           std::string_view key) {
+    Saver::CheckKey(key);
+    if (in.empty() || in.size() % kBlock != 0)
+        throw SaveError("the save file is damaged: its length of " + std::to_string(in.size()) +
                         " bytes is not a positive multiple of 8");
-    DecryptPieces(key, bytes.data(), bytes.size());
-    const std::uint8_t pad = bytes.back();
+    DecryptPieces(key, in.data(), out, in.size());
+    const std::uint8_t pad = out[in.size() - 1];
     bool ok = pad >= 1 && pad <= kBlock;
-    for (std::size_t i = 0; ok && i < pad; ++i) ok = bytes[bytes.size() - 1 - i] == pad;
+    for (std::size_t i = 0; ok && i < pad; ++i) ok = out[in.size() - 1 - i] == pad;
     if (!ok)
         throw SaveError(
             "the save file's padding does not check out: the file is damaged or was written "
             "with another key");
-    bytes.resize(bytes.size() - pad);
+    return in.size() - pad;
+}
+
+}  // namespace
+
+void Saver::DecryptInPlace(std::vector<std::uint8_t>& bytes, std::string_view key) {
+    bytes.resize(DecryptChecked(bytes, bytes.data(), key));
 }
 
 std::vector<std::uint8_t> Saver::Encrypt(std::span<const std::uint8_t> plain,
@@ -311,8 +323,10 @@ std::vector<std::uint8_t> Saver::ToFileBytes(const DataSave& save, std::string_v
 }
 
 DataSave Saver::FromFileBytes(std::span<const std::uint8_t> bytes, std::string_view key) {
-    std::vector<std::uint8_t> plain = Decrypt(bytes, key);
-    return DataSave::FromBytes(plain);
+    // Decrypted straight into a buffer left uninitialised: one pass over the bytes fewer.
+    auto plain = std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size());
+    const std::size_t n = DecryptChecked(bytes, plain.get(), key);
+    return DataSave::FromBytes({plain.get(), n});
 }
 
 }  // namespace com::Tolvi::Saver
