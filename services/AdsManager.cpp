@@ -36,20 +36,41 @@ void AdsManager::ResetCooldown() {
     timer = engine::Time::time + cooldown;
 }
 
+SDKManagerAd::Callback AdsManager::HiddenHook() {
+    engine::Ref<AdsManager> self = this;
+    return [self](const std::string& ad) {
+        if (self) self->Hidden(ad);
+    };
+}
+
 void AdsManager::ShowInterstitial() {
     if (noInterstitials || !canShow) return;
     ResetCooldown();
     if (interstitialName.empty()) return;
     if (SDKManager::instance) {
-        SDKManager::instance->ShowAd(interstitialName);
+        SDKManager::instance->ShowAd(interstitialName, HiddenHook());
     } else {
         engine::Debug::LogError("SDKManager was not found!");
     }
 }
 
-void AdsManager::ShowVideoReward(SDKManagerAd::Callback, SDKManagerAd::Callback,
-                                 SDKManagerAd::Callback) {
+void AdsManager::ShowVideoReward(SDKManagerAd::Callback hidden, SDKManagerAd::Callback clicked,
+                                 SDKManagerAd::Callback receiveReward) {
     ResetCooldown();
+    if (rewardedName.empty()) return;
+    if (!SDKManager::instance) {
+        engine::Debug::LogError("SDKManager was not found!");
+        return;
+    }
+    // The caller hears of the hide after the cooldown has restarted from it.
+    SDKManagerAd::Callback hook = HiddenHook();
+    SDKManager::instance->ShowAd(
+        rewardedName,
+        [hook, hidden](const std::string& ad) {
+            hook(ad);
+            if (hidden) hidden(ad);
+        },
+        std::move(clicked), std::move(receiveReward));
 }
 
 void AdsManager::Hidden(const std::string&) {

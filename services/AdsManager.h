@@ -21,9 +21,12 @@ class AdsManager : public com::Tolvi::Tools::CachedReferences {
     float debugCooldown = 0;
     float timer = 0;
     float cooldown = 60;
-    // The interstitial unit shown through SDKManager.ShowAd when one is allowed; empty
-    // paces only.
+    // The interstitial unit shown through SDKManager.ShowAd when one is allowed, and the
+    // rewarded unit ShowVideoReward shows; empty paces only. A shown ad's hidden event
+    // restarts the cooldown (Hidden), so the next interstitial waits a full cooldown from
+    // the moment the viewer is back in the game.
     std::string interstitialName;
+    std::string rewardedName;
 
     void Awake() override;
     void Update() override;
@@ -44,12 +47,15 @@ class AdsManager : public com::Tolvi::Tools::CachedReferences {
             .Field("timer", &T::timer)
             .Field("cooldown", &T::cooldown)
             .Field("interstitialName", &T::interstitialName)
+            .Field("rewardedName", &T::rewardedName)
             .Method("ShowInterstitial", &T::ShowInterstitial)
             .Method("ResetCooldown", &T::ResetCooldown)
             .StaticGetter("instance", [] { return instance; });
     }
 
   private:
+    // Hidden for an ad shown from here; empty once this component is gone.
+    SDKManagerAd::Callback HiddenHook();
     bool duplicate_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/haptics/Haptics.h"
+#include "services/sdk/SdkComponents.h"
 
 namespace services {
 
@@ -238,7 +239,8 @@ void SDKManager::AdjustInitialize() {
     config.allowSuppressLogLevel = true;
     config.logLevel = sdk::ServiceLogLevel::Info;
     config.sendInBackground = true;
-    gameObject().world().CreateGameObject("Adjust");
+    engine::GameObject* sdkObject = gameObject().world().CreateGameObject("Adjust");
+    sdkObject->AddComponent<sdk::AttributionSdk>()->service = Services().attribution;
     Services().attribution->Start(config);
     engine::Debug::Log("Adjust Initialized");
 }
@@ -252,7 +254,9 @@ void SDKManager::AdjustPurchaseInitialize() {
         engine::Debug::Log("Sandbox Receipt Validation");
     }
     config.logLevel = sdk::ServiceLogLevel::Info;
-    gameObject().world().CreateGameObject("AdjustPurchase");
+    engine::GameObject* sdkObject = gameObject().world().CreateGameObject("AdjustPurchase");
+    sdkObject->AddComponent<sdk::PurchaseVerificationSdk>()->service =
+        Services().purchaseVerification;
     Services().purchaseVerification->Initialize(config);
     engine::Debug::Log("Adjust Purchase Initialized!");
 }

@@ -5,6 +5,7 @@
 #include "services/AdsFront.h"
 #include "services/AdsManager.h"
 #include "services/SDKManager.h"
+#include "services/sdk/SdkComponents.h"
 
 namespace services {
 
@@ -14,6 +15,9 @@ void RegisterServicesTypes() {
     engine::TypeRegistry::Register<SDKManager>("services.SDKManager");
     engine::TypeRegistry::Register<AdsManager>("services.AdsManager");
     engine::TypeRegistry::Register<AdsFront>("services.AdsFront");
+    engine::TypeRegistry::Register<sdk::AttributionSdk>("services.sdk.AttributionSdk");
+    engine::TypeRegistry::Register<sdk::PurchaseVerificationSdk>(
+        "services.sdk.PurchaseVerificationSdk");
 }
 
 }  // namespace services

@@ -17,7 +17,9 @@ struct State {
     std::array<bool, kKeys> keyHeld{}, keyDown{}, keyUp{};
     std::string text;
     bool anyDown = false;
-    bool fingerDriven = false;  // the pointer followed a finger last frame
+    bool fingerDriven = false;    // the pointer followed a finger last frame
+    bool captured = false;        // something over the screen takes the input
+    bool pointerBlocked = false;  // captured, or a press held since then not yet lifted
 };
 
 State& S() {
@@ -53,8 +55,9 @@ KeyCode KeyFromName(const std::string& name) {
     return KeyCode::None;
 }
 
-void Input::BeginFrame(const InputFrame& f) {
-    State& s = S();
+namespace {
+
+void BeginPointer(State& s, const InputFrame& f) {
     // Touches: new fingers begin, known ones move or stay, missing ones end this frame.
     s.scratch.clear();
     for (const auto& finger : f.fingers) {
@@ -100,7 +103,9 @@ void Input::BeginFrame(const InputFrame& f) {
         s.pointer = f.pointer;
     }
     s.fingerDriven = fingerDriven;
+}
 
+void BeginKeys(State& s, const InputFrame& f) {
     std::array<bool, kKeys> nowHeld{};
     for (KeyCode k : f.keysHeld) nowHeld[Idx(k)] = true;
     // A key that was only pressed (down without being held) comes up on the next frame.
@@ -116,6 +121,50 @@ void Input::BeginFrame(const InputFrame& f) {
     }
     s.keyHeld = nowHeld;
     s.text = f.text;
+    if (s.captured) {
+        // Held keys are still followed, so a key held across the capture does not come
+        // down when it ends; nothing of this frame reaches the game.
+        s.keyDown.fill(false);
+        s.keyUp.fill(false);
+        s.anyDown = false;
+        s.text.clear();
+    }
+}
+
+}  // namespace
+
+void Input::BeginFrame(const InputFrame& f) {
+    State& s = S();
+    const bool realHeld = f.primaryHeld || !f.fingers.empty();
+    if (s.captured)
+        s.pointerBlocked = true;
+    else if (s.pointerBlocked && !realHeld)
+        s.pointerBlocked = false;
+    if (s.pointerBlocked) {
+        // Touches under way are cancelled (not ended: nothing was released onto the game)
+        // and the button lets go without an up edge, so no tap or drag completes.
+        s.scratch.clear();
+        for (const auto& p : s.touches) {
+            if (p.phase == TouchPhase::Ended || p.phase == TouchPhase::Canceled) continue;
+            Touch t = p;
+            t.phase = TouchPhase::Canceled;
+            t.deltaPosition = {};
+            s.scratch.push_back(t);
+        }
+        s.touches.swap(s.scratch);
+        s.down = s.up = s.held = false;
+        s.fingerDriven = false;
+    }
+    if (!s.pointerBlocked) BeginPointer(s, f);
+    BeginKeys(s, f);
+}
+
+void Input::SetCaptured(bool captured) {
+    S().captured = captured;
+}
+
+bool Input::captured() {
+    return S().captured;
 }
 
 void Input::Reset() {
@@ -149,7 +198,7 @@ bool Input::GetKeyDown(KeyCode k) {
     return Idx(k) < kKeys && S().keyDown[Idx(k)];
 }
 bool Input::GetKey(KeyCode k) {
-    return Idx(k) < kKeys && (S().keyHeld[Idx(k)] || S().keyDown[Idx(k)]);
+    return Idx(k) < kKeys && !S().captured && (S().keyHeld[Idx(k)] || S().keyDown[Idx(k)]);
 }
 bool Input::GetKeyUp(KeyCode k) {
     return Idx(k) < kKeys && S().keyUp[Idx(k)];

@@ -139,6 +139,10 @@ class Input {
 
     // Engine side: make `frame` the current frame's input.
     static void BeginFrame(const InputFrame& frame);
+    // While captured (a full-screen card is up) the frames' input is swallowed; see
+    // ScreenOverlays.
+    static void SetCaptured(bool captured);
+    static bool captured();
     static void Reset();
 };
 

@@ -2,6 +2,7 @@
 #include "services/sdk/Ads.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/platform/ScreenOverlay.h"
 #include "services/sdk/ServiceRecorder.h"
 
 namespace services::sdk {
@@ -19,6 +21,12 @@ constexpr const char* kSection = "adService";
 
 std::string Key(AdFormat f, const std::string& id) {
     return std::string(AdFormatName(f)) + "/" + id;
+}
+
+// The running world shows what `service` shows from now on.
+void ShowOnScreen(const std::shared_ptr<const DesktopAdService>& service) {
+    if (engine::World* w = engine::World::CurrentOrNull())
+        w->GetSystem<DesktopAdScreen>().Watch(service);
 }
 
 }  // namespace
@@ -223,8 +231,11 @@ void DesktopAdService::Show(AdFormat format, const std::string& adUnitId) {
     }
     it->second = false;  // a shown ad is used up
     showing_ = Key(format, adUnitId);
+    showingFormat_ = format;
+    showingId_ = adUnitId;
     const double d = settings_.showDuration;
     showEnds_ = engine::Time::unscaledTime + d;
+    ShowOnScreen(shared_from_this());
     if (settings_.click) Deliver(d / 2, format, AdEvent::Clicked, adUnitId);
     if (format == AdFormat::Rewarded && settings_.rewardEarned)
         Deliver(d, format, AdEvent::ReceivedReward, adUnitId);
@@ -240,16 +251,46 @@ void DesktopAdService::SetBannerBackgroundColor(const std::string& adUnitId, eng
     ServiceRecorder::Record(
         kService, "SetBannerBackgroundColor",
         RecordJson{{"id", adUnitId}, {"color", RecordJson::array({c.r, c.g, c.b, c.a})}});
+    bannerColor_ = c;
 }
 
 void DesktopAdService::ShowBanner(const std::string& adUnitId) {
     ServiceRecorder::Record(kService, "ShowBanner", RecordJson{{"id", adUnitId}});
     bannerVisible_ = true;
+    bannerId_ = adUnitId;
+    ShowOnScreen(shared_from_this());
 }
 
 void DesktopAdService::HideBanner(const std::string& adUnitId) {
     ServiceRecorder::Record(kService, "HideBanner", RecordJson{{"id", adUnitId}});
     bannerVisible_ = false;
+}
+
+std::string DesktopAdScreen::CountdownText(double secondsLeft) {
+    const double whole = std::ceil(std::max(0.0, secondsLeft));
+    return "Closes in " + std::to_string(static_cast<long long>(whole));
+}
+
+void DesktopAdScreen::LateUpdate() {
+    auto& overlays = world_.GetSystem<engine::ScreenOverlays>();
+    auto service = service_.lock();
+    if (service && !service->showing().empty()) {
+        engine::OverlayCard card;
+        card.title =
+            std::string(AdFormatName(service->showingFormat())) + " ad\n" + service->showingId();
+        card.countdown = CountdownText(service->showEnds() - engine::Time::unscaledTime);
+        overlays.SetCard(std::move(card));
+    } else {
+        overlays.ClearCard();
+    }
+    if (service && service->bannerVisible()) {
+        engine::OverlayStrip strip;
+        strip.text = "Banner ad: " + service->bannerId();
+        strip.background = service->bannerColor();
+        overlays.SetStrip(std::move(strip));
+    } else {
+        overlays.ClearStrip();
+    }
 }
 
 }  // namespace services::sdk

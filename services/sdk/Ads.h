@@ -122,10 +122,15 @@ class DesktopAdService final : public AdService,
     void ShowBanner(const std::string& adUnitId) override;
     void HideBanner(const std::string& adUnitId) override;
 
-    // What the window draws: the ad playing (empty when none) and whether the banner shows.
+    // What the screen shows: the ad playing ("format/id", empty when none), when it ends on
+    // the unscaled clock, and the banner.
     const std::string& showing() const { return showing_; }
+    AdFormat showingFormat() const { return showingFormat_; }
+    const std::string& showingId() const { return showingId_; }
     double showEnds() const { return showEnds_; }
     bool bannerVisible() const { return bannerVisible_; }
+    const std::string& bannerId() const { return bannerId_; }
+    engine::Color bannerColor() const { return bannerColor_; }
     const DesktopAdSettings& settings() const { return settings_; }
 
   private:
@@ -144,8 +149,33 @@ class DesktopAdService final : public AdService,
     std::map<std::string, bool> loaded_;   // by "format/id"
     std::map<std::string, int> attempts_;  // loads asked for, by id, for the fill pattern
     std::string showing_;
+    AdFormat showingFormat_ = AdFormat::Interstitial;
+    std::string showingId_;
     double showEnds_ = 0;
     bool bannerVisible_ = false;
+    std::string bannerId_;
+    engine::Color bannerColor_ = engine::Color::black();
+};
+
+// Puts what the desktop ad service shows on the screen, every frame after the game's late
+// work: the playing ad as a full-screen card with its countdown (which takes the input),
+// the banner as a strip at the bottom. Headless the same state is kept, undrawn.
+class DesktopAdScreen final : public engine::WorldSystem {
+  public:
+    static constexpr engine::SystemPhase kPhase = engine::SystemPhase::LateUpdate;
+    static constexpr int kOrder = 100;
+
+    explicit DesktopAdScreen(engine::World& world) : world_(world) {}
+    // The service whose ads and banner this world shows; the last one to show wins.
+    void Watch(std::weak_ptr<const DesktopAdService> service) { service_ = std::move(service); }
+    void LateUpdate() override;
+
+    // "Closes in N", N the whole seconds left, rounded up.
+    static std::string CountdownText(double secondsLeft);
+
+  private:
+    engine::World& world_;
+    std::weak_ptr<const DesktopAdService> service_;
 };
 
 }  // namespace services::sdk

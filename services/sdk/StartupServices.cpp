@@ -9,6 +9,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
 #include "services/sdk/Ads.h"
+#include "services/sdk/SdkComponents.h"
 #include "services/sdk/ServiceRecorder.h"
 
 namespace services::sdk {
@@ -100,7 +101,8 @@ void DesktopSocialService::ActivateApp() {
 }
 
 void DesktopAttributionService::Start(const AttributionConfig& c) {
-    const bool started = !c.appToken.empty();
+    const bool hasObject = HasAttributionObject();
+    const bool started = !c.appToken.empty() && hasObject;
     ServiceRecorder::Record(kService, "Start",
                             RecordJson{{"appToken", c.appToken},
                                        {"environment", ServiceEnvironmentName(c.environment)},
@@ -108,17 +110,32 @@ void DesktopAttributionService::Start(const AttributionConfig& c) {
                                        {"logLevel", ServiceLogLevelName(c.logLevel)},
                                        {"sendInBackground", c.sendInBackground},
                                        {"started", started}});
-    if (!started) engine::Debug::LogError("Attribution: an empty app token was refused");
+    if (c.appToken.empty()) engine::Debug::LogError("Attribution: an empty app token was refused");
+    if (!hasObject)
+        engine::Debug::LogError(std::string(AttributionSdk::kObjectName) + " was not found!");
+}
+
+void DesktopAttributionService::OnPause() {
+    ServiceRecorder::Record(kService, "OnPause", {});
+}
+
+void DesktopAttributionService::OnResume() {
+    ServiceRecorder::Record(kService, "OnResume", {});
 }
 
 void DesktopPurchaseVerificationService::Initialize(const PurchaseVerificationConfig& c) {
-    const bool started = !c.appToken.empty();
+    const bool hasObject = HasPurchaseVerificationObject();
+    const bool started = !c.appToken.empty() && hasObject;
     ServiceRecorder::Record(kService, "Initialize",
                             RecordJson{{"appToken", c.appToken},
                                        {"environment", ServiceEnvironmentName(c.environment)},
                                        {"logLevel", ServiceLogLevelName(c.logLevel)},
                                        {"started", started}});
-    if (!started) engine::Debug::LogError("Purchase verification: an empty app token was refused");
+    if (c.appToken.empty())
+        engine::Debug::LogError("Purchase verification: an empty app token was refused");
+    if (!hasObject)
+        engine::Debug::LogError(std::string(PurchaseVerificationSdk::kObjectName) +
+                                " was not found!");
 }
 
 }  // namespace services::sdk

@@ -35,7 +35,11 @@ struct AttributionConfig {
 class AttributionService {
   public:
     virtual ~AttributionService() = default;
+    // Needs the "Adjust" object with the SDK's component (AttributionSdk) in place.
     virtual void Start(const AttributionConfig& config) = 0;
+    // The app went to the background and came back, reported by the SDK's component.
+    virtual void OnPause() = 0;
+    virtual void OnResume() = 0;
 };
 
 struct PurchaseVerificationConfig {
@@ -47,6 +51,7 @@ struct PurchaseVerificationConfig {
 class PurchaseVerificationService {
   public:
     virtual ~PurchaseVerificationService() = default;
+    // Needs the "AdjustPurchase" object with the module's component (PurchaseVerificationSdk).
     virtual void Initialize(const PurchaseVerificationConfig& config) = 0;
 };
 
@@ -80,11 +85,14 @@ class DesktopSocialService final : public SocialService,
 };
 
 // Desktop attribution and purchase verification: record the configuration and the start.
-// An empty app token is refused with an error and recorded as not started.
+// An empty app token, or a missing SDK object, is refused with an error and recorded as
+// not started.
 class DesktopAttributionService final : public AttributionService {
   public:
     static constexpr const char* kService = "attribution";
     void Start(const AttributionConfig& config) override;
+    void OnPause() override;
+    void OnResume() override;
 };
 
 class DesktopPurchaseVerificationService final : public PurchaseVerificationService {

@@ -1,6 +1,7 @@
 // Interstitial pacing on game time: the first cooldown, the boundary at `timer`, the
 // permission used up, noInterstitials, a rewarded ad pushing the next one back, the join to
-// the ad front, and the copy a reload brings.
+// the ad front, the hide of a shown ad restarting the cooldown, the rewarded unit shown with
+// the caller's callbacks, and the copy a reload brings.
 #include <gtest/gtest.h>
 
 #include "engine/core/Settings.h"
@@ -8,6 +9,7 @@
 #include "services/AdsManager.h"
 #include "services/SDKManager.h"
 #include "services/Types.h"
+#include "services/sdk/Ads.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -101,6 +103,88 @@ TEST_F(AdsManagerTest, AnAllowedInterstitialIsShownThroughTheAdFront) {
     tw.log().Clear();
     EXPECT_FALSE(TryInterstitial());
     EXPECT_EQ(tw.log().Count(LogType::Error), 0u) << "a paced-out call asks for nothing";
+}
+
+// Pacing joined to ad units over the desktop back end: ads play for 2 s of unscaled time.
+class PacedAdsTest : public AdsManagerTest {
+  protected:
+    void SetUp() override {
+        AdsManagerTest::SetUp();
+        services::sdk::DesktopAdSettings s;
+        s.initDelay = 0;
+        s.loadLatency = 0;
+        s.showDuration = 2;
+        auto* go = tw.world().CreateGameObject("SDK");
+        go->SetActive(false);
+        auto* sdk = go->AddComponent<services::SDKManager>();
+        services::sdk::ServiceSet set;
+        set.ads = std::make_shared<services::sdk::DesktopAdService>(s);
+        sdk->SetServices(set);
+        services::SDKManagerAd i, r;
+        i.name = "Inter", i.ID_Android = "i1", i.type = services::SDKManagerAd::Type::Interstitial;
+        r.name = "Reward", r.ID_Android = "r1", r.type = services::SDKManagerAd::Type::Rewarded;
+        sdk->ads = {i, r};
+        sdk->AdjustTokenAndroid = sdk->AdjustPurchaseTokenAndroid = "t";
+        go->SetActive(true);
+        pacing->interstitialName = "Inter";
+        pacing->rewardedName = "Reward";
+        tw.Step(4);
+    }
+    // Runs until `ad` was logged as hidden; the game time then.
+    double RunUntilHidden(const std::string& ad) {
+        for (int i = 0; i < 1000 && !tw.log().Contains(LogType::Log, "Ad Hidden: " + ad); ++i)
+            tw.Step();
+        EXPECT_TRUE(tw.log().Contains(LogType::Log, "Ad Hidden: " + ad));
+        return engine::Time::time;
+    }
+};
+
+TEST_F(PacedAdsTest, TheHideOfAShownInterstitialRestartsTheCooldown) {
+    RunUntil(61);
+    tw.log().Clear();
+    ASSERT_TRUE(TryInterstitial());
+    EXPECT_TRUE(tw.log().Contains(LogType::Log, "ShowInterstitial!"));
+    const double hiddenAt = RunUntilHidden("Inter");
+    EXPECT_NEAR(hiddenAt, 63, 0.1);
+    EXPECT_NEAR(pacing->timer, hiddenAt + 60, 1e-3) << "a full cooldown from the viewer's return";
+    RunUntil(hiddenAt + 59);
+    EXPECT_FALSE(TryInterstitial());
+    RunUntil(hiddenAt + 60.1);
+    EXPECT_TRUE(TryInterstitial());
+}
+
+TEST_F(PacedAdsTest, AVideoRewardShowsTheRewardedUnitWithTheCallersCallbacks) {
+    RunUntil(61);
+    ASSERT_TRUE(pacing->canShow);
+    std::vector<std::string> heard;
+    pacing->ShowVideoReward(
+        [&](const std::string& id) {
+            heard.push_back("hidden " + id + (pacing->canShow ? " ready" : " cooling"));
+        },
+        [&](const std::string& id) { heard.push_back("clicked " + id); },
+        [&](const std::string& id) { heard.push_back("reward " + id); });
+    EXPECT_FALSE(pacing->canShow) << "the next interstitial is pushed back";
+    EXPECT_TRUE(tw.log().Contains(LogType::Log, "ShowRewarded!"));
+    const double hiddenAt = RunUntilHidden("Reward");
+    EXPECT_EQ(heard, (std::vector<std::string>{"reward r1", "hidden r1 cooling"}));
+    EXPECT_NEAR(pacing->timer, hiddenAt + 60, 1e-3);
+
+    // Without a rewarded unit it paces only.
+    pacing->rewardedName.clear();
+    tw.log().Clear();
+    const float at = engine::Time::time;
+    pacing->ShowVideoReward();
+    EXPECT_FLOAT_EQ(pacing->timer, at + 60);
+    tw.Step(10);
+    EXPECT_FALSE(tw.log().Contains(LogType::Log, "ShowRewarded!"));
+}
+
+TEST_F(PacedAdsTest, AHideAfterThePacingIsGoneReachesNothing) {
+    RunUntil(61);
+    ASSERT_TRUE(TryInterstitial());
+    tw.world().Destroy(&pacing->gameObject());
+    RunUntilHidden("Inter");
+    EXPECT_EQ(tw.log().Count(LogType::Exception), 0u);
 }
 
 TEST_F(AdsManagerTest, ACopyDestroysItselfAndTheFirstKeepsPacing) {

@@ -1,8 +1,9 @@
 // The services' start-up read back from analytics.jsonl and the log: the order, the debug
-// mode, an empty unit list, a social SDK already started, unknown ad names, and a reload
-// that starts nothing again.
+// mode, an empty unit list, a social SDK already started, unknown ad names, a reload that
+// starts nothing again, a ready event delivered twice, and the SDKs' own objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "engine/core/Time.h"
 #include "services/SDKManager.h"
 #include "services/Types.h"
+#include "services/sdk/Ads.h"
+#include "services/sdk/SdkComponents.h"
 #include "services/sdk/ServiceRecorder.h"
 #include "tests/support/EngineTest.h"
 
@@ -154,6 +157,70 @@ TEST_F(StartupTest, AReloadStartsNothingAgain) {
     tw->RunFor(1.0);
     EXPECT_EQ(SDKManager::instance.get(), sdk);
     EXPECT_EQ(Observed(), Steps{});
+}
+
+TEST_F(StartupTest, AReadyEventDeliveredTwiceRunsTheReadyWorkOnce) {
+    Start({});
+    auto ads = std::dynamic_pointer_cast<services::sdk::DesktopAdService>(
+        SDKManager::instance->Services().ads);
+    ASSERT_TRUE(ads);
+    ads->Initialize();  // the SDK says it is ready a second time
+    tw->RunFor(1.0);
+    Steps expected = Expected({});
+    const auto firstLine = std::find_if(expected.begin(), expected.end(), [](const std::string& s) {
+        return s.rfind("log: ", 0) == 0;
+    });
+    expected.insert(firstLine, {"ads.Initialize", "ads.Ready"});
+    EXPECT_EQ(Observed(), expected);
+    auto objects = 0;
+    tw->world().ForEachObject([&](engine::GameObject& go) {
+        if (go.name == "Adjust" || go.name == "AdjustPurchase") ++objects;
+    });
+    EXPECT_EQ(objects, 2);
+}
+
+TEST_F(StartupTest, TheSdkObjectsCarryTheirComponentsForTheWholeRun) {
+    Start({});
+    auto* attribution = engine::GameObject::Find("Adjust");
+    auto* purchase = engine::GameObject::Find("AdjustPurchase");
+    ASSERT_TRUE(attribution && purchase);
+    EXPECT_TRUE(attribution->GetComponent<services::sdk::AttributionSdk>());
+    EXPECT_TRUE(purchase->GetComponent<services::sdk::PurchaseVerificationSdk>());
+    auto started = [](const char* service) {
+        std::ifstream in(services::sdk::ServiceRecorder::FilePath());
+        for (std::string line; std::getline(in, line);) {
+            Json r = Json::parse(line);
+            if (r["service"] == service) return r["arguments"]["started"].get<bool>();
+        }
+        return false;
+    };
+    EXPECT_TRUE(started("attribution"));
+    EXPECT_TRUE(started("purchaseVerification"));
+
+    tw->world().LoadSceneNow(0);
+    tw->Step();
+    EXPECT_EQ(engine::GameObject::Find("Adjust"), attribution) << "kept across a restart";
+    EXPECT_EQ(engine::GameObject::Find("AdjustPurchase"), purchase);
+
+    std::filesystem::remove(services::sdk::ServiceRecorder::FilePath());
+    tw->log().Clear();
+    tw->world().SendApplicationPause(true);
+    tw->world().SendApplicationPause(false);
+    EXPECT_EQ(Observed(), (Steps{"attribution.OnPause", "attribution.OnResume"}));
+}
+
+TEST_F(StartupTest, AnSdkStartedWithoutItsObjectIsRefused) {
+    services::sdk::DesktopAttributionService attribution;
+    services::sdk::DesktopPurchaseVerificationService purchase;
+    attribution.Start({.appToken = "att"});
+    purchase.Initialize({.appToken = "pur"});
+    std::ifstream in(services::sdk::ServiceRecorder::FilePath());
+    std::vector<bool> started;
+    for (std::string line; std::getline(in, line);)
+        started.push_back(Json::parse(line)["arguments"]["started"].get<bool>());
+    EXPECT_EQ(started, (std::vector<bool>{false, false}));
+    EXPECT_EQ(tw->log().Texts(LogType::Error),
+              (std::vector<std::string>{"Adjust was not found!", "AdjustPurchase was not found!"}));
 }
 
 TEST_F(StartupTest, DebugModeShowsNothingButAnswersReadiness) {

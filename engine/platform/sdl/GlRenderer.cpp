@@ -265,6 +265,7 @@ void GlRenderer::Draw(World& world, int width, int height) {
             if (c->isActiveAndEnabled()) DrawCamera(*c, *rs, height);
     }
     DrawUi(world, width, height);
+    DrawScreenOverlays(world, width, height);
     if (text_) text_->EndFrame();
     Evict();
 }

@@ -83,6 +83,8 @@ class GlRenderer {
     void DrawLine(LineRenderer& line, const View& v);
     void DrawLabel(TextLabel& label, const View& v);
     void DrawUi(World& world, int width, int height);
+    // What a layer above published over the whole screen (GlOverlays.cpp); drawn last.
+    void DrawScreenOverlays(World& world, int width, int height);
     void DrawImage(const Image& img, const UiVisit& visit);
     void DrawText(const Text& text, const UiVisit& visit);
     // Draws laid-out text as textured quads; `at` maps a point of the block (pixels from its
