@@ -1,14 +1,17 @@
 // The save file's costs on a store of 10,000 mixed entries: the whole save (layout and
-// encryption) and the whole load, beside bare DES-CBC over the same number of bytes, and
-// the layout alone both ways; and the JSON form of a large section.
+// encryption) and the whole load, each timed beside bare single-threaded DES-CBC over the
+// same bytes in the same loop, the bare cipher alone, and the layout alone both ways; and
+// the JSON form of a large section.
 #include <benchmark/benchmark.h>
 #include <mbedtls/des.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "bench/support/AllocCounter.h"
 #include "tolvi/saver/Saver.h"
 #include "tolvi/saver/StoreJson.h"
 
@@ -95,46 +98,109 @@ void Bytes(benchmark::State& state) {
     state.counters["plain_bytes"] = static_cast<double>(Plain().size());
 }
 
-void BM_Save(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(Saver::ToFileBytes(Store(), kKey));
-    Bytes(state);
-}
-
-void BM_Load(benchmark::State& state) {
-    for (auto _ : state) {
-        DataSave loaded = Saver::FromFileBytes(File(), kKey);
-        benchmark::DoNotOptimize(loaded);
-        state.PauseTiming();  // a load ends with the store in hand, not with freeing it
-        loaded = DataSave();
-        state.ResumeTiming();
+// mbedTLS directly over a buffer of the file's size, on one thread: the cost of one pass of
+// the cipher, which a save or a load is measured against.
+class BareDes {
+  public:
+    explicit BareDes(int mode) : mode_(mode), buffer_(File()) {
+        mbedtls_des_init(&ctx_);
+        std::memcpy(key_, kKey, 8);
     }
-    Bytes(state);
-}
+    ~BareDes() { mbedtls_des_free(&ctx_); }
+    BareDes(const BareDes&) = delete;
+    BareDes& operator=(const BareDes&) = delete;
 
-// mbedTLS directly over a buffer of the file's size: the cost nothing can take away.
-void BareDes(benchmark::State& state, int mode) {
-    std::vector<std::uint8_t> buffer = File();
-    unsigned char key[8], iv[8];
-    std::memcpy(key, kKey, 8);
-    mbedtls_des_context ctx;
-    mbedtls_des_init(&ctx);
-    for (auto _ : state) {
-        if (mode == MBEDTLS_DES_ENCRYPT)
-            mbedtls_des_setkey_enc(&ctx, key);
+    void operator()() {
+        if (mode_ == MBEDTLS_DES_ENCRYPT)
+            mbedtls_des_setkey_enc(&ctx_, key_);
         else
-            mbedtls_des_setkey_dec(&ctx, key);
+            mbedtls_des_setkey_dec(&ctx_, key_);
+        unsigned char iv[8];
         std::memcpy(iv, kKey, 8);
-        mbedtls_des_crypt_cbc(&ctx, mode, buffer.size(), iv, buffer.data(), buffer.data());
-        benchmark::DoNotOptimize(buffer.data());
+        mbedtls_des_crypt_cbc(&ctx_, mode_, buffer_.size(), iv, buffer_.data(), buffer_.data());
+        benchmark::DoNotOptimize(buffer_.data());
     }
-    mbedtls_des_free(&ctx);
-    Bytes(state);
-}
+
+  private:
+    int mode_;
+    std::vector<std::uint8_t> buffer_;
+    mbedtls_des_context ctx_;
+    unsigned char key_[8];
+};
+
 void BM_BareDesEncrypt(benchmark::State& state) {
-    BareDes(state, MBEDTLS_DES_ENCRYPT);
+    BareDes des(MBEDTLS_DES_ENCRYPT);
+    for (auto _ : state) des();
+    Bytes(state);
 }
 void BM_BareDesDecrypt(benchmark::State& state) {
-    BareDes(state, MBEDTLS_DES_DECRYPT);
+    BareDes des(MBEDTLS_DES_DECRYPT);
+    for (auto _ : state) des();
+    Bytes(state);
+}
+
+// A side (the save or the load) and its bare cipher timed in turn in every iteration, the
+// order alternating, so that whatever else the shared machine does falls on both alike.
+// Counters: each one's mean time, "ratio" (the side's over the cipher's), and "allocs", the
+// side's heap allocations per call (its threads' included).
+template <class Side>
+void Beside(benchmark::State& state, int mode, Side&& side) {
+    using Clock = std::chrono::steady_clock;
+    BareDes bare(mode);
+    Clock::duration sideTime{}, bareTime{};
+    std::size_t allocs = 0;
+    bool sideFirst = true;
+    for (auto _ : state) {
+        Clock::time_point t0, t1, t2;
+        if (sideFirst) {
+            t0 = Clock::now();
+            allocs += side(t1);
+            bare();
+            t2 = Clock::now();
+            sideTime += t1 - t0;
+            bareTime += t2 - t1;
+        } else {
+            t0 = Clock::now();
+            bare();
+            t1 = Clock::now();
+            allocs += side(t2);
+            bareTime += t1 - t0;
+            sideTime += t2 - t1;
+        }
+        sideFirst = !sideFirst;
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    const auto n = static_cast<double>(state.iterations());
+    auto us = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / n;
+    };
+    state.counters["side_us"] = us(sideTime);
+    state.counters["bare_us"] = us(bareTime);
+    state.counters["ratio"] = us(sideTime) / us(bareTime);
+    state.counters["allocs"] = static_cast<double>(allocs) / n;
+    Bytes(state);
+}
+
+// The whole save: layout and encryption.
+void BM_SaveBesideEncryption(benchmark::State& state) {
+    Beside(state, MBEDTLS_DES_ENCRYPT, [](auto& done) {
+        const std::size_t before = bench::AllocCount();
+        std::vector<std::uint8_t> file = Saver::ToFileBytes(Store(), kKey);
+        benchmark::DoNotOptimize(file.data());
+        done = std::chrono::steady_clock::now();
+        return bench::AllocCount() - before;
+    });
+}
+
+// The whole load: decryption and parse; it ends with the store in hand, not with freeing it.
+void BM_LoadBesideDecryption(benchmark::State& state) {
+    Beside(state, MBEDTLS_DES_DECRYPT, [](auto& done) {
+        const std::size_t before = bench::AllocCount();
+        DataSave loaded = Saver::FromFileBytes(File(), kKey);
+        benchmark::DoNotOptimize(loaded);
+        done = std::chrono::steady_clock::now();
+        return bench::AllocCount() - before;
+    });
 }
 
 void BM_Serialize(benchmark::State& state) {
@@ -143,13 +209,18 @@ void BM_Serialize(benchmark::State& state) {
 }
 
 void BM_Deserialize(benchmark::State& state) {
+    std::size_t allocs = 0;
     for (auto _ : state) {
+        const std::size_t before = bench::AllocCount();
         DataSave loaded = DataSave::FromBytes(Plain());
+        allocs += bench::AllocCount() - before;
         benchmark::DoNotOptimize(loaded);
         state.PauseTiming();
         loaded = DataSave();
         state.ResumeTiming();
     }
+    state.counters["allocs"] =
+        static_cast<double>(allocs) / static_cast<double>(state.iterations());
     Bytes(state);
 }
 
@@ -181,9 +252,9 @@ double Fastest(const std::vector<double>& v) {
 
 #define SAVER_BENCHMARK(fn) \
     BENCHMARK(fn)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest)
-SAVER_BENCHMARK(BM_Save);
+SAVER_BENCHMARK(BM_SaveBesideEncryption)->UseManualTime();
+SAVER_BENCHMARK(BM_LoadBesideDecryption)->UseManualTime();
 SAVER_BENCHMARK(BM_BareDesEncrypt);
-SAVER_BENCHMARK(BM_Load);
 SAVER_BENCHMARK(BM_BareDesDecrypt);
 SAVER_BENCHMARK(BM_Serialize);
 SAVER_BENCHMARK(BM_Deserialize);

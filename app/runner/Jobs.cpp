@@ -36,8 +36,11 @@ struct Level {
 
 std::vector<std::string> LevelArgs(const RunnerOptions& o, std::uint64_t seed,
                                    const std::string& dir, const Level& level) {
-    std::vector<std::string> a = {"--headless", "--seed", std::to_string(seed), "--levels",  "1",
-                                  "--data-dir", dir,      "--report",           level.report};
+    std::vector<std::string> a = {"--headless", "--seed", std::to_string(seed), "--levels", "1",
+                                  "--data-dir", dir, "--report", level.report,
+                                  // A simulation's files are thrown away: waiting on the disk
+                                  // for each of them would bound its speed.
+                                  "--no-sync"};
     if (!o.bot)
         a.push_back("--no-bot");
     else

@@ -126,6 +126,11 @@ const std::vector<Option>& Table() {
              o.now = t;
              return true;
          }},
+        {"--no-sync", nullptr,
+         "write files without flushing them to the disk: each is still whole or absent,\n"
+         "but a power cut may lose the last ones (for simulations of many runs; never\n"
+         "for a player)",
+         Switch(&RunnerOptions::sync, false)},
         {"--help", nullptr, "this text", Switch(&RunnerOptions::help, true)},
     };
     return table;

@@ -39,6 +39,7 @@ struct RunnerOptions {
     std::vector<std::string> given;
 
     bool Given(std::string_view option) const;
+    bool sync = true;  // false with --no-sync: files not flushed to the disk
 };
 
 // Parses argv; on a bad argument or a refused combination returns nothing and sets `error`.

@@ -1,19 +1,66 @@
-// Picks the back end: the window one where it is built and a display is there.
+// Picks the back end: the window one where it is built and a display is there. The window
+// back end is a module beside the executable, loaded only when a window is to open.
 #include <iostream>
 
 #include "app/runner/RegisterTypes.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #if RUNNER_HAS_WINDOW
-#include "engine/platform/sdl/SdlPlatform.h"
+#include <dlfcn.h>
+
+#include <filesystem>
+
+#include "engine/platform/sdl/WindowModule.h"
 #endif
 
 namespace app {
+
+#if RUNNER_HAS_WINDOW
+namespace {
+
+struct WindowModule {
+    engine::WindowOpenFn open = nullptr;
+    engine::WindowScreenshotFn screenshot = nullptr;
+};
+
+// Loaded once and never unloaded: the window's code lives in it. Null with `error` when it
+// is missing or does not fit this executable.
+const WindowModule* LoadWindowModule(std::string& error) {
+    static WindowModule module;
+    if (module.open) return &module;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        error = "the window back end cannot be found: " + ec.message();
+        return nullptr;
+    }
+    const std::string path = (self.parent_path() / RUNNER_WINDOW_MODULE).string();
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        error = "the window back end cannot be loaded: " + std::string(::dlerror());
+        return nullptr;
+    }
+    auto open = reinterpret_cast<engine::WindowOpenFn>(::dlsym(handle, engine::kWindowOpenSymbol));
+    auto screenshot = reinterpret_cast<engine::WindowScreenshotFn>(
+        ::dlsym(handle, engine::kWindowScreenshotSymbol));
+    if (!open || !screenshot) {
+        error = "the window back end " + path + " lacks its entry points";
+        ::dlclose(handle);
+        return nullptr;
+    }
+    module = {open, screenshot};
+    return &module;
+}
+
+}  // namespace
+#endif
 
 std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts) {
 #if RUNNER_HAS_WINDOW
     if (!opts.headless) {
         std::string error;
-        if (auto window = engine::SdlPlatform::Create({}, error)) return window;
+        if (const WindowModule* module = LoadWindowModule(error))
+            if (engine::Platform* window = module->open(error))
+                return std::unique_ptr<engine::Platform>(window);
         std::cerr << "runner: " << error << "\n";
     }
 #else
@@ -25,9 +72,10 @@ std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts) {
 bool AfterRun(engine::Platform& platform, const RunnerOptions& opts) {
     if (opts.screenshot.empty()) return true;
 #if RUNNER_HAS_WINDOW
-    if (auto* window = dynamic_cast<engine::SdlPlatform*>(&platform)) {
-        std::string error;
-        if (window->SaveScreenshot(opts.screenshot, error)) {
+    std::string error;
+    const WindowModule* module = platform.IsHeadless() ? nullptr : LoadWindowModule(error);
+    if (module) {
+        if (module->screenshot(platform, opts.screenshot, error)) {
             std::cerr << "runner: screenshot written to " << opts.screenshot << "\n";
             return true;
         }

@@ -19,6 +19,7 @@
 #include "devtools/TolviDebugger.h"
 #include "engine/content/Content.h"
 #include "engine/core/Application.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Before anything is written: the stored settings are written at every scene change.
+    if (!opts->sync) engine::SetDurableWrites(false);
     engine::Application::SetProductName("tolvi", "runner");
     engine::Debug::SetSourceFolders(
         {"tolvi", "game", "services", "devtools", "app", "tests", "bench", "fuzz"});

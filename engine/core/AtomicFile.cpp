@@ -1,4 +1,5 @@
-// POSIX implementation: a uniquely named temporary, write, fsync, rename, fsync the directory.
+// POSIX implementation: a uniquely named temporary, write, fsync, rename, fsync the directory
+// (both flushes skipped when durable writes are off).
 #include "engine/core/AtomicFile.h"
 
 #include <dirent.h>
@@ -71,7 +72,17 @@ std::string Why(const std::string& what) {
     return what + ": " + std::strerror(errno);
 }
 
+std::atomic<bool> gDurable{true};
+
 }  // namespace
+
+void SetDurableWrites(bool durable) {
+    gDurable.store(durable, std::memory_order_relaxed);
+}
+
+bool DurableWrites() {
+    return gDurable.load(std::memory_order_relaxed);
+}
 
 std::size_t RemoveStaleTemporaries(const std::string& path) {
     const Split s = SplitPath(path);
@@ -128,9 +139,11 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) return fail("cannot flush " + path, true);
+    const bool durable = DurableWrites();
+    if (durable && ::fsync(fd) != 0) return fail("cannot flush " + path, true);
     if (::close(fd) != 0) return fail("cannot close " + path, false);
     if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace " + path, false);
+    if (!durable) return r;
     // The rename itself survives a power cut only once the directory is flushed.
     const std::string dir = SplitPath(path).dir;
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

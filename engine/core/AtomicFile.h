@@ -26,6 +26,13 @@ struct AtomicWriteResult {
 [[nodiscard]] AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
                                                     std::size_t size, unsigned mode = 0600);
 
+// Whether the writes above flush to the disk (the default). Off, a write is still whole or
+// absent (the rename stays), but what was written in the last seconds before a power cut
+// may be lost: for simulations that play many runs and keep nothing (the runner's
+// --no-sync), never for a player's progress.
+void SetDurableWrites(bool durable);
+bool DurableWrites();
+
 // Removes the temporaries of `path` left by writers that no longer run (a live writer's,
 // this process's own included, are left alone). Returns how many were removed.
 std::size_t RemoveStaleTemporaries(const std::string& path);

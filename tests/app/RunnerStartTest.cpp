@@ -41,10 +41,12 @@ class RunnerStartTest : public ::testing::Test {
         settings_ = Read(content_ + "/settings.json");
     }
 
-    Outcome Run(const std::string& args) const {
-        const std::string cmd = std::string(RUNNER_PATH) + " --headless --seed 1 --content " +
-                                content_ + " " + args + " >" + dir_.path() + "/out.txt 2>" +
-                                dir_.path() + "/err.txt";
+    // `env` goes before the command; `runner` is the executable and what it is given first.
+    Outcome Run(const std::string& args, const std::string& env = "",
+                const std::string& runner = std::string(RUNNER_PATH) + " --headless") const {
+        const std::string cmd = env + " " + runner + " --seed 1 --content " + content_ + " " +
+                                args + " >" + dir_.path() + "/out.txt 2>" + dir_.path() +
+                                "/err.txt";
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(dir_.path() + "/out.txt"),
                 Read(dir_.path() + "/err.txt")};
@@ -158,5 +160,59 @@ TEST_F(RunnerStartTest, NowFixesTheWallClockAndRefusesWhatIsNoLocalTime) {
     }
     unsetenv("TZ");
 }
+
+// A player's run flushes what it writes; a simulation's with --no-sync flushes nothing and
+// still leaves its stored settings whole.
+TEST_F(RunnerStartTest, NoSyncLeavesTheFlushesOutAndTheFilesWhole) {
+    const std::string counted = dir_.path() + "/fsyncs.txt";
+    // A sanitizer runtime would otherwise insist on coming first.
+    const std::string env = "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" FSYNC_COUNTER
+                            " FSYNC_COUNT_FILE=" +
+                            counted;
+    for (const bool sync : {true, false}) {
+        SCOPED_TRACE(sync ? "flushed" : "--no-sync");
+        fs::remove_all(dir_.path() + "/data");
+        const Outcome run = Run(DataDir() + " --frames 30" + (sync ? "" : " --no-sync"), env);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const int flushes = std::stoi(Read(counted));
+        if (sync)
+            EXPECT_GE(flushes, 2);  // the stored settings at quit, and their directory
+        else
+            EXPECT_EQ(flushes, 0);
+        EXPECT_TRUE(nlohmann::json::parse(Read(dir_.path() + "/data/prefs.json")).is_object());
+    }
+    const Outcome help = Run("--help");
+    EXPECT_NE(help.out.find("--no-sync"), std::string::npos) << help.out;
+}
+
+#ifdef RUNNER_WINDOW_MODULE
+// The window back end is a module loaded only when a window is to open; without it beside
+// the executable the runner says so and runs headless.
+TEST_F(RunnerStartTest, AMissingWindowModuleFallsBackToHeadless) {
+    const std::string alone = dir_.path() + "/alone";
+    fs::create_directories(alone);
+    fs::copy_file(RUNNER_PATH, alone + "/runner");
+    const Outcome run = Run(DataDir() + " --frames 5", "", alone + "/runner");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("runner: the window back end cannot be loaded: "), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("runner: no display or window back end; running headless with the bot"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("frames=5"), std::string::npos) << run.out;
+}
+
+TEST_F(RunnerStartTest, AWindowRunLoadsTheModuleAndTakesItsScreenshot) {
+    const std::string png = dir_.path() + "/shot.png";
+    const Outcome run = Run(DataDir() + " --frames 3 --screenshot " + png,
+                            "SDL_VIDEODRIVER=offscreen", RUNNER_PATH);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("window back end cannot"), std::string::npos) << run.err;
+    if (run.err.find("running headless") != std::string::npos)
+        GTEST_SKIP() << "no window under the off-screen driver: " << run.err;
+    EXPECT_NE(run.err.find("runner: screenshot written to " + png), std::string::npos) << run.err;
+    EXPECT_EQ(Read(png).substr(1, 3), "PNG");
+}
+#endif
 
 }  // namespace

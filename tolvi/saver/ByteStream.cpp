@@ -93,12 +93,14 @@ void ByteWriter::WriteString(std::string_view s) {
     }
     out_.push_back(static_cast<std::uint8_t>(n));
     out_.insert(out_.end(), s.begin(), s.end());
+    MaybeHandOn();
 }
 
 void ByteWriter::WriteCount(std::size_t n) {
     if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw SaveError("a count is too large to be written");
     WriteInt32(static_cast<std::int32_t>(n));
+    MaybeHandOn();
 }
 
 void ByteReader::Fail(std::size_t at, const std::string& problem) const {

@@ -34,11 +34,25 @@ inline bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
+// Where a writer hands on what it has written so far while it writes on: the save file's
+// cipher encrypts it meanwhile (SaveCipher.cpp).
+class ByteSink {
+  public:
+    virtual ~ByteSink() = default;
+    // Takes the leading whole 8-byte blocks of `buffer`, leaving the rest in it; returns how
+    // many bytes it took.
+    virtual std::size_t Take(std::vector<std::uint8_t>& buffer) = 0;
+};
+
 // Appends to a buffer it does not own. Throws SaveError for what the layout cannot carry
-// (text that is not UTF-8, a lone surrogate character).
+// (text that is not UTF-8, a lone surrogate character). With a sink, whatever passes
+// kHandOffBytes is handed on at the next text or count, so the buffer holds only the rest.
 class ByteWriter {
   public:
-    explicit ByteWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+    static constexpr std::size_t kHandOffBytes = 8 * 1024;
+
+    explicit ByteWriter(std::vector<std::uint8_t>& out, ByteSink* sink = nullptr)
+        : out_(out), sink_(sink) {}
 
     void WriteBoolean(bool v) { out_.push_back(v ? 1 : 0); }
     void WriteByte(std::uint8_t v) { out_.push_back(v); }
@@ -56,7 +70,8 @@ class ByteWriter {
     // A count; sizes past the signed 32-bit range cannot be written.
     void WriteCount(std::size_t n);
 
-    std::size_t Position() const { return out_.size(); }
+    // Bytes written in all, those handed on included.
+    std::size_t Position() const { return handedOn_ + out_.size(); }
 
   private:
     template <class T>
@@ -65,7 +80,12 @@ class ByteWriter {
         out_.resize(at + sizeof(T));
         std::memcpy(out_.data() + at, &v, sizeof(T));
     }
+    void MaybeHandOn() {
+        if (sink_ && out_.size() >= kHandOffBytes) handedOn_ += sink_->Take(out_);
+    }
     std::vector<std::uint8_t>& out_;
+    ByteSink* sink_;
+    std::size_t handedOn_ = 0;
 };
 
 // Reads from bytes it does not own and never past their end. Every failure is a

@@ -379,7 +379,7 @@ std::vector<T> ReadElements(ByteReader& r, std::size_t n) {
 
 template <class T>
 std::shared_ptr<SavedList> ReadList(ByteReader& r, std::size_t n) {
-    return std::make_shared<ListOf<T>>(std::make_shared<std::vector<T>>(ReadElements<T>(r, n)));
+    return ListOf<T>::Holding(ReadElements<T>(r, n));
 }
 
 std::shared_ptr<SavedList> ReadList(ByteReader& r, Kind k, std::size_t n) {

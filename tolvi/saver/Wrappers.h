@@ -37,24 +37,35 @@ class SavedList {
 };
 
 template <class T>
-class ListOf final : public SavedList {
+class ListOf final : public SavedList, public std::enable_shared_from_this<ListOf<T>> {
   public:
     explicit ListOf(std::shared_ptr<std::vector<T>> items)
         : items_(items ? std::move(items) : std::make_shared<std::vector<T>>()) {}
+    // A list that holds its elements itself, in the allocation of the list: a list read from
+    // a file is shared with nobody yet, and a load makes many.
+    static std::shared_ptr<ListOf> Holding(std::vector<T> items) {
+        return std::make_shared<ListOf>(Own{}, std::move(items));
+    }
 
-    const std::shared_ptr<std::vector<T>>& items() const { return items_; }
+    // The elements as a shared list (which keeps this one alive when it holds them).
+    std::shared_ptr<std::vector<T>> items() const {
+        if (items_) return items_;
+        auto self = std::const_pointer_cast<ListOf>(this->shared_from_this());
+        return std::shared_ptr<std::vector<T>>(self, &self->own_);
+    }
+    const std::vector<T>& Elements() const { return items_ ? *items_ : own_; }
 
-    std::size_t Count() const override { return items_->size(); }
+    std::size_t Count() const override { return Elements().size(); }
     Kind ElementKind() const override { return KindOf<T>(); }
     const std::type_info& ElementType() const override { return typeid(T); }
     Value At(std::size_t i) const override {
         if constexpr (KindOf<T>() == Kind::Other)
-            return Value(std::in_place_index<10>, (*items_)[i]);
+            return Value(std::in_place_index<10>, Elements()[i]);
         else
-            return ToValue<T>((*items_)[i]);
+            return ToValue<T>(Elements()[i]);
     }
     void WriteElements(ByteWriter& w) const override {
-        const std::vector<T>& v = *items_;
+        const std::vector<T>& v = Elements();
         constexpr Kind k = KindOf<T>();
         if constexpr (k == Kind::Boolean) {
             for (bool b : v) w.WriteBoolean(b);
@@ -86,8 +97,12 @@ class ListOf final : public SavedList {
         return std::make_shared<ListOf<T>>(std::make_shared<std::vector<T>>());
     }
 
+    struct Own {};
+    ListOf(Own, std::vector<T> items) : own_(std::move(items)) {}
+
   private:
-    std::shared_ptr<std::vector<T>> items_;
+    std::shared_ptr<std::vector<T>> items_;  // a shared list, or null when own_ holds them
+    std::vector<T> own_;
 };
 
 // An empty list of the C++ element type of `k` (std::any for Other).
@@ -108,7 +123,7 @@ struct ArrayWrapper {
     template <class T>
     const std::vector<T>* ItemsAs() const {
         auto* l = dynamic_cast<const ListOf<T>*>(array.get());
-        return l ? l->items().get() : nullptr;
+        return l ? &l->Elements() : nullptr;
     }
 };
 

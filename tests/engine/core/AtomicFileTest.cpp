@@ -1,5 +1,6 @@
 // The one atomic-write routine: concurrent writers of one file, temporaries left by killed
 // writers, the file mode and the split between "could not create" and "failed later".
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +17,16 @@
 
 #include "engine/core/AtomicFile.h"
 #include "tests/support/EngineTest.h"
+
+// The flushes this process asks of the system: this definition stands in for the C
+// library's, which it then calls.
+static std::atomic<int> gFlushes{0};
+extern "C" int fsync(int fd) {
+    using Fn = int (*)(int);
+    static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "fsync"));
+    ++gFlushes;
+    return real(fd);
+}
 
 namespace engine {
 namespace {
@@ -137,6 +149,32 @@ TEST(AtomicFile, AFileThatCannotBeCreatedIsToldApartFromALaterFailure) {
     EXPECT_NE(r.error.find("cannot write"), std::string::npos) << r.error;
     EXPECT_EQ(ReadAll(path), "old");
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"save.dat"}));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A player's writes reach the disk (the file, then the directory of the rename); a
+// simulation may turn that off and still never sees a half-written file.
+TEST(AtomicFile, DurableWritesFlushFileAndDirectoryUnlessTurnedOff) {
+    testing::TempDir dir;
+    const std::string path = dir.path() + "/prefs.json";
+    ASSERT_TRUE(DurableWrites());
+    int before = gFlushes;
+    ASSERT_TRUE(WriteFileAtomically(path, "first", 5).ok);
+    EXPECT_EQ(gFlushes - before, 2);
+
+    SetDurableWrites(false);
+    before = gFlushes;
+    const AtomicWriteResult r = WriteFileAtomically(path, "second", 6);
+    SetDurableWrites(true);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(gFlushes - before, 0);
+    EXPECT_EQ(ReadAll(path), "second");
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"prefs.json"}));
 }
 
 }  // namespace

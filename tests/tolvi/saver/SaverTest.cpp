@@ -91,6 +91,45 @@ TEST_F(SaverTest, StoreComesBackUnderTheSameKeyAndNeverLiesOnDiskInPlain) {
     EXPECT_EQ(Saver::Load().ToBytes(), s.ToBytes());
 }
 
+// DES-CBC in one pass over the whole buffer, straight through mbedTLS.
+Bytes OnePass(int mode, Bytes data) {
+    mbedtls_des_context ctx;
+    mbedtls_des_init(&ctx);
+    unsigned char key[8], iv[8];
+    std::memcpy(key, kKey.data(), 8);
+    std::memcpy(iv, kKey.data(), 8);
+    if (mode == MBEDTLS_DES_ENCRYPT)
+        mbedtls_des_setkey_enc(&ctx, key);
+    else
+        mbedtls_des_setkey_dec(&ctx, key);
+    mbedtls_des_crypt_cbc(&ctx, mode, data.size(), iv, data.data(), data.data());
+    mbedtls_des_free(&ctx);
+    return data;
+}
+
+// Large stores are encrypted while their layout is written and decrypted in parts side by
+// side: the bytes are still those of one pass of the cipher, whatever the size, and a
+// damaged block spoils just what it spoils in one pass.
+TEST_F(SaverTest, StoresOfEverySizeGiveTheBytesOfOnePassOfTheCipher) {
+    for (int entries : {0, 500, 540, 2200, 9000, 20000}) {
+        const DataSave s = Sample(entries);
+        Bytes padded = s.ToBytes();
+        const std::size_t plainSize = padded.size();
+        padded.insert(padded.end(), 8 - plainSize % 8,
+                      static_cast<std::uint8_t>(8 - plainSize % 8));
+        const Bytes file = Saver::ToFileBytes(s, kKey);
+        EXPECT_EQ(file, OnePass(MBEDTLS_DES_ENCRYPT, padded)) << entries << " entries";
+        EXPECT_EQ(Saver::FromFileBytes(file, kKey).ToBytes(), s.ToBytes()) << entries;
+
+        Bytes damaged = file;
+        for (std::size_t at = 1; at + 16 < damaged.size(); at += damaged.size() / 7)
+            damaged[at] ^= 0x5A;
+        Bytes expected = OnePass(MBEDTLS_DES_DECRYPT, damaged);
+        expected.resize(plainSize);
+        EXPECT_EQ(Saver::Decrypt(damaged, kKey), expected) << entries << " entries";
+    }
+}
+
 TEST_F(SaverTest, LoadFailuresReachTheCallerAndLeaveTheFileAlone) {
     const Bytes good = Saver::ToFileBytes(Sample(3), kKey);
     Bytes damaged = good;
@@ -172,6 +211,22 @@ TEST_F(SaverTest, StoreThatCannotBeWrittenLeavesThePreviousFileWhole) {
         << text;
     EXPECT_NE(text.find(".cpp:", text.find('\n')), std::string::npos) << text;  // then the trace
     EXPECT_EQ(Saver::ReadFile(Saver::filePath()), previous);
+}
+
+// Past the first hand-off to the encrypting thread, a text that cannot be written still
+// fails the save as a whole.
+TEST_F(SaverTest, LargeStoreThatCannotBeWrittenLeavesThePreviousFileWhole) {
+    const DataSave before = Sample(20000);
+    Saver::Save(before);
+    const Bytes previous = Saver::ReadFile(Saver::filePath());
+    DataSave bad = Sample(20000);
+    bad.stringSave["broken_"] = "\xFF";
+    EXPECT_THROW(Saver::ToFileBytes(bad, kKey), SaveError);
+    Saver::Save(bad);
+    ASSERT_EQ(log_.Count(LogType::Error), 1u);
+    EXPECT_NE(log_.messages()[0].text.find("stringSave entry \"broken_\""), std::string::npos);
+    EXPECT_EQ(Saver::ReadFile(Saver::filePath()), previous);
+    EXPECT_EQ(Saver::Load().ToBytes(), before.ToBytes());
 }
 
 TEST_F(SaverTest, FailingToCreateTheFileReachesTheCaller) {
