@@ -1,6 +1,7 @@
 // A whole gameplay frame of the shipped main scene, mid-level: the creature rides the path
 // among pick-ups and spikes while the player steers, with the end stage (zones, bystanders)
-// placed; beside it the engine's bare frame of an empty world. Each with its allocations.
+// placed; beside it the engine's bare frame of an empty world and of as many plain objects.
+// Each with its allocations.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -61,6 +62,7 @@ void GameplayFrameMidLevel(benchmark::State& state, bool contacts) {
         static_cast<double>(world->FindObjectsOfType<game::RandomNPC>().size());
     state.counters["zones"] =
         static_cast<double>(world->FindObjectsOfType<game::Multiplier>().size());
+    state.counters["objects"] = static_cast<double>(world->ObjectCount());
     state.counters["state_is_gameplay"] =
         game::GameManager::Instance->CurrentStateName() == "Gameplay" ? 1 : 0;
 }
@@ -77,12 +79,34 @@ void BM_BareEngineFrame(benchmark::State& state) {
     engine::World world(1);
     world.LoadSceneNow(0);
     for (int i = 0; i < 10; ++i) world.Frame(kFrame);
-    const std::size_t before = bench::AllocCount();
-    for (auto _ : state) world.Frame(kFrame);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::AllocCount() - before) / static_cast<double>(state.iterations());
+    bench::RunCountingAllocs(state, "allocs_per_frame", [&] { world.Frame(kFrame); });
 }
 BENCHMARK(BM_BareEngineFrame)->Unit(benchmark::kMicrosecond);
+
+// The engine's frame over as many objects as the main scene holds mid-level, each with
+// only its transform, under a few roots: what the object count alone costs a frame.
+void BM_BareEngineFrameSameObjectCount(benchmark::State& state) {
+    std::size_t count = 0;
+    {
+        auto shipped = bench::ShippedMainScene();
+        for (int i = 0; i < 80; ++i) shipped->Frame(kFrame);
+        count = shipped->ObjectCount();
+    }
+    engine::World world(1);
+    world.SetSceneBuilder([count](engine::World& w, int, engine::Scene&) {
+        engine::Transform* root = nullptr;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i % 64 == 0) root = nullptr;
+            engine::GameObject* go = w.CreateGameObject("Object", root);
+            if (!root) root = &go->transform();
+        }
+    });
+    world.LoadSceneNow(0);
+    for (int i = 0; i < 10; ++i) world.Frame(kFrame);
+    bench::RunCountingAllocs(state, "allocs_per_frame", [&] { world.Frame(kFrame); });
+    state.counters["objects"] = static_cast<double>(world.ObjectCount());
+}
+BENCHMARK(BM_BareEngineFrameSameObjectCount)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
