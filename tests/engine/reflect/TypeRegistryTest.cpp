@@ -530,9 +530,15 @@ TEST_F(TypeRegistryTest, TypedReadsGiveWhatTheJsonReadGivesForTheirTypeOnly) {
         EXPECT_EQ(static_cast<bool>(f.getFloat), isFloat) << f.name;
         EXPECT_EQ(static_cast<bool>(f.getBool), isBool) << f.name;
         EXPECT_EQ(static_cast<bool>(f.getText), isText) << f.name;
-        if (isInt) EXPECT_EQ(f.getInt(mover), v.get<int>()) << f.name;
-        if (isFloat) EXPECT_EQ(f.getFloat(mover), v.get<float>()) << f.name;
-        if (isBool) EXPECT_EQ(f.getBool(mover), v.get<bool>()) << f.name;
+        if (isInt) {
+            EXPECT_EQ(f.getInt(mover), v.get<int>()) << f.name;
+        }
+        if (isFloat) {
+            EXPECT_EQ(f.getFloat(mover), v.get<float>()) << f.name;
+        }
+        if (isBool) {
+            EXPECT_EQ(f.getBool(mover), v.get<bool>()) << f.name;
+        }
         if (isText) {
             f.getText(mover, text);
             EXPECT_EQ(text, v.get<std::string>()) << f.name;
