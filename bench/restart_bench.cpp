@@ -3,10 +3,14 @@
 // reload of as many plain objects, which is what the engine alone spends on a load.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "bench/support/AllocCounter.h"
 #include "bench/support/ShippedScene.h"
+#include "engine/content/Content.h"
+#include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "game/level/PlaceableItemManager.h"
 
@@ -15,9 +19,19 @@ namespace {
 constexpr double kFrame = 1.0 / 30.0;
 
 // `frames` frames after the reload: 1 is the level's path and road built, 4 the items
-// placed as well (their routine waits 0.1 seconds).
-void Restart(benchmark::State& state, int frames) {
+// placed as well (their routine waits 0.1 seconds). `reparse` reads and parses the scene
+// file at every load, as loads did before they kept the parsed description.
+void Restart(benchmark::State& state, int frames, bool reparse = false) {
     auto world = bench::ShippedMainScene();
+    if (reparse) {
+        const std::string file = engine::Settings::ContentRoot() + "/scenes/main.json";
+        world->SetSceneBuilder([file](engine::World& w, int, engine::Scene& scene) {
+            std::ifstream in(file, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            engine::ContentLoader::LoadSceneText(w, text.str(), file, &scene);
+        });
+    }
     for (int i = 0; i < 10; ++i) world->Frame(kFrame);
     auto restart = [&] {
         world->LoadSceneNow(0);
@@ -34,6 +48,10 @@ void BM_RestartMainSceneFirstFrame(benchmark::State& state) {
     Restart(state, 1);
 }
 BENCHMARK(BM_RestartMainSceneFirstFrame)->Unit(benchmark::kMicrosecond);
+void BM_RestartMainSceneFirstFrameReparsed(benchmark::State& state) {
+    Restart(state, 1, true);
+}
+BENCHMARK(BM_RestartMainSceneFirstFrameReparsed)->Unit(benchmark::kMicrosecond);
 void BM_RestartMainSceneItemsPlaced(benchmark::State& state) {
     Restart(state, 4);
 }
