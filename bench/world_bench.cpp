@@ -15,7 +15,9 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/spline/SplineFollower.h"
+#include "engine/tween/TweenSystem.h"
 #include "game/flow/GameManager.h"
+#include "game/player/PlayerEnergy.h"
 #include "game/player/PlayerSplineMovement.h"
 #include "game/world/Multiplier.h"
 #include "game/world/RandomNPC.h"
@@ -26,7 +28,9 @@ constexpr double kFrame = 1.0 / 30.0;
 
 // `contacts` false switches the creature's trigger off: the same frame without the
 // events that contacts start (thrown parts, drains, pops), which allocate by nature.
-void GameplayFrameMidLevel(benchmark::State& state, bool contacts) {
+// `depletion` runs the final depletion too (slowed so it never runs out): its every update
+// toggles the energy icon's tween, a cancel and a new scale tween.
+void GameplayFrameMidLevel(benchmark::State& state, bool contacts, bool depletion = false) {
     auto world = bench::ShippedMainScene();
     engine::InputFrame input;
     auto frame = [&] {
@@ -46,6 +50,12 @@ void GameplayFrameMidLevel(benchmark::State& state, bool contacts) {
     if (!contacts)
         walk->transform().GetChild(1)->gameObject().GetComponent<engine::BoxCollider>()->SetEnabled(
             false);
+    auto* energy = world->FindObjectOfType<game::PlayerEnergy>();
+    if (depletion) {
+        energy->energy = 0.9f;
+        energy->fullDepletionDuration = 1e7f;
+        energy->StartFinalDepletion();
+    }
 
     std::uint64_t n = 0;
     auto step = [&] {
@@ -63,6 +73,8 @@ void GameplayFrameMidLevel(benchmark::State& state, bool contacts) {
     state.counters["zones"] =
         static_cast<double>(world->FindObjectsOfType<game::Multiplier>().size());
     state.counters["objects"] = static_cast<double>(world->ObjectCount());
+    state.counters["tweens"] =
+        static_cast<double>(world->GetSystem<engine::TweenSystem>().ActiveCount());
     state.counters["state_is_gameplay"] =
         game::GameManager::Instance->CurrentStateName() == "Gameplay" ? 1 : 0;
 }
@@ -74,6 +86,10 @@ void BM_GameplayFrameMidLevelNoContacts(benchmark::State& state) {
     GameplayFrameMidLevel(state, false);
 }
 BENCHMARK(BM_GameplayFrameMidLevelNoContacts)->Unit(benchmark::kMicrosecond);
+void BM_GameplayFrameFinalDepletionNoContacts(benchmark::State& state) {
+    GameplayFrameMidLevel(state, false, true);
+}
+BENCHMARK(BM_GameplayFrameFinalDepletionNoContacts)->Unit(benchmark::kMicrosecond);
 
 void BM_BareEngineFrame(benchmark::State& state) {
     engine::World world(1);
