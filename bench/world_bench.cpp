@@ -1,6 +1,7 @@
 // A whole gameplay frame of the shipped main scene, mid-level: the creature rides the path
 // among pick-ups and spikes while the player steers, with the end stage (zones, bystanders)
-// placed; beside it the engine's bare frame of an empty world. Each with its allocations.
+// placed; beside it the engine's bare frame of an empty world and of as many plain objects.
+// Each with its allocations.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,7 +15,9 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/spline/SplineFollower.h"
+#include "engine/tween/TweenSystem.h"
 #include "game/flow/GameManager.h"
+#include "game/player/PlayerEnergy.h"
 #include "game/player/PlayerSplineMovement.h"
 #include "game/world/Multiplier.h"
 #include "game/world/RandomNPC.h"
@@ -25,7 +28,9 @@ constexpr double kFrame = 1.0 / 30.0;
 
 // `contacts` false switches the creature's trigger off: the same frame without the
 // events that contacts start (thrown parts, drains, pops), which allocate by nature.
-void GameplayFrameMidLevel(benchmark::State& state, bool contacts) {
+// `depletion` runs the final depletion too (slowed so it never runs out): its every update
+// toggles the energy icon's tween, a cancel and a new scale tween.
+void GameplayFrameMidLevel(benchmark::State& state, bool contacts, bool depletion = false) {
     auto world = bench::ShippedMainScene();
     engine::InputFrame input;
     auto frame = [&] {
@@ -45,6 +50,12 @@ void GameplayFrameMidLevel(benchmark::State& state, bool contacts) {
     if (!contacts)
         walk->transform().GetChild(1)->gameObject().GetComponent<engine::BoxCollider>()->SetEnabled(
             false);
+    auto* energy = world->FindObjectOfType<game::PlayerEnergy>();
+    if (depletion) {
+        energy->energy = 0.9f;
+        energy->fullDepletionDuration = 1e7f;
+        energy->StartFinalDepletion();
+    }
 
     std::uint64_t n = 0;
     auto step = [&] {
@@ -61,6 +72,9 @@ void GameplayFrameMidLevel(benchmark::State& state, bool contacts) {
         static_cast<double>(world->FindObjectsOfType<game::RandomNPC>().size());
     state.counters["zones"] =
         static_cast<double>(world->FindObjectsOfType<game::Multiplier>().size());
+    state.counters["objects"] = static_cast<double>(world->ObjectCount());
+    state.counters["tweens"] =
+        static_cast<double>(world->GetSystem<engine::TweenSystem>().ActiveCount());
     state.counters["state_is_gameplay"] =
         game::GameManager::Instance->CurrentStateName() == "Gameplay" ? 1 : 0;
 }
@@ -72,17 +86,43 @@ void BM_GameplayFrameMidLevelNoContacts(benchmark::State& state) {
     GameplayFrameMidLevel(state, false);
 }
 BENCHMARK(BM_GameplayFrameMidLevelNoContacts)->Unit(benchmark::kMicrosecond);
+void BM_GameplayFrameFinalDepletionNoContacts(benchmark::State& state) {
+    GameplayFrameMidLevel(state, false, true);
+}
+BENCHMARK(BM_GameplayFrameFinalDepletionNoContacts)->Unit(benchmark::kMicrosecond);
 
 void BM_BareEngineFrame(benchmark::State& state) {
     engine::World world(1);
     world.LoadSceneNow(0);
     for (int i = 0; i < 10; ++i) world.Frame(kFrame);
-    const std::size_t before = bench::AllocCount();
-    for (auto _ : state) world.Frame(kFrame);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::AllocCount() - before) / static_cast<double>(state.iterations());
+    bench::RunCountingAllocs(state, "allocs_per_frame", [&] { world.Frame(kFrame); });
 }
 BENCHMARK(BM_BareEngineFrame)->Unit(benchmark::kMicrosecond);
+
+// The engine's frame over as many objects as the main scene holds mid-level, each with
+// only its transform, under a few roots: what the object count alone costs a frame.
+void BM_BareEngineFrameSameObjectCount(benchmark::State& state) {
+    std::size_t count = 0;
+    {
+        auto shipped = bench::ShippedMainScene();
+        for (int i = 0; i < 80; ++i) shipped->Frame(kFrame);
+        count = shipped->ObjectCount();
+    }
+    engine::World world(1);
+    world.SetSceneBuilder([count](engine::World& w, int, engine::Scene&) {
+        engine::Transform* root = nullptr;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i % 64 == 0) root = nullptr;
+            engine::GameObject* go = w.CreateGameObject("Object", root);
+            if (!root) root = &go->transform();
+        }
+    });
+    world.LoadSceneNow(0);
+    for (int i = 0; i < 10; ++i) world.Frame(kFrame);
+    bench::RunCountingAllocs(state, "allocs_per_frame", [&] { world.Frame(kFrame); });
+    state.counters["objects"] = static_cast<double>(world.ObjectCount());
+}
+BENCHMARK(BM_BareEngineFrameSameObjectCount)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -100,29 +100,35 @@ void DebuggingVariable::Update() {
     // A component destroyed since the load is never read.
     void* self = Target();
     if (!self) return;
-    const nlohmann::json v = fieldInfo->get(self);
+    // The typed reads, so a frame builds no JSON value and allocates nothing.
+    const engine::FieldInfo& f = *fieldInfo;
     switch (type) {
         case kInt:
-            if (const int now = v.get<int>(); now != intValue) {
+            if (!f.getInt) break;
+            if (const int now = f.getInt(self); now != intValue) {
                 intValue = now;
                 Show(std::to_string(now));
             }
             break;
         case kFloat:
-            if (const float now = v.get<float>();
+            if (!f.getFloat) break;
+            if (const float now = f.getFloat(self);
                 now != floatValue && !(std::isnan(now) && std::isnan(floatValue))) {
                 floatValue = now;
                 Show(RealText(now));
             }
             break;
         case kText:
-            if (std::string now = v.get<std::string>(); now != stringValue) {
-                stringValue = std::move(now);
+            if (!f.getText) break;
+            f.getText(self, scratch_);
+            if (scratch_ != stringValue) {
+                stringValue = scratch_;
                 Show(stringValue);
             }
             break;
         case kBool:
-            if (const bool now = v.get<bool>(); now != boolValue) {
+            if (!f.getBool) break;
+            if (const bool now = f.getBool(self); now != boolValue) {
                 boolValue = now;
                 Show(BoolText(now));
             }

@@ -61,6 +61,7 @@ class DebuggingVariable final : public engine::Behaviour {
     void Show(const std::string& value);
 
     std::function<void*(engine::Object*)> fromObject_;
+    std::string scratch_;  // a text field's value as read this frame
 };
 
 }  // namespace Tolvi

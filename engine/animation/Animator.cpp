@@ -114,6 +114,9 @@ void Animator::Rebuild() {
     }
     valueNames_.swap(names);
     values_.swap(values);
+    valueHashes_.resize(valueNames_.size());
+    for (std::size_t i = 0; i < valueNames_.size(); ++i)
+        valueHashes_[i] = StringToHash(valueNames_[i]);
     conditions_.clear();
     transitions_.clear();
     links_.assign(states.size(), StateLinks{});
@@ -174,7 +177,17 @@ void Animator::Rebuild() {
 
 int Animator::Writable(std::string_view name, AnimatorParameterType type) {
     EnsureBuilt();
-    int i = ParameterIndex(name);
+    return Writable(ParameterIndex(name), name, type);
+}
+
+int Animator::Writable(int id, AnimatorParameterType type) {
+    EnsureBuilt();
+    for (std::size_t i = 0; i < valueHashes_.size(); ++i)
+        if (valueHashes_[i] == id) return Writable(static_cast<int>(i), valueNames_[i], type);
+    return Writable(-1, "#" + std::to_string(id), type);
+}
+
+int Animator::Writable(int i, std::string_view name, AnimatorParameterType type) {
     if (i < 0) {
         Warn(name, "does not exist");
         return -1;
@@ -190,6 +203,19 @@ int Animator::Writable(std::string_view name, AnimatorParameterType type) {
 
 void Animator::SetBool(std::string_view name, bool value) {
     if (int i = Writable(name, AnimatorParameterType::Bool); i >= 0) values_[i] = value ? 1 : 0;
+}
+
+void Animator::SetBool(int id, bool value) {
+    if (int i = Writable(id, AnimatorParameterType::Bool); i >= 0) values_[i] = value ? 1 : 0;
+}
+void Animator::SetInteger(int id, int value) {
+    if (int i = Writable(id, AnimatorParameterType::Int); i >= 0) values_[i] = value;
+}
+void Animator::SetTrigger(int id) {
+    if (int i = Writable(id, AnimatorParameterType::Trigger); i >= 0) values_[i] = 1;
+}
+void Animator::ResetTrigger(int id) {
+    if (int i = Writable(id, AnimatorParameterType::Trigger); i >= 0) values_[i] = 0;
 }
 
 void Animator::SetInteger(std::string_view name, int value) {

@@ -202,6 +202,12 @@ class Animator : public Behaviour {
     void ResetTrigger(std::string_view name);
     bool GetBool(std::string_view name) const;  // also tells whether a trigger is set
     int GetInteger(std::string_view name) const;
+    // The same by the parameter's StringToHash, worked out once by the caller, for
+    // parameters set every frame.
+    void SetBool(int id, bool value);
+    void SetInteger(int id, int value);
+    void SetTrigger(int id);
+    void ResetTrigger(int id);
 
     // Jumps to a state, by name or by either of its hashes, at a normalised time.
     void Play(std::string_view stateName, float normalizedTime = 0);
@@ -270,6 +276,8 @@ class Animator : public Behaviour {
     bool Built() const;
     int ParameterIndex(std::string_view name) const;
     int Writable(std::string_view name, AnimatorParameterType type);
+    int Writable(int id, AnimatorParameterType type);
+    int Writable(int index, std::string_view name, AnimatorParameterType type);
     void Warn(std::string_view name, const char* problem);
     void AddTransitions(const std::vector<AnimatorTransition>& list);
     void Enter(int state, float normalizedTime, float blendTime = 0);
@@ -282,6 +290,7 @@ class Animator : public Behaviour {
 
     std::vector<int> values_;  // one per parameter
     std::vector<std::string> valueNames_;
+    std::vector<int> valueHashes_;  // StringToHash of each parameter's name
     std::vector<Condition> conditions_;
     std::vector<Transition> transitions_;
     std::vector<StateLinks> links_;

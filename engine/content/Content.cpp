@@ -606,14 +606,17 @@ ScriptableObject* ContentStore::AddAsset(std::unique_ptr<ScriptableObject> a) {
 
 // ---------------------------------------------------------------- loader
 
-void ContentLoader::LoadScene(World& world, const std::string& file, Scene* scene) {
-    LoadSceneText(world, ReadText(file), file, scene);
+const Json& ContentStore::SceneDescription(const std::string& file) {
+    auto it = scenes_.find(file);
+    if (it == scenes_.end())
+        it = scenes_.emplace(file, std::make_shared<const Json>(Parse(ReadText(file), file))).first;
+    return *it->second;
 }
 
-void ContentLoader::LoadSceneText(World& world, const std::string& text, const std::string& file,
-                                  Scene* scene) {
-    RegisterContentTypes();
-    Json doc = Parse(text, file);
+namespace {
+
+// Builds a scene from its parsed description (which it only reads).
+void BuildScene(World& world, const Json& doc, const std::string& file, Scene* scene) {
     auto& store = world.GetSystem<ContentStore>();
     WorldBatch batch(world);
     Loader l(world, store, file, false);
@@ -632,6 +635,19 @@ void ContentLoader::LoadSceneText(World& world, const std::string& text, const s
     l.SetFields();
     if (scene && doc.contains("name")) scene->name = l.Value<std::string>(doc, "name", "$", "");
     l.Commit();
+}
+
+}  // namespace
+
+void ContentLoader::LoadScene(World& world, const std::string& file, Scene* scene) {
+    RegisterContentTypes();
+    BuildScene(world, world.GetSystem<ContentStore>().SceneDescription(file), file, scene);
+}
+
+void ContentLoader::LoadSceneText(World& world, const std::string& text, const std::string& file,
+                                  Scene* scene) {
+    RegisterContentTypes();
+    BuildScene(world, Parse(text, file), file, scene);
 }
 
 GameObject* ContentLoader::LoadTemplate(World& world, const std::string& file) {

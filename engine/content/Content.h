@@ -51,6 +51,10 @@ class ContentStore final : public WorldSystem {
     void LoadAllTemplates();
     std::vector<std::string> TemplateNames() const;
 
+    // The parsed description of a scene file, read and parsed on its first load only: a
+    // restart builds from it again without touching the file. Throws ContentError.
+    const nlohmann::json& SceneDescription(const std::string& file);
+
     ScriptableObject* Asset(const std::string& name) const;
     ScriptableObject* AddAsset(std::unique_ptr<ScriptableObject> a);
     void RemoveAsset(const std::string& name) { assets_.erase(name); }
@@ -69,6 +73,7 @@ class ContentStore final : public WorldSystem {
     };
     std::vector<Loading> loading_;  // templates being loaded, to catch cycles
     std::unordered_map<std::string, std::unique_ptr<ScriptableObject>> assets_;
+    std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> scenes_;
 };
 
 class ContentLoader {

@@ -1,6 +1,8 @@
 // GameObject, Component and Behaviour operations that go through the world.
 #include "engine/core/GameObject.h"
 
+#include <atomic>
+
 #include "engine/core/Debug.h"
 #include "engine/core/World.h"
 
@@ -15,6 +17,13 @@ GameObject::GameObject(World& w, std::string n, bool isTemplate)
     t->awoken_ = true;
     components_.push_back(std::move(t));
     activeInHierarchy_ = !isTemplate;
+    ComponentsChanged();
+}
+
+void GameObject::ComponentsChanged() {
+    // One counter for every object and world, so a stamp is never seen twice.
+    static std::atomic<std::uint64_t> next{0};
+    componentsStamp_ = next.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 GameObject::~GameObject() {

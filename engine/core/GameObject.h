@@ -1,6 +1,7 @@
 // GameObject: a named, tagged scene object with a transform and ordered components.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +84,9 @@ class GameObject final : public Object {
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Changes whenever a component is added to or removed from this object; no two objects
+    // (and no two states of one) ever share a value, so it names the list as it stands.
+    std::uint64_t componentsStamp() const { return componentsStamp_; }
 
     // A new object in the current world's scene (active, at the origin).
     static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
@@ -97,6 +101,7 @@ class GameObject final : public Object {
     GameObject(World& w, std::string name, bool isTemplate);
     void OnParentChanged(bool wasActiveInHierarchy);
     int RootIndex() const;
+    void ComponentsChanged();
 
     World* world_;
     Transform* transform_;
@@ -107,6 +112,34 @@ class GameObject final : public Object {
     bool destroyRequested_ = false;
     bool survivesLoad_ = false;
     std::size_t slot_ = 0;  // position in the world's object list (scene objects)
+    std::uint64_t componentsStamp_ = 0;
+};
+
+// The component of type T on an object, searched for only when that object's component
+// list has changed since the last read: per-frame code reads its siblings through one of
+// these instead of searching every frame. It may be asked about another object at any
+// time (a new parent's), and a copy looks again.
+template <class T>
+class CachedComponent {
+  public:
+    CachedComponent() = default;
+    CachedComponent(const CachedComponent&) {}
+    CachedComponent& operator=(const CachedComponent&) {
+        stamp_ = 0;
+        return *this;
+    }
+
+    T* Get(const GameObject& go) const {
+        if (stamp_ != go.componentsStamp()) {
+            found_ = go.GetComponent<T>();
+            stamp_ = go.componentsStamp();
+        }
+        return found_;
+    }
+
+  private:
+    mutable T* found_ = nullptr;
+    mutable std::uint64_t stamp_ = 0;  // 0 is never an object's stamp
 };
 
 template <class T>

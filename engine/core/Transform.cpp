@@ -8,17 +8,32 @@
 
 namespace engine {
 
+Transform::Transform() : version_(NextStamp()) {}
+
 Transform::Transform(const Transform& o)
     : Component(o),
       localPosition_(o.localPosition_),
       localRotation_(o.localRotation_),
-      localScale_(o.localScale_) {}
+      localScale_(o.localScale_),
+      version_(NextStamp()) {}
+
+std::uint64_t Transform::NextStamp() {
+    // One counter for all transforms: a new stamp is above every stamp before it, so the
+    // newest stamp on a chain changes with any move along it. Never 0, which caches use
+    // for "nothing seen yet".
+    static std::uint64_t stamps = 0;
+    return ++stamps;
+}
 
 void Transform::MarkDirty() {
-    ++version_;
-    if (dirty_ && children_.empty()) return;
+    version_ = NextStamp();
+    MarkSubtreeDirty();
+}
+
+void Transform::MarkSubtreeDirty() {
+    if (dirty_) return;  // its subtree is stale already
     dirty_ = true;
-    for (Transform* c : children_) c->MarkDirty();
+    for (Transform* c : children_) c->MarkSubtreeDirty();
 }
 
 void Transform::Recompute() const {

@@ -15,7 +15,7 @@ enum class Space { World, Self };
 
 class Transform final : public Component {
   public:
-    Transform() = default;
+    Transform();
     Transform(const Transform& o);
 
     Vector3 localPosition() const { return localPosition_; }
@@ -72,13 +72,22 @@ class Transform final : public Component {
     // A direct child by name, or a path of names separated by '/'.
     Transform* Find(std::string_view path) const;
 
-    // Bumped whenever this transform's world pose may have changed; caches compare it.
-    std::uint64_t version() const { return version_; }
+    // Changes whenever this transform's world pose may have changed; caches compare it.
+    // The newest change stamp on the way to the root, so a move of a parent reaches its
+    // whole subtree without visiting it.
+    std::uint64_t version() const {
+        std::uint64_t v = version_;
+        for (const Transform* p = parent_; p; p = p->parent_) v = p->version_ > v ? p->version_ : v;
+        return v;
+    }
 
   private:
     friend class GameObject;
     friend class World;
+    // Stamps this transform as changed and marks its world pose (and its subtree's) stale.
     void MarkDirty();
+    void MarkSubtreeDirty();
+    static std::uint64_t NextStamp();
     void Recompute() const;
     void DetachFromParent();
 
@@ -88,11 +97,13 @@ class Transform final : public Component {
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
+    // Stale world pose; a stale transform's whole subtree is stale too, since a pose is
+    // recomputed only after its parent's.
     mutable bool dirty_ = true;
     mutable Matrix4x4 world_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldPosition_;
-    std::uint64_t version_ = 1;
+    std::uint64_t version_ = 0;  // this transform's own last change, from one counter
 };
 
 }  // namespace engine

@@ -107,6 +107,7 @@ Component* World::Attach(GameObject& go, std::unique_ptr<Component> c, const Com
     raw->gameObject_ = &go;
     raw->traits_ = t;
     go.components_.push_back(std::move(c));
+    go.ComponentsChanged();
     if (go.template_) return raw;
     if (batchDepth_ > 0) {
         batch_.push_back(raw->GetInstanceID());
@@ -290,6 +291,7 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScop
         c->gameObject_ = go;
         c->traits_ = sc.traits_;
         go->components_.emplace_back(c);
+        go->ComponentsChanged();
         if (!asTemplate) batch_.push_back(c->GetInstanceID());
         scope.Map(sc.GetInstanceID(), c->GetInstanceID());
     }
@@ -299,6 +301,7 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScop
     if (parent) {
         t.parent_ = parent;
         parent->children_.push_back(&t);
+        t.MarkDirty();
     }
     return go;
 }
@@ -457,6 +460,7 @@ void World::DestroyComponentNow(Component& c) {
                            [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
     ENGINE_ASSERT(it != list.end(), "a destroyed component is missing from its object's list");
     if (it != list.end()) list.erase(it);
+    go.ComponentsChanged();
 }
 
 void World::ProcessDestroyQueue() {

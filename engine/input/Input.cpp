@@ -15,6 +15,9 @@ struct State {
     std::vector<Touch> touches;
     std::vector<Touch> scratch;
     std::array<bool, kKeys> keyHeld{}, keyDown{}, keyUp{};
+    // Keys with a flag set, so a frame visits those and the ones it names, not every key.
+    std::vector<std::uint8_t> flagged, nextFlagged;
+    std::array<std::uint8_t, kKeys> mark{};  // this frame: 1 held, 2 pressed, 4 visited
     std::string text;
     bool anyDown = false;
     bool fingerDriven = false;    // the pointer followed a finger last frame
@@ -106,26 +109,37 @@ void BeginPointer(State& s, const InputFrame& f) {
 }
 
 void BeginKeys(State& s, const InputFrame& f) {
-    std::array<bool, kKeys> nowHeld{};
-    for (KeyCode k : f.keysHeld) nowHeld[Idx(k)] = true;
-    // A key that was only pressed (down without being held) comes up on the next frame.
-    std::array<bool, kKeys> wasPressed{};
-    for (std::size_t i = 1; i < kKeys; ++i) wasPressed[i] = s.keyHeld[i] || s.keyDown[i];
-    s.keyDown.fill(false);
-    for (KeyCode k : f.keysDown) s.keyDown[Idx(k)] = true;
+    // Every key outside the flagged ones and this frame's lists has no flag and keeps none.
+    s.nextFlagged.clear();
+    auto visit = [&s](std::size_t i, std::uint8_t bit) {
+        if (!s.mark[i]) s.nextFlagged.push_back(static_cast<std::uint8_t>(i));
+        s.mark[i] |= bit | 4;
+    };
+    for (KeyCode k : f.keysHeld) visit(Idx(k), 1);
+    for (KeyCode k : f.keysDown) visit(Idx(k), 2);
+    for (std::uint8_t i : s.flagged) visit(i, 0);
     s.anyDown = false;
-    for (std::size_t i = 1; i < kKeys; ++i) {
-        if (nowHeld[i] && !s.keyHeld[i]) s.keyDown[i] = true;
-        s.keyUp[i] = wasPressed[i] && !nowHeld[i] && !s.keyDown[i];
-        s.anyDown = s.anyDown || s.keyDown[i];
+    s.flagged.clear();
+    for (std::uint8_t i : s.nextFlagged) {
+        const bool held = s.mark[i] & 1, pressed = s.mark[i] & 2;
+        s.mark[i] = 0;
+        // A key that was only pressed (down without being held) comes up on the next frame.
+        const bool wasPressed = s.keyHeld[i] || s.keyDown[i];
+        bool down = pressed;
+        if (i != 0) {  // KeyCode::None is never down by being held, nor ever up
+            down = down || (held && !s.keyHeld[i]);
+            s.keyUp[i] = wasPressed && !held && !down;
+            s.anyDown = s.anyDown || down;
+        }
+        s.keyDown[i] = down;
+        s.keyHeld[i] = held;
+        if (down || held || s.keyUp[i]) s.flagged.push_back(i);
     }
-    s.keyHeld = nowHeld;
     s.text = f.text;
     if (s.captured) {
         // Held keys are still followed, so a key held across the capture does not come
         // down when it ends; nothing of this frame reaches the game.
-        s.keyDown.fill(false);
-        s.keyUp.fill(false);
+        for (std::uint8_t i : s.flagged) s.keyDown[i] = s.keyUp[i] = false;
         s.anyDown = false;
         s.text.clear();
     }

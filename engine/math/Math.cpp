@@ -45,7 +45,10 @@ float WrapDegrees(float d) {
 }  // namespace
 
 Quaternion Quaternion::AngleAxis(float angleDeg, Vector3 axis) {
-    Vector3 n = axis.normalized();
+    return AngleAxisNormalized(angleDeg, axis.normalized());
+}
+
+Quaternion Quaternion::AngleAxisNormalized(float angleDeg, Vector3 n) {
     if (n.sqrMagnitude() == 0.0f) return identity();
     return FromGlm(glm::angleAxis(angleDeg * Mathf::Deg2Rad, ToGlm(n)));
 }

@@ -18,6 +18,9 @@ struct Quaternion {
     static Quaternion Euler(float xDeg, float yDeg, float zDeg);
     static Quaternion Euler(Vector3 deg) { return Euler(deg.x, deg.y, deg.z); }
     static Quaternion AngleAxis(float angleDeg, Vector3 axis);
+    // The same for an axis already normalized (as AngleAxis normalizes it), for callers that
+    // turn about one axis every frame; a zero axis gives the identity.
+    static Quaternion AngleAxisNormalized(float angleDeg, Vector3 unitAxis);
     // Rotation whose forward is `forward` and whose up is as close to `up` as possible.
     static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::up());
     static Quaternion FromToRotation(Vector3 from, Vector3 to);

@@ -46,6 +46,13 @@ struct FieldInfo {
     std::uint32_t marks = 0;
     std::function<Json(const void* self)> get;
     std::function<void(void* self, const Json& value, ResolveContext* ctx)> set;  // FieldError
+    // Typed reads for tools that show a value every frame, without building a JSON value:
+    // the one matching the value's type is set (int32, float, bool or text), the others
+    // empty. A text is copied into `out`, reusing its storage.
+    std::function<std::int32_t(const void* self)> getInt;
+    std::function<float(const void* self)> getFloat;
+    std::function<bool(const void* self)> getBool;
+    std::function<void(const void* self, std::string& out)> getText;
 };
 
 enum class ArgKind { None, Bool, Int, Float, String, Object };

@@ -83,6 +83,9 @@ class TypeBuilder {
         f.get = [member](const void* self) {
             return Codec<M>::To(static_cast<const T*>(self)->*member);
         };
+        SetTypedGetter<M>(f, [member](const void* self) -> const M& {
+            return static_cast<const T*>(self)->*member;
+        });
         f.set = [member](void* self, const Json& j, ResolveContext* ctx) {
             Codec<M>::From(j, static_cast<T*>(self)->*member, ctx);
         };
@@ -105,6 +108,9 @@ class TypeBuilder {
         f.get = [getter](const void* self) {
             return Codec<M>::To((static_cast<const T*>(self)->*getter)());
         };
+        SetTypedGetter<M>(f, [getter](const void* self) -> M {
+            return (static_cast<const T*>(self)->*getter)();
+        });
         if (setter) {
             f.set = [setter](void* self, const Json& j, ResolveContext* ctx) {
                 M v{};
@@ -234,6 +240,20 @@ class TypeBuilder {
             }
         }
     }
+    // Fills the typed read of FieldInfo that matches M, if any; `read` returns the value.
+    template <class M, class R>
+    static void SetTypedGetter(FieldInfo& f, R read) {
+        if constexpr (std::is_same_v<M, std::int32_t>) {
+            f.getInt = [read](const void* self) { return read(self); };
+        } else if constexpr (std::is_same_v<M, float>) {
+            f.getFloat = [read](const void* self) { return read(self); };
+        } else if constexpr (std::is_same_v<M, bool>) {
+            f.getBool = [read](const void* self) { return read(self); };
+        } else if constexpr (std::is_same_v<M, std::string>) {
+            f.getText = [read](const void* self, std::string& out) { out = read(self); };
+        }
+    }
+
     static void Replace(std::vector<FieldInfo>& fields, FieldInfo f) {
         for (auto& x : fields) {
             if (x.name == f.name) {

@@ -45,9 +45,17 @@ const Bounds& Mesh::bounds() const {
     return bounds_;
 }
 
-void Mesh::SetVertices(std::vector<Vector3> v) {
-    built_ = true;
+void Mesh::SetVertices(const std::vector<Vector3>& v) {
+    vertices_.assign(v.begin(), v.end());
+    VerticesChanged();
+}
+void Mesh::SetVertices(std::vector<Vector3>&& v) {
     vertices_ = std::move(v);
+    VerticesChanged();
+}
+
+void Mesh::VerticesChanged() {
+    built_ = true;
     if (normals_.size() != vertices_.size()) normals_.clear();
     if (uv_.size() != vertices_.size()) uv_.clear();
     // Indices that now point past the end would be read out of range by every user.
@@ -60,19 +68,40 @@ void Mesh::SetVertices(std::vector<Vector3> v) {
     RecalculateBounds();
 }
 
-void Mesh::SetNormals(std::vector<Vector3> n) {
+void Mesh::SetNormals(const std::vector<Vector3>& n) {
+    built_ = true;
+    normals_.assign(n.begin(), n.end());
+    ++version_;
+}
+void Mesh::SetNormals(std::vector<Vector3>&& n) {
     built_ = true;
     normals_ = std::move(n);
     ++version_;
 }
 
-void Mesh::SetUVs(std::vector<Vector2> uv) {
+void Mesh::SetUVs(const std::vector<Vector2>& uv) {
+    built_ = true;
+    uv_.assign(uv.begin(), uv.end());
+    ++version_;
+}
+void Mesh::SetUVs(std::vector<Vector2>&& uv) {
     built_ = true;
     uv_ = std::move(uv);
     ++version_;
 }
 
-void Mesh::SetTriangles(std::vector<std::uint32_t> t) {
+void Mesh::SetTriangles(std::vector<std::uint32_t>&& t) {
+    CheckTriangles(t);
+    triangles_ = std::move(t);
+    ++version_;
+}
+void Mesh::SetTriangles(const std::vector<std::uint32_t>& t) {
+    CheckTriangles(t);
+    triangles_.assign(t.begin(), t.end());
+    ++version_;
+}
+
+void Mesh::CheckTriangles(const std::vector<std::uint32_t>& t) {
     built_ = true;
     if (t.size() % 3 != 0)
         throw std::invalid_argument("triangle index count " + std::to_string(t.size()) +
@@ -82,8 +111,6 @@ void Mesh::SetTriangles(std::vector<std::uint32_t> t) {
             throw std::invalid_argument("triangle index " + std::to_string(i) +
                                         " is out of range for " + std::to_string(vertices_.size()) +
                                         " vertices");
-    triangles_ = std::move(t);
-    ++version_;
 }
 
 void Mesh::Clear() {

@@ -42,12 +42,18 @@ class Mesh final : public ScriptableObject {
 
     // Setting vertices recomputes the bounds; normals and uv are kept only when their
     // count still matches.
-    void SetVertices(std::vector<Vector3> v);
-    void SetNormals(std::vector<Vector3> n);
-    void SetUVs(std::vector<Vector2> uv);
+    // Each setter copies a list into the mesh's own storage, kept from the last build, or
+    // takes over a list moved in.
+    void SetVertices(const std::vector<Vector3>& v);
+    void SetVertices(std::vector<Vector3>&& v);
+    void SetNormals(const std::vector<Vector3>& n);
+    void SetNormals(std::vector<Vector3>&& n);
+    void SetUVs(const std::vector<Vector2>& uv);
+    void SetUVs(std::vector<Vector2>&& uv);
     // Throws std::invalid_argument when the count is not a multiple of three or an index
     // is out of range.
-    void SetTriangles(std::vector<std::uint32_t> t);
+    void SetTriangles(const std::vector<std::uint32_t>& t);
+    void SetTriangles(std::vector<std::uint32_t>&& t);
     void Clear();
     void RecalculateBounds();
     // Smooth normals: each vertex gets the normalised sum of its faces' normals.
@@ -74,6 +80,8 @@ class Mesh final : public ScriptableObject {
     static void Reflect(TypeBuilder<T>& t);
 
   private:
+    void VerticesChanged();
+    void CheckTriangles(const std::vector<std::uint32_t>& t);
     void EnsureBuilt() const;
     void Assign(Mesh&& built);
 

@@ -114,7 +114,7 @@ void CameraBrain::Process(VirtualCamera* live, float dt) {
 void CameraBrain::Apply(const CameraState& s) {
     output_ = s;
     transform().SetPositionAndRotation(s.position, s.rotation);
-    if (Camera* c = GetComponent<Camera>()) c->fieldOfView = s.fieldOfView;
+    if (Camera* c = camera_.Get(gameObject())) c->fieldOfView = s.fieldOfView;
 }
 
 }  // namespace engine

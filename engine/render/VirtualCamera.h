@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/ScriptableObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
@@ -98,7 +99,7 @@ class VirtualCamera final : public Behaviour {
     Ref<Transform> lookAt;
 
     // The noise stage on this object, if any.
-    CameraNoise* noise() const { return GetComponent<CameraNoise>(); }
+    CameraNoise* noise() const { return noise_.Get(gameObject()); }
     // The pose computed this frame, noise included.
     const CameraState& state() const { return state_; }
     // Moves the camera's transform to its follow target and computes its state.
@@ -119,6 +120,7 @@ class VirtualCamera final : public Behaviour {
 
   private:
     friend class RenderSystem;
+    CachedComponent<CameraNoise> noise_;
     CameraState state_;
     std::uint64_t activation_ = 0;
 };
@@ -152,6 +154,8 @@ class CameraBrain final : public Behaviour {
 
   private:
     void Apply(const CameraState& s);
+
+    CachedComponent<Camera> camera_;
 
     Ref<VirtualCamera> active_;
     Ref<VirtualCamera> from_;   // the camera blended from, while it lives

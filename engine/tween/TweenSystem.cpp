@@ -181,7 +181,10 @@ void TweenSystem::Step(std::uint32_t index, double dt, double unscaledDt, std::u
                     break;
             }
         }
-        if (r.kind == Kind::RotateAround) r.startRotation = t.localRotation();
+        if (r.kind == Kind::RotateAround) {
+            r.startRotation = t.localRotation();
+            r.rotationUnit = r.rotationAxis.normalized();
+        }
     }
 
     r.elapsed += step;
@@ -255,7 +258,8 @@ void TweenSystem::Step(std::uint32_t index, double dt, double unscaledDt, std::u
             break;
         }
         case Kind::RotateAround:
-            t.SetLocalRotation(r.startRotation * Quaternion::AngleAxis(value.x, r.rotationAxis));
+            t.SetLocalRotation(r.startRotation *
+                               Quaternion::AngleAxisNormalized(value.x, r.rotationUnit));
             break;
         case Kind::Property:
             if (r.write) World::Guard([&] { r.write(value); });

@@ -62,6 +62,7 @@ class TweenSystem final : public WorldSystem {
         float duration = 0;
         TweenValue from, to;
         Vector3 rotationAxis;
+        Vector3 rotationUnit;  // rotationAxis normalized as AngleAxis would, once
         Quaternion startRotation;
         std::function<void(const TweenValue&)> onUpdate;
         std::function<void()> onComplete;

@@ -23,7 +23,7 @@ void Canvas::FitScreen() {
         return;
     }
     const float w = float(Screen::width()), h = float(Screen::height());
-    const CanvasScaler* scaler = GetComponent<CanvasScaler>();
+    const CanvasScaler* scaler = scaler_.Get(gameObject());
     float s = scaler && scaler->isActiveAndEnabled() ? scaler->ScaleFor(w, h) : 1.0f;
     if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f;
     scale_ = s;
@@ -32,12 +32,17 @@ void Canvas::FitScreen() {
     if (t.position() != centre) t.SetPosition(centre);
     if (t.rotation() != Quaternion::identity()) t.SetRotation(Quaternion::identity());
     if (t.localScale() != Vector3{s, s, s}) t.SetLocalScale({s, s, s});
-    if (RectTransform* rt = GetComponent<RectTransform>()) {
+    if (RectTransform* rt = rect_.Get(gameObject())) {
         rt->anchorMin = rt->anchorMax = Vector2{0.5f, 0.5f};
         rt->pivot = {0.5f, 0.5f};
         rt->sizeDelta = {w / s, h / s};
         rt->Sync();
     }
+}
+
+RectTransform& Canvas::rectTransform() {
+    if (RectTransform* rt = rect_.Get(gameObject())) return *rt;
+    return RectTransform::Of(gameObject());
 }
 
 void Canvas::OnEnable() {
@@ -115,7 +120,7 @@ void UiSystem::MarkForRebuild(RectTransform* root) {
 void UiSystem::Refresh() {
     for (std::size_t i = 0; i < canvases_.size(); ++i) {
         Canvas* c = canvases_[i];
-        RectTransform::Of(c->gameObject());
+        c->rectTransform();
         c->FitScreen();
     }
     // A group whose set of shown children changed stacks them again.

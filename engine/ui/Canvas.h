@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/math/Vector.h"
 #include "engine/reflect/Reflect.h"
@@ -18,6 +19,7 @@ class TypeBuilder;
 class Graphic;
 class LayoutGroup;
 class RectTransform;
+class CanvasScaler;
 
 // An overlay canvas: its rectangle covers the screen, one canvas unit being scaleFactor
 // pixels, and world space under it is screen pixels (origin bottom left).
@@ -32,6 +34,8 @@ class Canvas final : public Behaviour {
     float scaleFactor() const { return scale_; }
     // Root canvases: size, place and scale the canvas for the current screen.
     void FitScreen();
+    // The canvas's rectangle transform, added if it has none.
+    RectTransform& rectTransform();
 
     void OnEnable() override;
     void OnDisable() override;
@@ -46,6 +50,8 @@ class Canvas final : public Behaviour {
 
   private:
     float scale_ = 1.0f;
+    CachedComponent<CanvasScaler> scaler_;
+    CachedComponent<RectTransform> rect_;
 };
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };

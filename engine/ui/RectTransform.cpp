@@ -10,7 +10,7 @@ namespace engine {
 
 RectTransform* RectTransform::parentRect() const {
     Transform* p = transform().parent();
-    return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+    return p ? parentRect_.Get(p->gameObject()) : nullptr;
 }
 
 Canvas* RectTransform::canvas() const {
@@ -59,7 +59,8 @@ void RectTransform::EnsureUpToDate() const {
     const RectTransform* chain[64];
     int n = 0;
     for (const RectTransform* r = this; r && n < 64; r = r->parentRect()) chain[n++] = r;
-    if (Canvas* c = chain[n - 1]->gameObject().GetComponent<Canvas>()) c->FitScreen();
+    const RectTransform* top = chain[n - 1];
+    if (Canvas* c = top->canvas_.Get(top->gameObject())) c->FitScreen();
     for (int i = n - 1; i >= 0; --i) chain[i]->Sync();
 }
 

@@ -78,6 +78,8 @@ class RectTransform final : public Component {
     mutable Vector2 lastLocal_;  // the Transform's local x and y when last in step
     mutable Vector2 lastRef_;
     mutable bool synced_ = false;
+    CachedComponent<RectTransform> parentRect_;  // read on the parent's object
+    CachedComponent<Canvas> canvas_;             // this object's own, if any
 };
 
 }  // namespace engine

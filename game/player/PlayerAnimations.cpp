@@ -24,6 +24,12 @@ void PlayerAnimations::Missing(unsigned bit, const char* name) {
     engine::Debug::LogError(std::string(name) + " was not found!");
 }
 
+namespace {
+// Set on every frame: found by hash, not by name.
+const int kIsWalking = engine::Animator::StringToHash("isWalking");
+const int kLegs = engine::Animator::StringToHash("Legs");
+}  // namespace
+
 void PlayerAnimations::Update() {
     PlayerSplineMovement* movement = splineMovement.get();
     PlayerParts* parts = playerParts.get();
@@ -40,8 +46,8 @@ void PlayerAnimations::Update() {
             Missing(rig.bit, rig.name);
             continue;
         }
-        if (movement) rig.animator->SetBool("isWalking", movement->IsWalking());
-        if (parts) rig.animator->SetInteger("Legs", parts->Legs());
+        if (movement) rig.animator->SetBool(kIsWalking, movement->IsWalking());
+        if (parts) rig.animator->SetInteger(kLegs, parts->Legs());
     }
 }
 

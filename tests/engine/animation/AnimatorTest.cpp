@@ -108,18 +108,25 @@ TEST_F(AnimatorTest, ConditionsOnBoolAndIntParameters) {
         {{{"isWalking", Mode::If, 0}, {"Legs", Mode::Equals, 2}}, true, 2, true},
         {{{"isWalking", Mode::If, 0}, {"Legs", Mode::Equals, 2}}, true, 4, false},
     };
-    for (const auto& c : cases) {
-        Animator* a = Make();
-        a->parameters = {Param("isWalking", Type::Bool), Param("Legs", Type::Int)};
-        a->states = {State("Idle", 1, true, {To("Target", c.conditions)}),
-                     State("Target", 1, true)};
-        a->SetBool("isWalking", c.walking);
-        a->SetInteger("Legs", c.legs);
-        EXPECT_EQ(a->GetInteger("Legs"), c.legs);
-        tw.Step();
-        EXPECT_EQ(a->currentStateName(), c.moves ? "Target" : "Idle")
-            << "walking " << c.walking << ", legs " << c.legs;
-        Object::Destroy(&a->gameObject());
+    for (bool byHash : {false, true}) {
+        for (const auto& c : cases) {
+            Animator* a = Make();
+            a->parameters = {Param("isWalking", Type::Bool), Param("Legs", Type::Int)};
+            a->states = {State("Idle", 1, true, {To("Target", c.conditions)}),
+                         State("Target", 1, true)};
+            if (byHash) {
+                a->SetBool(Animator::StringToHash("isWalking"), c.walking);
+                a->SetInteger(Animator::StringToHash("Legs"), c.legs);
+            } else {
+                a->SetBool("isWalking", c.walking);
+                a->SetInteger("Legs", c.legs);
+            }
+            EXPECT_EQ(a->GetInteger("Legs"), c.legs);
+            tw.Step();
+            EXPECT_EQ(a->currentStateName(), c.moves ? "Target" : "Idle")
+                << "walking " << c.walking << ", legs " << c.legs << ", by hash " << byHash;
+            Object::Destroy(&a->gameObject());
+        }
     }
 }
 
@@ -224,6 +231,8 @@ TEST_F(AnimatorTest, MistakesInTheGraphOrItsUseAreLogged) {
     a->SetBool("isWalking", true);
     a->SetBool("isWalking", true);
     a->SetTrigger("Legs");
+    a->SetTrigger(Animator::StringToHash("Legs"));  // the same mistake, told once
+    a->SetBool(Animator::StringToHash("isRunning"), true);
     a->Play("Missing");
     EXPECT_EQ(a->currentStateName(), "Idle");
     EXPECT_TRUE(
@@ -231,6 +240,9 @@ TEST_F(AnimatorTest, MistakesInTheGraphOrItsUseAreLogged) {
     EXPECT_EQ(tw.log().Texts(LogType::Warning),
               (std::vector<std::string>{"Animator 'Rig': parameter 'isWalking' does not exist",
                                         "Animator 'Rig': parameter 'Legs' has another type",
+                                        "Animator 'Rig': parameter '#" +
+                                            std::to_string(Animator::StringToHash("isRunning")) +
+                                            "' does not exist",
                                         "Animator 'Rig': no state named 'Missing'"}));
     tw.Step(3);
     EXPECT_EQ(a->currentStateName(), "Idle");

@@ -265,6 +265,31 @@ TEST_F(ContentTest, SceneReloadKeepsAssetsAndRebuildsObjects) {
     EXPECT_FLOAT_EQ(asset->speed, 4);
 }
 
+TEST_F(ContentTest, ASceneReloadBuildsFromTheFirstReadOfItsFile) {
+    Write("scene.json", R"({"objects": [{"name": "A", "components": [
+                            {"type": "tests.Probe", "fields": {"count": 3}}]}]})");
+    std::string file = root + "/scene.json";
+    tw.world().SetSceneBuilder(
+        [file](World& w, int, Scene& s) { ContentLoader::LoadScene(w, file, &s); });
+    tw.world().LoadSceneNow(0);
+    GameObject::Find("A")->GetComponent<Probe>()->count = 9;  // game state, not content
+    // Neither a changed file nor a missing one reaches a restart of this world.
+    Write("scene.json", R"({"objects": [{"name": "B"}]})");
+    tw.world().LoadSceneNow(0);
+    GameObject* a = GameObject::Find("A");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->GetComponent<Probe>()->count, 3);
+    EXPECT_FALSE(GameObject::Find("B"));
+    std::filesystem::remove(file);
+    EXPECT_NO_THROW(tw.world().LoadSceneNow(0));
+    EXPECT_TRUE(GameObject::Find("A"));
+    // A new run reads the file as it stands.
+    Write("scene.json", R"({"objects": [{"name": "B"}]})");
+    tw.Restart();
+    ContentLoader::LoadScene(tw.world(), file);
+    EXPECT_TRUE(GameObject::Find("B"));
+}
+
 // "{"name": "L1", "children": [{"name": "L2", "children": [ ... ]}]}", `levels` deep.
 std::string Nested(std::size_t levels) {
     std::string open, close;

@@ -73,6 +73,27 @@ TEST(ObjectRefs, DestroyingAComponentKeepsItsObject) {
     EXPECT_TRUE(tw.log().ContainsSubstring(LogType::Error, "Transform cannot be destroyed"));
 }
 
+TEST(CachedComponents, FollowTheObjectsComponentList) {
+    testing::TestWorld tw;
+    GameObject* a = tw.world().CreateGameObject("A");
+    GameObject* b = tw.world().CreateGameObject("B");
+    CachedComponent<Marker> cache;
+    EXPECT_EQ(cache.Get(*a), nullptr);
+    Marker* first = a->AddComponent<Marker>();
+    EXPECT_EQ(cache.Get(*a), first) << "added after the first read";
+    EXPECT_EQ(cache.Get(*b), nullptr) << "asked about another object";
+    Marker* onB = b->AddComponent<Marker>();
+    EXPECT_EQ(cache.Get(*b), onB);
+    EXPECT_EQ(cache.Get(*a), first);
+    Object::Destroy(first);
+    tw.Step();
+    EXPECT_EQ(cache.Get(*a), nullptr) << "destroyed";
+    Marker* second = a->AddComponent<Marker>();
+    CachedComponent<Marker> copy = cache;
+    EXPECT_EQ(copy.Get(*a), second);
+    EXPECT_EQ(cache.Get(*a), second);
+}
+
 TEST(ObjectRefs, DestroyTwiceAndDestroyFromOnDestroyAreSafe) {
     class Chain : public Behaviour {
       public:

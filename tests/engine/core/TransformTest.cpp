@@ -140,5 +140,39 @@ TEST_F(TransformTest, ActiveStateFollowsTheNewParent) {
     EXPECT_EQ(kid->GetComponentInParent<Switch>(), kid);
 }
 
+TEST_F(TransformTest, VersionChangesWithAnyMoveAboveAndOnlyThen) {
+    Transform& root = Make("Root");
+    Transform& child = Make("Child", &root);
+    Transform& leaf = Make("Leaf", &child);
+    Transform& other = Make("Other");
+    std::uint64_t seen = leaf.version();
+    auto changed = [&] {
+        const bool c = leaf.version() != seen;
+        seen = leaf.version();
+        return c;
+    };
+    EXPECT_FALSE(changed());
+    (void)leaf.position();  // reading moves nothing
+    EXPECT_FALSE(changed());
+    other.SetLocalPosition({1, 0, 0});
+    EXPECT_FALSE(changed());
+    // Two moves of a parent in a row, the second while the leaf's pose is still stale.
+    root.SetLocalPosition({1, 0, 0});
+    EXPECT_TRUE(changed());
+    root.SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    EXPECT_TRUE(changed());
+    ExpectNear(leaf.position(), {1, 0, 0}, "leaf after the parent's moves");
+    child.SetLocalScale({2, 2, 2});
+    EXPECT_TRUE(changed());
+    root.SetLocalPosition({0, 0, 0});
+    ExpectNear(leaf.position(), {0, 0, 0}, "leaf after a move while stale below");
+    EXPECT_TRUE(changed());
+    child.SetParent(&other, false);
+    EXPECT_TRUE(changed());
+    ExpectNear(leaf.position(), {1, 0, 0}, "leaf under its new parent");
+    root.SetLocalPosition({5, 5, 5});
+    EXPECT_FALSE(changed()) << "the old parent no longer moves it";
+}
+
 }  // namespace
 }  // namespace engine

@@ -515,6 +515,41 @@ TEST_F(TypeRegistryTest, FieldsKnowTheirValueTypeAndWhetherTheyAreProperties) {
             << s.name;
 }
 
+TEST_F(TypeRegistryTest, TypedReadsGiveWhatTheJsonReadGivesForTheirTypeOnly) {
+    mover->speed = 7.25f;
+    mover->total = 12;
+    mover->flying = true;
+    mover->title = "a title long enough to live outside the small-text buffer";
+    std::string text = "old";
+    for (const FieldInfo& f : info->fields) {
+        const Json v = f.get(mover);
+        const bool isInt = f.valueType == typeid(std::int32_t),
+                   isFloat = f.valueType == typeid(float), isBool = f.valueType == typeid(bool),
+                   isText = f.valueType == typeid(std::string);
+        EXPECT_EQ(static_cast<bool>(f.getInt), isInt) << f.name;
+        EXPECT_EQ(static_cast<bool>(f.getFloat), isFloat) << f.name;
+        EXPECT_EQ(static_cast<bool>(f.getBool), isBool) << f.name;
+        EXPECT_EQ(static_cast<bool>(f.getText), isText) << f.name;
+        if (isInt) {
+            EXPECT_EQ(f.getInt(mover), v.get<int>()) << f.name;
+        }
+        if (isFloat) {
+            EXPECT_EQ(f.getFloat(mover), v.get<float>()) << f.name;
+        }
+        if (isBool) {
+            EXPECT_EQ(f.getBool(mover), v.get<bool>()) << f.name;
+        }
+        if (isText) {
+            f.getText(mover, text);
+            EXPECT_EQ(text, v.get<std::string>()) << f.name;
+        }
+    }
+    // Properties read through their getters; an enumeration has no typed read.
+    EXPECT_EQ(info->Field("Peek")->getInt(mover), 12);
+    EXPECT_EQ(info->Field("Speed")->getFloat(mover), 7.25f);
+    EXPECT_FALSE(info->Field("kind")->getInt);
+}
+
 TEST_F(TypeRegistryTest, UnregisteredRecordStillReadsAndWrites) {
     Step s;
     RecordFromJson(Json{{"count", 3}, {"label", "x"}}, s, nullptr);
