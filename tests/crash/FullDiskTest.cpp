@@ -1,5 +1,6 @@
 // A disk that fills up part-way (a file-size limit in a child process, SIGXFSZ ignored as a
-// full disk raises none) and a data directory that goes away mid-run: the previous files
+// full disk raises none) and a data directory that goes away mid-run (also under the
+// shipped scene, played by the bot): the previous files
 // stay whole, the engine's own files report a failure once until it recovers, the save
 // file reports every failed save, and writing resumes once there is room again.
 #include <gtest/gtest.h>
@@ -13,10 +14,15 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "app/runner/RegisterTypes.h"
+#include "engine/content/Content.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Settings.h"
+#include "engine/input/Input.h"
+#include "engine/platform/ScriptedInput.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
 #include "services/sdk/Notifications.h"
 #include "services/sdk/ServiceRecorder.h"
 #include "tests/crash/Writers.h"
@@ -267,6 +273,60 @@ TEST_F(FullDiskTest, ADataDirectoryThatGoesAwayIsWrittenAgainWhenItComesBack) {
     EXPECT_NE(notes.find("notifications.json written again"), std::string::npos) << notes;
     EXPECT_NE(notes.find("The log file " + dir + "/runner.log is written again"), std::string::npos)
         << notes;
+}
+
+// The shipped main scene, played by the bot, while its data directory goes away for two
+// levels and comes back.
+TEST(VanishingDataDirectory, TheGameGoesOnAndItsFilesAreWrittenAgain) {
+    engine::Debug::SetEchoToStderr(false);
+    app::RegisterAllTypes();
+    engine::Settings::SetContentRoot(SHIPPED_CONTENT_DIR);
+    engine::testing::TestWorld t(5);
+    const std::string dir = t.dataDir();
+    engine::Debug::SetLogFile(dir + "/runner.log");
+    engine::InstallContent(t.world(), SHIPPED_CONTENT_DIR,
+                           std::string(SHIPPED_CONTENT_DIR) + "/scenes/main.json");
+    int loads = 0;
+    t.world().sceneLoaded().Subscribe([&](engine::Scene, engine::LoadSceneMode) { ++loads; });
+    t.world().LoadSceneNow(0);
+    engine::HeadlessPlatform platform;
+    const auto bot = engine::BotScript(engine::Screen::width(), engine::Screen::height());
+    auto playLevels = [&](int n) {
+        const int until = loads + n;
+        for (int frame = 0; loads < until; ++frame) {
+            ASSERT_LT(frame, n * 30 * 180) << "the bot no longer gets through the levels";
+            ASSERT_NO_THROW(engine::RunFrames(t.world(), platform, 1, bot));
+        }
+    };
+    auto errors = [&] { return t.log().Texts(LogType::Error); };
+    playLevels(2);
+    ASSERT_EQ(errors(), std::vector<std::string>{});
+
+    fs::remove_all(dir);
+    playLevels(2);
+    const auto gone = errors();
+    for (const char* what :
+         {"Could not write stored settings", "Could not write the service record",
+          "Could not write the log file"}) {
+        EXPECT_EQ(std::count_if(gone.begin(), gone.end(),
+                                [&](const std::string& e) { return e.rfind(what, 0) == 0; }),
+                  1)
+            << what << "\n"
+            << ::testing::PrintToString(gone);
+    }
+    EXPECT_EQ(gone.size(), 3u) << ::testing::PrintToString(gone);
+
+    fs::create_directories(dir);
+    playLevels(2);
+    EXPECT_EQ(errors(), gone) << "nothing more went wrong";
+    EXPECT_TRUE(t.log().ContainsSubstring(LogType::Log, "Stored settings written to"));
+    EXPECT_TRUE(t.log().ContainsSubstring(LogType::Log, "Service records written to"));
+    EXPECT_TRUE(t.log().ContainsSubstring(LogType::Log, "is written again"));
+    const auto prefs = nlohmann::json::parse(ReadFile(dir + "/prefs.json"));
+    EXPECT_TRUE(prefs.contains("Level") || prefs.contains("Tries")) << prefs.dump();
+    EXPECT_NE(ReadFile(dir + "/analytics.jsonl").find("\"LevelStart\""), std::string::npos);
+    EXPECT_NE(ReadFile(dir + "/runner.log").find("is written again"), std::string::npos);
+    engine::Debug::SetLogFile("");
 }
 
 }  // namespace

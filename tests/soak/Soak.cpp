@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/runner/RegisterTypes.h"
+#include "devtools/TolviDebugger.h"
 #include "engine/content/Content.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -132,16 +133,26 @@ int main(int argc, char** argv) {
     std::printf("level rss_kib objects_at_start frames\n");
     long settledKib = -1, lowKib = 0, highKib = 0;
     std::uint64_t frames = 0, levelFrame = 0;
-    int mismatched = 0, level = 0;
+    int mismatched = 0, level = 0, overlayShown = 0;
     bool stuck = false;
     while (level < o.levels) {
         engine::InputFrame& in = world.input();
         in.Clear();
         ++levelFrame;
         bot(levelFrame, in);
-        // The overlay slides in during play and out again, as a developer would open it.
+        // The overlay slides in during play, shows one of its windows (every tenth level
+        // the console also runs "ls"), and slides out again, as a developer would use it.
         if (levelFrame == 100 || levelFrame == 160)
             in.keysDown.push_back(engine::KeyCode::BackQuote);
+        if (levelFrame == 130) {
+            Tolvi::TolviDebugger* overlay = Tolvi::TolviDebugger::instance.get();
+            if (overlay && overlay->showing) {
+                ++overlayShown;
+                if (!overlay->windows.empty())
+                    overlay->SetActiveWindow(level % static_cast<int>(overlay->windows.size()));
+                if (level % 10 == 0) overlay->QueueConsoleLines({"ls"});
+            }
+        }
         const int before = loads;
         world.Frame(kFrame);
         ++frames;
@@ -172,8 +183,9 @@ int main(int argc, char** argv) {
     world.SendApplicationQuit();
 
     int status = 0;
-    std::printf("levels=%d frames=%llu objects_at_first_start=%zu problems_logged=%zu\n", level,
-                static_cast<unsigned long long>(frames), firstCount, problemCount);
+    std::printf(
+        "levels=%d frames=%llu objects_at_first_start=%zu problems_logged=%zu overlay_shown=%d\n",
+        level, static_cast<unsigned long long>(frames), firstCount, problemCount, overlayShown);
     if (settledKib >= 0) {
         std::printf("objects_at_restart_%d=%zu restarts_after_it_with_another_count=%d\n",
                     kSettledLevel, settledCount, mismatched);
@@ -193,6 +205,10 @@ int main(int argc, char** argv) {
         for (std::size_t i = kSettledLevel; i < counts.size() && i < kSettledLevel + 40; ++i)
             std::printf(" %zu", counts[i]);
         std::printf("\n");
+        status = 1;
+    }
+    if (overlayShown < level) {
+        std::printf("FAIL: the overlay opened in %d of %d levels\n", overlayShown, level);
         status = 1;
     }
     for (const std::string& p : problems) std::printf("FAIL: logged %s\n", p.c_str());
