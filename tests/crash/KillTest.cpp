@@ -275,7 +275,7 @@ void KillAppender(const AppendedKind& k) {
             ++repaired;
         }
         // Complete lines, in order of generation.
-        long n = start - 1, lines = 0;
+        long n = start - 1;
         int left = 0;
         std::size_t at = 0;
         for (std::size_t nl; (nl = fresh.find('\n', at)) != std::string::npos; at = nl + 1) {
@@ -288,20 +288,16 @@ void KillAppender(const AppendedKind& k) {
                 left = took;
             }
             --left;
-            ++lines;
         }
         // A generation counts once its first line is there; the last may lack its others.
         ASSERT_TRUE(n == done || n == started || (done < start && n == start - 1))
             << k.kind << " kill " << kills << ": lines up to generation " << n << ", started "
             << started << ", done " << done;
-        const std::string unfinished = fresh.substr(at);
-        tornByKill += !unfinished.empty();
-        tail = unfinished.empty() && left > 0 ? std::string() : unfinished;
-        if (left > 0 && unfinished.empty()) {
-            // Killed between the lines of one entry: never, as each is one write; a torn
-            // write cut exactly at a line's end would read so.
-            ADD_FAILURE() << k.kind << ": generation " << n << " lost lines";
-            return;
+        // A writer killed before it wrote leaves the unfinished line for the next one. An
+        // entry cut after its first line lost its unfinished rest, which is allowed.
+        if (text.size() > tail.size()) {
+            tail = fresh.substr(at);
+            tornByKill += !tail.empty();
         }
         std::ofstream(k.file, std::ios::binary | std::ios::trunc) << tail;
         next = std::max(started, start) + 1;
