@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -135,12 +136,18 @@ TEST_F(KillTest, SaveFileThroughSavetoolEncode) {
             ::_exit(127);
         });
     };
-    // Kills land anywhere in a run: from its start to a little past its usual end.
-    const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(Reap(run(0)), 0);
-    const long runUs =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
-            .count();
+    // Kills land anywhere in a run: from its start to a little past its usual end (the
+    // median of three runs; the first may be slow, from a cold cache).
+    std::vector<long> took;
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(Reap(run(0)), 0);
+        took.push_back(std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - t0)
+                           .count());
+    }
+    std::sort(took.begin(), took.end());
+    const long runUs = took[1];
     long onDisk = SaveGeneration(), n = 0;
     ASSERT_EQ(onDisk, 0);
     int kills = 0, finished = 0;
