@@ -3,8 +3,8 @@
 // memory and the object count as it goes, and fails when a restart leaves a different object
 // count once the console is full (each log message is a console entry of three objects, up
 // to its 500 newest), when anything is logged as a problem, when the bot stops getting
-// through levels, or (with --max-growth-kib) when memory grows past the first hundred
-// levels.
+// through levels, or (with --max-growth-kib) when resident memory rises above its figure at
+// the end of the first hundred levels.
 //
 //   soak [--levels N] [--every K] [--seed S] [--max-growth-kib KIB]
 #include <unistd.h>
@@ -189,8 +189,10 @@ int main(int argc, char** argv) {
     if (settledKib >= 0) {
         std::printf("objects_at_restart_%d=%zu restarts_after_it_with_another_count=%d\n",
                     kSettledLevel, settledCount, mismatched);
-        std::printf("rss_after_level_%d=%ld KiB, range after it: %ld..%ld KiB (spread %ld KiB)\n",
-                    kSettledLevel, settledKib, lowKib, highKib, highKib - lowKib);
+        std::printf(
+            "rss_after_level_%d=%ld KiB, range after it: %ld..%ld KiB, growth above it "
+            "%ld KiB\n",
+            kSettledLevel, settledKib, lowKib, highKib, highKib - settledKib);
     } else {
         std::printf("fewer than %d levels: objects and memory are not judged\n", kSettledLevel);
     }
@@ -213,9 +215,11 @@ int main(int argc, char** argv) {
     }
     for (const std::string& p : problems) std::printf("FAIL: logged %s\n", p.c_str());
     if (problemCount) status = 1;
-    if (o.maxGrowthKib >= 0 && settledKib >= 0 && highKib - lowKib > o.maxGrowthKib) {
-        std::printf("FAIL: memory spread %ld KiB after level %d, more than %ld KiB\n",
-                    highKib - lowKib, kSettledLevel, o.maxGrowthKib);
+    // Growth is what a leak shows; resident memory may also fall (pages the allocator hands
+    // back, or the system takes under pressure), which is no fault.
+    if (o.maxGrowthKib >= 0 && settledKib >= 0 && highKib - settledKib > o.maxGrowthKib) {
+        std::printf("FAIL: memory grew %ld KiB above its figure at level %d, more than %ld KiB\n",
+                    highKib - settledKib, kSettledLevel, o.maxGrowthKib);
         status = 1;
     }
     std::error_code ec;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The long soak in a release build: 10,000 levels (or $LEVELS) of the main scene, resident
-# memory and the object count printed every 100 levels, failing when memory spreads more
-# than 1 MiB after the first hundred levels.
+# memory and the object count printed every 100 levels, failing when resident memory rises
+# more than 1 MiB above its figure after the first hundred levels.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --preset release >/dev/null
