@@ -1,10 +1,12 @@
 // POSIX implementation: a uniquely named temporary, write, fsync, rename, fsync the directory
-// (both flushes skipped when durable writes are off).
+// (both flushes skipped when durable writes are off); appends through O_APPEND descriptors
+// that first end a torn last line.
 #include "engine/core/AtomicFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -153,6 +155,55 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
     }
     if (dfd >= 0) ::close(dfd);
     return r;
+}
+
+int OpenForAppend(const std::string& path, std::string& error) {
+    // Read and write: the last byte is read back through the same descriptor.
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = Why("cannot open " + path);
+        return -1;
+    }
+    struct stat st {};
+    char last = '\n';
+    if (::fstat(fd, &st) != 0) {
+        error = Why("cannot look at " + path);
+    } else if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1) {
+        error = Why("cannot read " + path);
+    }
+    if (error.empty() && last != '\n' && !AppendAll(fd, "\n", error))
+        error = "cannot end the last line of " + path + ": " + error;
+    if (error.empty()) return fd;
+    ::close(fd);
+    return -1;
+}
+
+bool AppendAll(int fd, std::string_view text, std::string& error) {
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool AppendToFile(const std::string& path, std::string_view text, std::string& error) {
+    const int fd = OpenForAppend(path, error);
+    if (fd < 0) return false;
+    bool ok = AppendAll(fd, text, error);
+    if (!ok) error = "cannot append to " + path + ": " + error;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = Why("cannot close " + path);
+    }
+    return ok;
 }
 
 }  // namespace engine

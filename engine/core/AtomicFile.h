@@ -1,9 +1,11 @@
 // Whole-file writes that never leave a half-written file behind, shared by every file the
-// engine and the studio library keep (stored settings, the save file, tool output).
+// engine and the studio library keep (stored settings, the save file, tool output), and
+// appends to files that only grow (the log, the service records).
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -36,5 +38,16 @@ bool DurableWrites();
 // Removes the temporaries of `path` left by writers that no longer run (a live writer's,
 // this process's own included, are left alone). Returns how many were removed.
 std::size_t RemoveStaleTemporaries(const std::string& path);
+
+// Opens `path` for appending, creating it (mode 0644 less the umask). A last line left
+// unfinished by a writer that was killed or ran out of space is closed with "\n" first, so
+// what follows starts on a line of its own. Returns the descriptor, or -1 with `error` set.
+[[nodiscard]] int OpenForAppend(const std::string& path, std::string& error);
+// Writes all of `text` at the end of an append descriptor, in one write where the system
+// allows; `error` gets the system's reason. On failure part of it may be on disk: close the
+// descriptor and open it again with OpenForAppend, which ends that torn line.
+[[nodiscard]] bool AppendAll(int fd, std::string_view text, std::string& error);
+// OpenForAppend, AppendAll and close, for writers that open the file for each record.
+[[nodiscard]] bool AppendToFile(const std::string& path, std::string_view text, std::string& error);
 
 }  // namespace engine

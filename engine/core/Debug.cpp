@@ -1,14 +1,18 @@
 // The engine log. One mutex guards subscribers, the pending queue and the file.
 #include "engine/core/Debug.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "engine/core/AtomicFile.h"
 
 namespace engine {
 namespace {
@@ -28,7 +32,13 @@ struct LogState {
     std::vector<Sub> main, threaded;
     std::deque<Pending> pending;
     std::thread::id mainThread = std::this_thread::get_id();
-    std::ofstream file;
+    // The log file: appended through one descriptor, opened again when the file (or its
+    // directory) went away or a write failed, so logging resumes once it can.
+    std::string filePath;
+    int fd = -1;
+    dev_t fileDev = 0;
+    ino_t fileIno = 0;
+    bool fileFailing = false;
     bool echo = true;
     Debug::Token lastToken = 0;
     int dispatching = 0;
@@ -65,6 +75,51 @@ std::string ShortFile(const char* path) {
     if (best != std::string_view::npos) return std::string(p.substr(best + 1));
     auto slash = p.rfind('/');
     return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
+}
+
+void CloseFile(LogState& s) {
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = -1;
+}
+
+// The open descriptor still names the file at the path (not one removed with its directory).
+bool FileStillThere(const LogState& s) {
+    struct stat st {};
+    return ::stat(s.filePath.c_str(), &st) == 0 && st.st_dev == s.fileDev && st.st_ino == s.fileIno;
+}
+
+void OpenFile(LogState& s, std::string& error) {
+    s.fd = OpenForAppend(s.filePath, error);
+    struct stat st {};
+    if (s.fd >= 0 && ::fstat(s.fd, &st) == 0) s.fileDev = st.st_dev, s.fileIno = st.st_ino;
+}
+
+struct FileNote {
+    LogType type = LogType::Log;
+    std::string text;
+};
+
+// Appends one whole entry. Returns what to log about the file itself: its first failure
+// (once, until it works again) and its recovery.
+FileNote AppendToLogFile(LogState& s, const std::string& entry) {
+    std::string error;
+    if (s.fd >= 0 && !FileStillThere(s)) CloseFile(s);
+    if (s.fd < 0) OpenFile(s, error);
+    if (s.fd >= 0 && !AppendAll(s.fd, entry, error)) {
+        error = "cannot append to " + s.filePath + ": " + error;
+        CloseFile(s);  // reopened next time, which ends the torn line
+    }
+    if (error.empty()) {
+        if (!s.fileFailing) return {};
+        s.fileFailing = false;
+        return {LogType::Log, "The log file " + s.filePath + " is written again"};
+    }
+    if (s.fileFailing) return {};
+    s.fileFailing = true;
+    return {LogType::Error,
+            "Could not write the log file: " + error +
+                "; messages still reach standard error and the subscribers, and the file is "
+                "tried again with each message"};
 }
 
 void Deliver(std::vector<Sub> subs, const std::string& m, const std::string& t, LogType type) {
@@ -114,13 +169,16 @@ void Debug::Write(LogType type, std::string_view message, Loc loc) {
     std::string msg(message);
     std::string trace = TraceFor(loc);
     std::vector<Sub> threaded, mainSubs;
+    FileNote fileNote;
     bool onMain;
     {
         std::lock_guard lock(s.mutex);
         if (s.echo) std::cerr << '[' << LogTypeName(type) << "] " << msg << '\n';
-        if (s.file.is_open()) {
-            s.file << '[' << LogTypeName(type) << "] " << msg << '\n' << trace;
-            s.file.flush();
+        if (!s.filePath.empty()) {
+            // One write per entry, so a kill never splits an entry short of a torn write.
+            std::string entry = std::string("[") + LogTypeName(type) + "] " + msg + '\n' + trace;
+            if (entry.back() != '\n') entry += '\n';
+            fileNote = AppendToLogFile(s, entry);
         }
         threaded = s.threaded;
         onMain = std::this_thread::get_id() == s.mainThread;
@@ -132,6 +190,8 @@ void Debug::Write(LogType type, std::string_view message, Loc loc) {
     }
     Deliver(std::move(threaded), msg, trace, type);
     if (onMain) Deliver(std::move(mainSubs), msg, trace, type);
+    // After the message itself; while the file keeps failing this note is not repeated.
+    if (!fileNote.text.empty()) Write(fileNote.type, fileNote.text, loc);
 }
 
 void Debug::Log(std::string_view m, Loc loc) {
@@ -200,8 +260,13 @@ void Debug::DispatchPending() {
 void Debug::SetLogFile(const std::string& path) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.file.is_open()) s.file.close();
-    if (!path.empty()) s.file.open(path, std::ios::app);
+    CloseFile(s);
+    s.filePath = path;
+    s.fileFailing = false;
+    // Opened now, so the file is there from the start; a failure is reported with the first
+    // message, which tries again.
+    std::string error;
+    if (!path.empty()) OpenFile(s, error);
 }
 
 void Debug::SetEchoToStderr(bool on) {

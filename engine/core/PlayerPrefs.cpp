@@ -127,6 +127,8 @@ std::optional<Value> Holdable(const nlohmann::json& v, std::string& why) {
 }
 
 void LoadFile(Store& s) {
+    // A write killed part-way leaves its temporary; the file itself is whole either way.
+    RemoveStaleTemporaries(s.path);
     std::ifstream in(s.path, std::ios::binary);
     if (!in) return;
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Debug.h"
 #include "services/sdk/ServiceRecorder.h"
 
@@ -39,20 +40,29 @@ Json Load() {
     return d;
 }
 
+// The file whose write failed last: reported once, until a write works again.
+std::string& FailingPath() {
+    static std::string path;
+    return path;
+}
+
+// Whole or not at all (temporary file, flush, rename), so a kill or a full disk leaves the
+// previous reminders readable.
 void Store(const Json& d) {
     const std::string path = DesktopNotificationService::FilePath();
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << d.dump(2) << '\n';
-        if (!out) {
-            engine::Debug::LogError("Could not write " + path);
-            return;
-        }
+    const std::string text = d.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
+    const engine::AtomicWriteResult r =
+        engine::WriteFileAtomically(path, text.data(), text.size(), 0644);
+    if (r.ok) {
+        if (FailingPath() == path) engine::Debug::Log(path + " written again");
+        FailingPath().clear();
+        return;
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) engine::Debug::LogError("Could not write " + path + ": " + ec.message());
+    if (FailingPath() == path) return;
+    FailingPath() = path;
+    engine::Debug::LogError("Could not write " + path + ": " + r.error +
+                            "; the next change tries again, and this is not logged again until "
+                            "one is written");
 }
 
 Json Reminder(int id, const Notification& n, const std::string& channelId) {
@@ -82,6 +92,11 @@ std::string DesktopNotificationService::FilePath() {
 }
 
 DesktopNotificationService::DesktopNotificationService() {
+    // Temporaries of writers killed part-way; the fixed name is an older writer's.
+    const std::string path = FilePath();
+    engine::RemoveStaleTemporaries(path);
+    std::error_code ec;
+    std::filesystem::remove(path + ".tmp", ec);
     Json d = Load();
     const long long now = WallClockNow();
     bool changed = false;

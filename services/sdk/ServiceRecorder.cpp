@@ -1,14 +1,25 @@
 // Appends service calls to analytics.jsonl.
 #include "services/sdk/ServiceRecorder.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
 
 namespace services::sdk {
+
+namespace {
+
+// The file that failed last: reported once, and again only after it has worked in between
+// (another data directory's file is another file).
+std::string& FailingPath() {
+    static std::string path;
+    return path;
+}
+
+}  // namespace
 
 std::string ServiceRecorder::FilePath() {
     return engine::Application::persistentDataPath() + "/" + kFileName;
@@ -25,11 +36,20 @@ void ServiceRecorder::Record(std::string_view service, std::string_view operatio
     line["unscaledTime"] = static_cast<double>(engine::Time::unscaledTime);
 
     const std::string path = FilePath();
-    std::ofstream out(path, std::ios::app | std::ios::binary);
     // Invalid UTF-8 in a caller's text must not lose the whole record.
-    out << line.dump(-1, ' ', false, RecordJson::error_handler_t::replace) << '\n';
-    out.flush();
-    if (!out) engine::Debug::LogError("Could not write the service record " + path);
+    const std::string text = line.dump(-1, ' ', false, RecordJson::error_handler_t::replace) + '\n';
+    std::string error;
+    if (engine::AppendToFile(path, text, error)) {
+        if (FailingPath() == path)
+            engine::Debug::Log("Service records written to " + path + " again");
+        FailingPath().clear();
+        return;
+    }
+    if (FailingPath() == path) return;
+    FailingPath() = path;
+    engine::Debug::LogError("Could not write the service record " + path + ": " + error +
+                            "; later records are tried again, and this is not logged again "
+                            "until one is written");
 }
 
 }  // namespace services::sdk

@@ -18,8 +18,10 @@ class ServiceRecorder {
     // <persistent data directory>/analytics.jsonl
     static std::string FilePath();
 
-    // Appends {"service", "operation", "arguments", "time", "unscaledTime"} and flushes at once, so
-    // the record survives a crash right after the call. A write failure goes to the log.
+    // Appends {"service", "operation", "arguments", "time", "unscaledTime"} as one line in one
+    // write, so the record survives a crash right after the call; a line left unfinished by
+    // an earlier crash or a full disk is ended first. A failure goes to the log once, until a
+    // record is written again (which is logged too).
     static void Record(std::string_view service, std::string_view operation, RecordJson arguments);
 };
 

@@ -87,6 +87,8 @@ bool Saver::WriteFileReplacing(const std::string& path, std::span<const std::uin
 DataSave Saver::Load() {
     const std::string k = key();  // a bad key fails here, at start-up, not at the first save
     const std::string path = filePath();
+    // Temporaries of saves killed part-way (the file itself is whole either way).
+    engine::RemoveStaleTemporaries(path);
     std::error_code ec;
     const bool present = std::filesystem::exists(path, ec);
     if (ec) throw SaveError("cannot look for " + path + ": " + ec.message());

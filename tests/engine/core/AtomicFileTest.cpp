@@ -1,5 +1,7 @@
 // The one atomic-write routine: concurrent writers of one file, temporaries left by killed
-// writers, the file mode and the split between "could not create" and "failed later".
+// writers, the file mode and the split between "could not create" and "failed later"; the
+// flushes a simulation may turn off; and the appends, which end a torn last line before
+// they add theirs.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -149,6 +152,31 @@ TEST(AtomicFile, AFileThatCannotBeCreatedIsToldApartFromALaterFailure) {
     EXPECT_NE(r.error.find("cannot write"), std::string::npos) << r.error;
     EXPECT_EQ(ReadAll(path), "old");
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"save.dat"}));
+}
+
+TEST(AtomicFile, AnAppendStartsOnANewLine) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"no file yet", std::nullopt, "new\n"},
+        {"an empty file", "", "new\n"},
+        {"whole lines", "one\n", "one\nnew\n"},
+        {"a torn last line", "one\ntw", "one\ntw\nnew\n"},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        const std::string path = dir.path() + "/records.jsonl";
+        if (c.before) std::ofstream(path, std::ios::binary) << *c.before;
+        std::string error;
+        EXPECT_TRUE(AppendToFile(path, "new\n", error)) << c.name << ": " << error;
+        EXPECT_EQ(ReadAll(path), c.after) << c.name;
+    }
+    std::string error;
+    EXPECT_FALSE(AppendToFile("/nonexistent-dir/records.jsonl", "x\n", error));
+    EXPECT_EQ(error, "cannot open /nonexistent-dir/records.jsonl: No such file or directory");
 }
 
 }  // namespace
