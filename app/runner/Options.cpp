@@ -55,6 +55,10 @@ const char* RunnerUsage() {
            "  --input FILE        scripted input (JSON) instead of the bot\n"
            "  --no-bot            headless without the bot: no input at all\n"
            "  --screenshot FILE   save the last frame as a PNG (window only)\n"
+           "  --screenshot-at N:FILE\n"
+           "                      save frame N (from 1) as a PNG (window only; repeatable);\n"
+           "                      the window then runs on the virtual clock, unpaced, and\n"
+           "                      ignores focus changes, so frame N repeats for a seed\n"
            "  --dump-level FILE   at the end of the run, write the loaded level as JSON\n"
            "  --console LINE      run LINE in the debug console once it has started\n"
            "                      (repeatable; the lines run in order, their output goes to\n"
@@ -102,6 +106,16 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
             if (!value(o.contentDir)) return std::nullopt;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
+        } else if (a == "--screenshot-at") {
+            if (!value(v)) return std::nullopt;
+            const std::size_t colon = v.find(':');
+            std::uint64_t n = 0;
+            if (colon == std::string::npos || !ParseCount(v.substr(0, colon), n) || n == 0 ||
+                colon + 1 == v.size()) {
+                error = "--screenshot-at needs FRAME:FILE with a frame from 1, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.screenshotsAt.push_back({n, v.substr(colon + 1)});
         } else if (a == "--dump-level") {
             if (!value(o.dumpLevel)) return std::nullopt;
         } else if (a == "--input") {

@@ -23,6 +23,13 @@ struct RunnerOptions {
     std::vector<std::string> consoleLines;  // --console, in command-line order
     std::optional<std::time_t> now;         // --now: the fixed wall clock at start
     bool bot = true;
+    // --screenshot-at N:FILE, in command-line order; a window run with them steps its clock
+    // by the frame rate so frame N is the same picture every time.
+    struct ScreenshotAt {
+        std::uint64_t frame;
+        std::string path;
+    };
+    std::vector<ScreenshotAt> screenshotsAt;
 };
 
 // Parses argv; on a bad argument returns nothing and sets `error`.

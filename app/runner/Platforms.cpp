@@ -13,7 +13,13 @@ std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts) {
 #if RUNNER_HAS_WINDOW
     if (!opts.headless) {
         std::string error;
-        if (auto window = engine::SdlPlatform::Create({}, error)) return window;
+        engine::SdlWindowOptions window;
+        window.virtualClock = !opts.screenshotsAt.empty();
+        if (auto platform = engine::SdlPlatform::Create(window, error)) {
+            for (const RunnerOptions::ScreenshotAt& shot : opts.screenshotsAt)
+                platform->ScreenshotAt(shot.frame, shot.path);
+            return platform;
+        }
         std::cerr << "runner: " << error << "\n";
     }
 #else
@@ -22,20 +28,28 @@ std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts) {
     return std::make_unique<engine::HeadlessPlatform>();
 }
 
-void AfterRun(engine::Platform& platform, const RunnerOptions& opts) {
-    if (opts.screenshot.empty()) return;
+bool AfterRun(engine::Platform& platform, const RunnerOptions& opts) {
+    if (opts.screenshot.empty() && opts.screenshotsAt.empty()) return true;
+    bool ok = true;
 #if RUNNER_HAS_WINDOW
     if (auto* window = dynamic_cast<engine::SdlPlatform*>(&platform)) {
+        std::vector<std::string> lines;
+        ok = window->ScreenshotReport(lines);
+        for (const std::string& line : lines) std::cerr << "runner: " << line << "\n";
+        if (opts.screenshot.empty()) return ok;
         std::string error;
-        if (window->SaveScreenshot(opts.screenshot, error))
+        if (window->SaveScreenshot(opts.screenshot, error)) {
             std::cerr << "runner: screenshot written to " << opts.screenshot << "\n";
-        else
+        } else {
             std::cerr << "runner: no screenshot: " << error << "\n";
-        return;
+            ok = false;
+        }
+        return ok;
     }
 #endif
     (void)platform;
     std::cerr << "runner: no screenshot: a headless run draws nothing\n";
+    return false;
 }
 
 }  // namespace app

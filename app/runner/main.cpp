@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     world.SendApplicationQuit();
-    app::AfterRun(*platform, *opts);
+    const bool shotsWritten = app::AfterRun(*platform, *opts);
     if (!opts->consoleLines.empty() && (!debugger || debugger->HasQueuedConsoleLines())) {
         std::cerr << "runner: the run ended before the --console lines were submitted\n";
         return 2;
@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
         }
         std::cerr << "runner: level written to " << opts->dumpLevel << "\n";
     }
+    if (!shotsWritten) return 1;
     // Progress that never reached the disk is a failed run, not a quiet success.
     if (const std::string& failure = engine::PlayerPrefs::WriteFailure(); !failure.empty()) {
         std::fflush(stdout);
