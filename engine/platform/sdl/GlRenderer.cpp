@@ -251,6 +251,7 @@ void GlRenderer::SetContentRoot(const std::string& root) {
 void GlRenderer::Draw(World& world, int width, int height) {
     if (!ready_) return;
     ++frame_;
+    drawCalls_ = 0;
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -397,6 +398,7 @@ void GlRenderer::DrawRenderer(Renderer& r, const Mesh& mesh, const View& v) {
 
     glBindVertexArray(gm->vao);
     glDrawElements(GL_TRIANGLES, gm->indices, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
     glBindVertexArray(0);
     glFrontFace(GL_CW);
 }
@@ -418,6 +420,7 @@ void GlRenderer::DrawFlat(const std::vector<FlatVertex>& verts, GLenum mode, GLu
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(FlatVertex)), verts.data(),
                  GL_STREAM_DRAW);
     glDrawArrays(mode, 0, GLsizei(verts.size()));
+    ++drawCalls_;
     glBindVertexArray(0);
 }
 

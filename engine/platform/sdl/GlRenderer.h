@@ -49,6 +49,9 @@ class GlRenderer {
     // One frame of `world` into the bound frame buffer of `width` × `height` pixels.
     void Draw(World& world, int width, int height);
 
+    // Draw calls the last frame made, for the benchmark.
+    std::size_t drawCalls() const { return drawCalls_; }
+
     // GPU copies held now (meshes and textures), for checking that the caches let go.
     std::size_t cachedMeshes() const { return meshes_.size(); }
     std::size_t cachedTextures() const { return textures_.size(); }
@@ -109,6 +112,7 @@ class GlRenderer {
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     std::unique_ptr<TextRenderer> text_;
     std::uint64_t frame_ = 0;
+    std::size_t drawCalls_ = 0;
     // The light and fog of the frame being drawn.
     Vector3 lightDir_{0, -1, 0};
     Color lightColor_ = Color::black();

@@ -70,7 +70,9 @@ void Tokenise(const std::vector<TextRun>& runs, std::vector<Token>& out) {
 }  // namespace
 
 TextRenderer::TextRenderer() {
-    ok_ = TTF_WasInit() || TTF_Init() == 0;
+    // Counted: each renderer's TTF_Quit then balances its own TTF_Init, so one renderer going
+    // does not close the fonts of another.
+    ok_ = TTF_Init() == 0;
     if (ok_) {
         gMetrics = this;
         Text::measure = {&CharWidth, &LineHeight};
