@@ -85,13 +85,7 @@ struct SdlPlatform::Impl {
         if (pw <= 0 || ph <= 0) return;  // minimised: keep the last size
         // The game keeps its shape: the largest rectangle of its aspect, centred, black bars
         // on the rest.
-        ViewRect v{0, 0, pw, ph};
-        if (float(pw) > float(ph) * aspect + 0.5f)
-            v.w = std::max(1, int(std::lround(float(ph) * aspect)));
-        else if (float(pw) < float(ph) * aspect - 0.5f)
-            v.h = std::max(1, int(std::lround(float(pw) / aspect)));
-        v.x = (pw - v.w) / 2;
-        v.y = (ph - v.h) / 2;
+        const ViewRect v = Letterbox(pw, ph, aspect);
         view = v;
         input.SetSizes(ww, wh, pw, ph);
         input.SetViewOrigin(v.x, v.y);
@@ -373,6 +367,17 @@ int SdlPlatform::pixelWidth() const {
 
 int SdlPlatform::pixelHeight() const {
     return impl_->view.h;
+}
+
+SdlPlatform::ViewRect SdlPlatform::Letterbox(int width, int height, float aspect) {
+    ViewRect v{0, 0, width, height};
+    if (float(width) > float(height) * aspect + 0.5f)
+        v.w = std::max(1, int(std::lround(float(height) * aspect)));
+    else if (float(width) < float(height) * aspect - 0.5f)
+        v.h = std::max(1, int(std::lround(float(width) / aspect)));
+    v.x = (width - v.w) / 2;
+    v.y = (height - v.h) / 2;
+    return v;
 }
 
 SdlPlatform::ViewRect SdlPlatform::view() const {

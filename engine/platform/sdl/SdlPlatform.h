@@ -55,8 +55,12 @@ class SdlPlatform final : public Platform {
     // The letterboxed part of the window the game is shown in, pixels from the bottom left.
     struct ViewRect {
         int x = 0, y = 0, w = 0, h = 0;
+        bool operator==(const ViewRect&) const = default;
     };
     ViewRect view() const;
+    // The largest rectangle of `aspect` (width over height) centred in a drawable of
+    // `width` × `height` pixels.
+    static ViewRect Letterbox(int width, int height, float aspect);
 
   private:
     struct Impl;

@@ -5,6 +5,8 @@
 #include <stb/stb_image.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
@@ -332,6 +334,75 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunAndMinimisingPauses) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_EQ(RunFrames(world(), *platform, 10), 0u);
+}
+
+TEST(LetterboxTest, TheGameKeepsItsShapeCentredInAnyWindow) {
+    using V = SdlPlatform::ViewRect;
+    struct Case {
+        const char* name;
+        int w, h;
+        V want;
+    };
+    const Case cases[] = {
+        {"its own shape fills the window", 540, 960, {0, 0, 540, 960}},
+        {"wider: bars left and right", 1000, 960, {230, 0, 540, 960}},
+        {"taller: bars above and below", 540, 1200, {0, 120, 540, 960}},
+        {"landscape", 1920, 1080, {656, 0, 608, 1080}},
+        {"a sliver still shows a pixel", 1, 900, {0, 449, 1, 2}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SdlPlatform::Letterbox(c.w, c.h, 540.0f / 960.0f), c.want) << c.name;
+}
+
+TEST_F(WindowTest, LosingFocusPausesUntilItComesBackAndTheFrameDoesNotCountTheTimeAway) {
+    PauseWatcher* watcher = world().CreateGameObject("Watcher")->AddComponent<PauseWatcher>();
+    RunFrames(world(), *platform, 2);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    // Focus comes back half a second later, from another thread as a desktop would send it.
+    std::thread back([] {
+        SDL_Delay(500);
+        SDL_Event g{};
+        g.type = SDL_WINDOWEVENT;
+        g.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&g);
+    });
+    const double before = world().realTime();
+    RunFrames(world(), *platform, 1);
+    back.join();
+    EXPECT_EQ(watcher->seen, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
+    EXPECT_LT(world().realTime() - before, 0.25) << "the time away is not a frame's time";
+}
+
+TEST_F(WindowTest, AVirtualClockRunStepsByTheFrameRateAndIgnoresTheDesktop) {
+    platform.reset();
+    std::string error;
+    SdlWindowOptions o;
+    o.hidden = true;
+    o.virtualClock = true;
+    platform = SdlPlatform::Create(o, error);
+    ASSERT_TRUE(platform) << error;
+    PauseWatcher* watcher = world().CreateGameObject("Watcher")->AddComponent<PauseWatcher>();
+    AddCamera({0, 0, -5}, {1, 0, 0, 0});
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    testing::TempDir dir;
+    platform->ScreenshotAt(3, dir.path() + "/three.png");
+    platform->ScreenshotAt(50, dir.path() + "/fifty.png");
+    EXPECT_EQ(RunFrames(world(), *platform, 4), 4u);
+    EXPECT_TRUE(watcher->seen.empty());
+    EXPECT_NEAR(world().gameTime(), 4.0 / 60.0, 1e-9);
+    std::vector<std::string> lines;
+    EXPECT_FALSE(platform->ScreenshotReport(lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "screenshot written to " + dir.path() + "/three.png (frame 3)",
+                         "no screenshot " + dir.path() +
+                             "/fifty.png (frame 50): the run ended before it"}));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/three.png"));
 }
 
 TEST_F(WindowTest, FramesArePacedToTheTargetRate) {
