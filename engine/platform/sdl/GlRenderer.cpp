@@ -157,6 +157,25 @@ bool IsTransparent(const Material* m) {
            m->IsKeywordEnabled("_ALPHABLEND_ON") || m->IsKeywordEnabled("_ALPHAPREMULTIPLY_ON");
 }
 
+// Whether a mesh's bounds under `model` lie wholly outside one side of the view volume.
+bool OutsideView(const Matrix4x4& model, const Bounds& b, const Matrix4x4& viewProj) {
+    const Matrix4x4 m = viewProj * model;
+    const float* e = m.data();  // column-major
+    int outside[6] = {};
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 p{b.center.x + ((i & 1) ? b.extents.x : -b.extents.x),
+                        b.center.y + ((i & 2) ? b.extents.y : -b.extents.y),
+                        b.center.z + ((i & 4) ? b.extents.z : -b.extents.z)};
+        float c[4];
+        for (int r = 0; r < 4; ++r) c[r] = e[r] * p.x + e[4 + r] * p.y + e[8 + r] * p.z + e[12 + r];
+        for (int axis = 0; axis < 3; ++axis) {
+            outside[axis * 2] += c[axis] < -c[3] ? 1 : 0;
+            outside[axis * 2 + 1] += c[axis] > c[3] ? 1 : 0;
+        }
+    }
+    return std::any_of(std::begin(outside), std::end(outside), [](int n) { return n == 8; });
+}
+
 // The emission colour set on the renderer's block or material; black when none is.
 Color EmissionOf(const Renderer& r) {
     for (const char* name : {"_EmissionColor", "_Emission"}) {
@@ -379,13 +398,18 @@ void GlRenderer::DrawCamera(Camera& cam, RenderSystem& rs, int height) {
             continue;
         }
         if (!mesh || mesh->triangles().empty()) continue;
+        if (OutsideView(r->transform().localToWorldMatrix(), mesh->bounds(), v.viewProj)) continue;
         if (IsTransparent(r->sharedMaterial.get())) {
             Vector3 centre = r->transform().TransformPoint(mesh->bounds().center);
             transparent.push_back({r, mesh, (centre - v.eye).sqrMagnitude()});
         } else {
-            AddInstance(*r, *mesh);
+            AddInstance(*r, *mesh, (r->transform().position() - v.eye).sqrMagnitude());
         }
     }
+    // Near batches first, so that what they cover of the far ones (the ground under the
+    // road) fails the depth test before it is shaded.
+    std::stable_sort(batches_.begin(), batches_.end(),
+                     [](const Batch& a, const Batch& b) { return a.nearest < b.nearest; });
     FlushInstances();
 
     glEnable(GL_BLEND);
@@ -394,12 +418,7 @@ void GlRenderer::DrawCamera(Camera& cam, RenderSystem& rs, int height) {
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const Item& a, const Item& b) { return a.distance > b.distance; });
     // Far to near; neighbours in that order that share a mesh still go in one draw.
-    for (const Item& it : transparent) {
-        if (!batches_.empty() && !batches_.back().instances.empty() &&
-            batches_.back().mesh != MeshBuffers(*it.mesh))
-            FlushInstances();
-        AddInstance(*it.r, *it.mesh);
-    }
+    for (const Item& it : transparent) AddInstance(*it.r, *it.mesh, it.distance, true);
     FlushInstances();
 
     glDisable(GL_CULL_FACE);
@@ -411,7 +430,7 @@ void GlRenderer::DrawCamera(Camera& cam, RenderSystem& rs, int height) {
     glDisable(GL_BLEND);
 }
 
-void GlRenderer::AddInstance(Renderer& r, const Mesh& mesh) {
+void GlRenderer::AddInstance(Renderer& r, const Mesh& mesh, float distance, bool inOrder) {
     GpuMesh* gm = MeshBuffers(mesh);
     if (!gm || gm->indices == 0) return;
     const Matrix4x4& model = r.transform().localToWorldMatrix();
@@ -423,10 +442,13 @@ void GlRenderer::AddInstance(Renderer& r, const Mesh& mesh) {
     Batch* batch = nullptr;
     for (Batch& b : batches_)
         if (b.mesh == gm && b.texture == tex && b.mirrored == mirrored) batch = &b;
+    // Drawn in order, an instance may only join the batch drawn last.
+    if (inOrder && batch && batch != &batches_.back()) batch = nullptr;
     if (!batch) {
-        batches_.push_back({gm, tex, mirrored, {}});
+        batches_.push_back({gm, tex, mirrored, distance, {}});
         batch = &batches_.back();
     }
+    batch->nearest = std::min(batch->nearest, distance);
     const Color c = r.EffectiveColor();
     const Color e = EmissionOf(r);
     const float* m = model.data();
@@ -476,9 +498,13 @@ void GlRenderer::UseFlat(const Matrix4x4& viewProj, const Matrix4x4& view, bool 
 
 void GlRenderer::DrawFlat(const std::vector<FlatVertex>& verts, GLenum mode, GLuint texture) {
     if (verts.empty()) return;
-    const GLuint t = texture ? texture : white_;
+    // Untextured pieces take the text atlas's white corner, to share the text's draw.
+    const GLuint atlas = text_ ? text_->atlas() : 0;
+    const bool white = texture == 0 && atlas != 0;
+    const GLuint t = texture ? texture : atlas ? atlas : white_;
     if (t != flatTexture_) FlushFlat();
     flatTexture_ = t;
+    const std::size_t first = flatBatch_.size();
     if (mode == GL_TRIANGLE_STRIP) {
         // Strips become plain triangles so that neighbours can share the draw; nothing
         // flat is culled, so their winding does not matter.
@@ -487,6 +513,11 @@ void GlRenderer::DrawFlat(const std::vector<FlatVertex>& verts, GLenum mode, GLu
     } else {
         flatBatch_.insert(flatBatch_.end(), verts.begin(), verts.end());
     }
+    if (white)
+        for (std::size_t i = first; i < flatBatch_.size(); ++i) {
+            flatBatch_[i].u = text_->whiteU();
+            flatBatch_[i].v = text_->whiteV();
+        }
 }
 
 void GlRenderer::FlushFlat() {
@@ -727,20 +758,21 @@ void GlRenderer::DrawText(const Text& text, const UiVisit& visit) {
 
 void GlRenderer::DrawTextPieces(const TextBlock& block, float alpha,
                                 const std::function<Vector3(float, float)>& at) {
-    auto quad = [&](GLuint tex, float x, float y, float w, float h, Color c) {
+    auto quad = [&](GLuint tex, float x, float y, float w, float h, const float* uv, Color c) {
         c.a *= alpha;
         Vector3 tl = at(x, y), tr = at(x + w, y), bl = at(x, y + h), br = at(x + w, y + h);
-        std::vector<FlatVertex> q{{tl.x, tl.y, tl.z, c.r, c.g, c.b, c.a, 0, 0},
-                                  {bl.x, bl.y, bl.z, c.r, c.g, c.b, c.a, 0, 1},
-                                  {tr.x, tr.y, tr.z, c.r, c.g, c.b, c.a, 1, 0},
-                                  {br.x, br.y, br.z, c.r, c.g, c.b, c.a, 1, 1}};
+        std::vector<FlatVertex> q{{tl.x, tl.y, tl.z, c.r, c.g, c.b, c.a, uv[0], uv[1]},
+                                  {bl.x, bl.y, bl.z, c.r, c.g, c.b, c.a, uv[0], uv[3]},
+                                  {tr.x, tr.y, tr.z, c.r, c.g, c.b, c.a, uv[2], uv[1]},
+                                  {br.x, br.y, br.z, c.r, c.g, c.b, c.a, uv[2], uv[3]}};
         DrawFlat(q, GL_TRIANGLE_STRIP, tex);
     };
     // Outlines first, so each piece's fill lies on top of its own outline.
     for (const PlacedText& p : block.pieces) {
         if (p.outline)
-            quad(p.outline, p.outlineX, p.outlineY, p.outlineW, p.outlineH, p.outlineColor);
-        quad(p.texture, p.x, p.y, p.w, p.h, p.color);
+            quad(p.outline, p.outlineX, p.outlineY, p.outlineW, p.outlineH, p.outlineUv,
+                 p.outlineColor);
+        quad(p.texture, p.x, p.y, p.w, p.h, p.uv, p.color);
     }
 }
 

@@ -83,7 +83,9 @@ class GlRenderer {
 
     void DrawCamera(Camera& cam, RenderSystem& rs, int height);
     // Queues the renderer as an instance of its mesh's batch; FlushInstances draws them all.
-    void AddInstance(Renderer& r, const Mesh& mesh);
+    // `distance` (squared, from the eye) orders the batches near to far; `inOrder` keeps the
+    // order of the calls (blended pieces), joining only the last batch.
+    void AddInstance(Renderer& r, const Mesh& mesh, float distance, bool inOrder = false);
     void FlushInstances();
     void DrawLine(LineRenderer& line, const View& v);
     void DrawLabel(TextLabel& label, const View& v);
@@ -115,6 +117,7 @@ class GlRenderer {
         GpuMesh* mesh;
         GLuint texture;
         bool mirrored;
+        float nearest;
         std::vector<float> instances;
     };
     std::vector<Batch> batches_;
