@@ -82,9 +82,11 @@ uniform vec3 uAmbient;
 uniform vec3 uLightDir[2];
 uniform vec3 uLightColor[2];
 uniform sampler2D uTex;
+uniform bool uTextured;
 out vec4 outColor;
 void main() {
-    vec4 albedo = vColor * texture(uTex, vUv);
+    // Most meshes have no texture: a sample per pixel is the software rasteriser's dearest step.
+    vec4 albedo = uTextured ? vColor * texture(uTex, vUv) : vColor;
     vec3 n = normalize(vNormal);
     vec3 light = uAmbient;
     for (int i = 0; i < 2; ++i) light += uLightColor[i] * max(dot(n, -uLightDir[i]), 0.0);
@@ -132,6 +134,7 @@ enum LitLoc {
     kFogMode,
     kFogColor,
     kFogParams,
+    kTextured,
     kLitCount
 };
 constexpr int kInstanceFloats = 16 + 4 + 3 + 9;  // model, colour, emission, normal matrix
@@ -249,9 +252,9 @@ bool GlRenderer::Init(std::string& error) {
     if (!lit_) return false;
     flat_ = BuildProgram(kFlatVertex, kFlatFragment, error);
     if (!flat_) return false;
-    const char* litNames[kLitCount] = {"uView",     "uViewProj",   "uAmbient",
-                                       "uLightDir", "uLightColor", "uTex",
-                                       "uFogMode",  "uFogColor",   "uFogParams"};
+    const char* litNames[kLitCount] = {"uView",       "uViewProj", "uAmbient", "uLightDir",
+                                       "uLightColor", "uTex",      "uFogMode", "uFogColor",
+                                       "uFogParams",  "uTextured"};
     for (int i = 0; i < kLitCount; ++i) litLoc_[i] = glGetUniformLocation(lit_, litNames[i]);
     const char* flatNames[kFlatCount] = {"uView",    "uViewProj", "uTex",
                                          "uFogMode", "uFogColor", "uFogParams"};
@@ -467,6 +470,7 @@ void GlRenderer::FlushInstances() {
         if (b.instances.empty()) continue;
         glFrontFace(b.mirrored ? GL_CCW : GL_CW);
         glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : white_);
+        glUniform1i(litLoc_[kTextured], b.texture ? 1 : 0);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.instances.size() * sizeof(float)),
                      b.instances.data(), GL_STREAM_DRAW);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -168,6 +169,32 @@ TEST_F(WindowTest, LightingFogAndEmissionShadeTheSurface) {
         RunFrames(wd, *platform, 2);
         ExpectNear(At(platform->ReadFrame(), 0.5f, 0.5f), c.want);
     }
+}
+
+TEST_F(WindowTest, SharedMeshesDrawTogetherEachWithItsOwnColourAndTexture) {
+    AddCamera({0, 0, -5}, {0, 0, 0, 0});
+    AddSun();
+    // Three boxes of one mesh: plain red, plain green, and white under a blue texture.
+    auto mesh = Mesh::Box();
+    Texture2D tex(1, 1);
+    tex.SetPixel(0, 0, Color::blue());
+    tex.Apply();
+    const Vector3 at[3] = {{-1.2f, 0, 0}, {0, 0, 0}, {1.2f, 0, 0}};
+    const Color colour[3] = {Color::red(), Color::green(), Color::white()};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* go = world().CreateGameObject("Box");
+        go->transform().SetPosition(at[i]);
+        go->AddComponent<MeshFilter>()->sharedMesh = mesh.get();
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->material().SetColor(colour[i]);
+        if (i == 2) r->material().SetMainTexture(&tex);
+    }
+    RgbImage frame = Run();
+    const float dx = 1.2f * float(frame.height) / (2.0f * std::tan(30.0f * 3.14159265f / 180.0f)) /
+                     4.5f / float(frame.width);  // 1.2 units at the boxes' front face
+    ExpectNear(At(frame, 0.5f - dx, 0.5f), {255, 0, 0});
+    ExpectNear(At(frame, 0.5f, 0.5f), {0, 255, 0});
+    ExpectNear(At(frame, 0.5f + dx, 0.5f), {0, 0, 255});
 }
 
 TEST_F(WindowTest, TheLiveVirtualCameraDrivesTheCamera) {
