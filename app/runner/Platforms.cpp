@@ -30,11 +30,10 @@ std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts) {
 
 bool AfterRun(engine::Platform& platform, const RunnerOptions& opts) {
     if (opts.screenshot.empty() && opts.screenshotsAt.empty()) return true;
-    bool ok = true;
 #if RUNNER_HAS_WINDOW
     if (auto* window = dynamic_cast<engine::SdlPlatform*>(&platform)) {
         std::vector<std::string> lines;
-        ok = window->ScreenshotReport(lines);
+        bool ok = window->ScreenshotReport(lines);
         for (const std::string& line : lines) std::cerr << "runner: " << line << "\n";
         if (opts.screenshot.empty()) return ok;
         std::string error;
