@@ -99,6 +99,21 @@ const std::vector<Option>& Table() {
          Text(&RunnerOptions::inputScript)},
         {"--screenshot", "FILE", "save the last frame as a PNG (window only)",
          Text(&RunnerOptions::screenshot)},
+        {"--screenshot-at", "N:FILE",
+         "save frame N (from 1) as a PNG (window only; repeatable); the window then\n"
+         "runs on the virtual clock, unpaced, and ignores focus changes, so frame N\n"
+         "repeats for a seed",
+         [](RunnerOptions& o, const std::string& v, std::string& error) {
+             const std::size_t colon = v.find(':');
+             std::uint64_t n = 0;
+             if (colon == std::string::npos || !ParseCount(v.substr(0, colon), n) || n == 0 ||
+                 colon + 1 == v.size()) {
+                 error = "needs FRAME:FILE with a frame from 1, not \"" + v + "\"";
+                 return false;
+             }
+             o.screenshotsAt.push_back({n, v.substr(colon + 1)});
+             return true;
+         }},
         {"--dump-level", "FILE", "at the end of the run, write the loaded level as JSON",
          Text(&RunnerOptions::dumpLevel)},
         {"--map", "FILE",
@@ -144,8 +159,8 @@ const Option* Find(const std::string& name) {
 }
 
 // What --jobs cannot run with: each needs the one process of the run or its window.
-constexpr const char* kNotWithJobs[] = {"--input", "--record",     "--dump-level",
-                                        "--map",   "--screenshot", "--console"};
+constexpr const char* kNotWithJobs[] = {"--input",      "--record",        "--dump-level", "--map",
+                                        "--screenshot", "--screenshot-at", "--console"};
 
 bool CheckCombinations(const RunnerOptions& o, std::string& error) {
     if (o.Given("--bot") && o.Given("--input")) {

@@ -40,6 +40,13 @@ struct RunnerOptions {
 
     bool Given(std::string_view option) const;
     bool sync = true;  // false with --no-sync: files not flushed to the disk
+    // --screenshot-at N:FILE, in command-line order; a window run with them steps its clock
+    // by the frame rate so frame N is the same picture every time.
+    struct ScreenshotAt {
+        std::uint64_t frame;
+        std::string path;
+    };
+    std::vector<ScreenshotAt> screenshotsAt;
 };
 
 // Parses argv; on a bad argument or a refused combination returns nothing and sets `error`.

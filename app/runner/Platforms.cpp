@@ -19,7 +19,7 @@ namespace {
 
 struct WindowModule {
     engine::WindowOpenFn open = nullptr;
-    engine::WindowScreenshotFn screenshot = nullptr;
+    engine::WindowScreenshotsFn screenshots = nullptr;
 };
 
 // Loaded once and never unloaded: the window's code lives in it. Null with `error` when it
@@ -40,14 +40,14 @@ const WindowModule* LoadWindowModule(std::string& error) {
         return nullptr;
     }
     auto open = reinterpret_cast<engine::WindowOpenFn>(::dlsym(handle, engine::kWindowOpenSymbol));
-    auto screenshot = reinterpret_cast<engine::WindowScreenshotFn>(
-        ::dlsym(handle, engine::kWindowScreenshotSymbol));
-    if (!open || !screenshot) {
+    auto screenshots = reinterpret_cast<engine::WindowScreenshotsFn>(
+        ::dlsym(handle, engine::kWindowScreenshotsSymbol));
+    if (!open || !screenshots) {
         error = "the window back end " + path + " lacks its entry points";
         ::dlclose(handle);
         return nullptr;
     }
-    module = {open, screenshot};
+    module = {open, screenshots};
     return &module;
 }
 
@@ -58,8 +58,12 @@ std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts) {
 #if RUNNER_HAS_WINDOW
     if (!opts.headless) {
         std::string error;
+        engine::WindowRequest request;
+        request.virtualClock = !opts.screenshotsAt.empty();
+        for (const RunnerOptions::ScreenshotAt& shot : opts.screenshotsAt)
+            request.screenshotsAt.emplace_back(shot.frame, shot.path);
         if (const WindowModule* module = LoadWindowModule(error))
-            if (engine::Platform* window = module->open(error))
+            if (engine::Platform* window = module->open(request, error))
                 return std::unique_ptr<engine::Platform>(window);
         std::cerr << "runner: " << error << "\n";
     }
@@ -70,17 +74,15 @@ std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts) {
 }
 
 bool AfterRun(engine::Platform& platform, const RunnerOptions& opts) {
-    if (opts.screenshot.empty()) return true;
+    if (opts.screenshot.empty() && opts.screenshotsAt.empty()) return true;
 #if RUNNER_HAS_WINDOW
     std::string error;
     const WindowModule* module = platform.IsHeadless() ? nullptr : LoadWindowModule(error);
     if (module) {
-        if (module->screenshot(platform, opts.screenshot, error)) {
-            std::cerr << "runner: screenshot written to " << opts.screenshot << "\n";
-            return true;
-        }
-        std::cerr << "runner: no screenshot: " << error << "\n";
-        return false;
+        std::vector<std::string> lines;
+        const bool ok = module->screenshots(platform, opts.screenshot, lines);
+        for (const std::string& line : lines) std::cerr << "runner: " << line << "\n";
+        return ok;
     }
 #endif
     (void)platform;

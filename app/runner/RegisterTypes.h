@@ -15,7 +15,7 @@ void RegisterAllTypes();  // defined in the generated RegisterTypes.cpp
 void CheckSettings();
 // A window when one can be opened and --headless was not given, else headless.
 std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts);
-// Work after the last frame (the screenshot of a window run); false when output that was
+// Work after the last frame (the screenshots of a window run); false when output that was
 // asked for could not be written (the reason is on standard error).
 bool AfterRun(engine::Platform& platform, const RunnerOptions& opts);
 

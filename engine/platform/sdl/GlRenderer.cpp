@@ -25,21 +25,35 @@ namespace {
 constexpr std::uint64_t kKeepFrames = 120;   // GPU copies unused this long are freed
 constexpr float kLabelUnitsPerPoint = 0.1f;  // a label's em is this many world units a point
 
+// Lit meshes are drawn instanced: every renderer sharing a mesh and a texture is one draw,
+// each instance bringing its model and normal matrices, colour and emission.
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec3 iEmission;
+layout(location = 9) in vec3 iNormal0;
+layout(location = 10) in vec3 iNormal1;
+layout(location = 11) in vec3 iNormal2;
 uniform mat4 uView;
 uniform mat4 uViewProj;
-uniform mat3 uNormal;
 out vec3 vNormal;
 out vec2 vUv;
 out float vDepth;
+out vec4 vColor;
+out vec3 vEmission;
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
-    vNormal = uNormal * aNormal;
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     vUv = aUv;
+    vColor = iColor;
+    vEmission = iEmission;
     vDepth = -(uView * world).z;
     gl_Position = uViewProj * world;
 }
@@ -62,18 +76,21 @@ const char* kLitFragment = "#version 330 core\n" RUNNER_FOG_GLSL R"(
 in vec3 vNormal;
 in vec2 vUv;
 in float vDepth;
-uniform vec4 uColor;
-uniform vec3 uEmission;
+in vec4 vColor;
+in vec3 vEmission;
 uniform vec3 uAmbient;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
+uniform vec3 uLightDir[2];
+uniform vec3 uLightColor[2];
 uniform sampler2D uTex;
+uniform bool uTextured;
 out vec4 outColor;
 void main() {
-    vec4 albedo = uColor * texture(uTex, vUv);
+    // Most meshes have no texture: a sample per pixel is the software rasteriser's dearest step.
+    vec4 albedo = uTextured ? vColor * texture(uTex, vUv) : vColor;
     vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    vec3 c = albedo.rgb * (uAmbient + uLightColor * diffuse) + uEmission;
+    vec3 light = uAmbient;
+    for (int i = 0; i < 2; ++i) light += uLightColor[i] * max(dot(n, -uLightDir[i]), 0.0);
+    vec3 c = albedo.rgb * light + vEmission;
     outColor = vec4(Fog(c, vDepth), albedo.a);
 }
 )";
@@ -108,12 +125,8 @@ void main() {
 )";
 
 enum LitLoc {
-    kModel,
     kView,
     kViewProj,
-    kNormal,
-    kColor,
-    kEmission,
     kAmbient,
     kLightDir,
     kLightColor,
@@ -121,12 +134,18 @@ enum LitLoc {
     kFogMode,
     kFogColor,
     kFogParams,
+    kTextured,
     kLitCount
 };
+constexpr int kInstanceFloats = 16 + 4 + 3 + 9;  // model, colour, emission, normal matrix
 enum FlatLoc { kFView, kFViewProj, kFTex, kFFogMode, kFFogColor, kFFogParams, kFlatCount };
 
 const float* Ptr(const Matrix4x4& m) {
     return m.data();
+}
+
+bool Same(const Matrix4x4& a, const Matrix4x4& b) {
+    return std::equal(a.data(), a.data() + 16, b.data());
 }
 
 glm::mat4 ToGlm(const Matrix4x4& m) {
@@ -139,6 +158,25 @@ bool IsTransparent(const Material* m) {
     const std::string& s = m->shader;
     return s.find("Transparent") != std::string::npos || s.find("Fade") != std::string::npos ||
            m->IsKeywordEnabled("_ALPHABLEND_ON") || m->IsKeywordEnabled("_ALPHAPREMULTIPLY_ON");
+}
+
+// Whether a mesh's bounds under `model` lie wholly outside one side of the view volume.
+bool OutsideView(const Matrix4x4& model, const Bounds& b, const Matrix4x4& viewProj) {
+    const Matrix4x4 m = viewProj * model;
+    const float* e = m.data();  // column-major
+    int outside[6] = {};
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 p{b.center.x + ((i & 1) ? b.extents.x : -b.extents.x),
+                        b.center.y + ((i & 2) ? b.extents.y : -b.extents.y),
+                        b.center.z + ((i & 4) ? b.extents.z : -b.extents.z)};
+        float c[4];
+        for (int r = 0; r < 4; ++r) c[r] = e[r] * p.x + e[4 + r] * p.y + e[8 + r] * p.z + e[12 + r];
+        for (int axis = 0; axis < 3; ++axis) {
+            outside[axis * 2] += c[axis] < -c[3] ? 1 : 0;
+            outside[axis * 2 + 1] += c[axis] > c[3] ? 1 : 0;
+        }
+    }
+    return std::any_of(std::begin(outside), std::end(outside), [](int n) { return n == 8; });
 }
 
 // The emission colour set on the renderer's block or material; black when none is.
@@ -203,6 +241,7 @@ GlRenderer::~GlRenderer() {
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
     if (white_) glDeleteTextures(1, &white_);
     if (flatVbo_) glDeleteBuffers(1, &flatVbo_);
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (flatVao_) glDeleteVertexArrays(1, &flatVao_);
     if (lit_) glDeleteProgram(lit_);
     if (flat_) glDeleteProgram(flat_);
@@ -213,9 +252,9 @@ bool GlRenderer::Init(std::string& error) {
     if (!lit_) return false;
     flat_ = BuildProgram(kFlatVertex, kFlatFragment, error);
     if (!flat_) return false;
-    const char* litNames[kLitCount] = {
-        "uModel",    "uView",       "uViewProj", "uNormal",  "uColor",    "uEmission", "uAmbient",
-        "uLightDir", "uLightColor", "uTex",      "uFogMode", "uFogColor", "uFogParams"};
+    const char* litNames[kLitCount] = {"uView",       "uViewProj", "uAmbient", "uLightDir",
+                                       "uLightColor", "uTex",      "uFogMode", "uFogColor",
+                                       "uFogParams",  "uTextured"};
     for (int i = 0; i < kLitCount; ++i) litLoc_[i] = glGetUniformLocation(lit_, litNames[i]);
     const char* flatNames[kFlatCount] = {"uView",    "uViewProj", "uTex",
                                          "uFogMode", "uFogColor", "uFogParams"};
@@ -224,6 +263,7 @@ bool GlRenderer::Init(std::string& error) {
     const std::uint8_t white[4] = {255, 255, 255, 255};
     white_ = MakeTexture(1, 1, white, false);
 
+    glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &flatVao_);
     glGenBuffers(1, &flatVbo_);
     glBindVertexArray(flatVao_);
@@ -251,6 +291,8 @@ void GlRenderer::SetContentRoot(const std::string& root) {
 void GlRenderer::Draw(World& world, int width, int height) {
     if (!ready_) return;
     ++frame_;
+    drawCalls_ = 0;
+    flatActive_ = false;
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -308,17 +350,32 @@ void GlRenderer::DrawCamera(Camera& cam, RenderSystem& rs, int height) {
         float(height) / (2.0f * std::tan(cam.fieldOfView * 0.5f * 3.14159265f / 180.0f));
     v.fog = true;
 
-    // One directional light (the brightest) plus the ambient light.
-    lightColor_ = Color::black();
-    lightDir_ = {0, -1, 0};
-    float best = -1;
-    for (Light* l : rs.lights()) {
-        if (l->type != LightType::Directional || !l->isActiveAndEnabled()) continue;
-        if (l->intensity <= best) continue;
-        best = l->intensity;
-        lightColor_ = l->color * l->intensity;
-        lightDir_ = l->transform().forward().normalized();
+    // The two brightest directional lights (a sun and a fill) plus the ambient light.
+    std::vector<Light*> suns;
+    for (Light* l : rs.lights())
+        if (l->type == LightType::Directional && l->isActiveAndEnabled()) suns.push_back(l);
+    std::stable_sort(suns.begin(), suns.end(),
+                     [](const Light* a, const Light* b) { return a->intensity > b->intensity; });
+    float dirs[6] = {0, -1, 0, 0, -1, 0}, colours[6] = {};
+    for (std::size_t i = 0; i < std::min<std::size_t>(2, suns.size()); ++i) {
+        const Vector3 d = suns[i]->transform().forward().normalized();
+        const Color c = suns[i]->color * suns[i]->intensity;
+        dirs[i * 3] = d.x;
+        dirs[i * 3 + 1] = d.y;
+        dirs[i * 3 + 2] = d.z;
+        colours[i * 3] = c.r;
+        colours[i * 3 + 1] = c.g;
+        colours[i * 3 + 2] = c.b;
     }
+    glUseProgram(lit_);
+    glUniformMatrix4fv(litLoc_[kView], 1, GL_FALSE, Ptr(v.view));
+    glUniformMatrix4fv(litLoc_[kViewProj], 1, GL_FALSE, Ptr(v.viewProj));
+    const Color amb = RenderSettings::ambientLight;
+    glUniform3f(litLoc_[kAmbient], amb.r, amb.g, amb.b);
+    glUniform3fv(litLoc_[kLightDir], 2, dirs);
+    glUniform3fv(litLoc_[kLightColor], 2, colours);
+    glUniform1i(litLoc_[kTex], 0);
+    SetFog(lit_, v.fog);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -345,81 +402,141 @@ void GlRenderer::DrawCamera(Camera& cam, RenderSystem& rs, int height) {
             continue;
         }
         if (!mesh || mesh->triangles().empty()) continue;
+        if (OutsideView(r->transform().localToWorldMatrix(), mesh->bounds(), v.viewProj)) continue;
         if (IsTransparent(r->sharedMaterial.get())) {
             Vector3 centre = r->transform().TransformPoint(mesh->bounds().center);
             transparent.push_back({r, mesh, (centre - v.eye).sqrMagnitude()});
         } else {
-            DrawRenderer(*r, *mesh, v);
+            AddInstance(*r, *mesh, (r->transform().position() - v.eye).sqrMagnitude());
         }
     }
+    // Near batches first, so that what they cover of the far ones (the ground under the
+    // road) fails the depth test before it is shaded.
+    std::stable_sort(batches_.begin(), batches_.end(),
+                     [](const Batch& a, const Batch& b) { return a.nearest < b.nearest; });
+    FlushInstances();
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const Item& a, const Item& b) { return a.distance > b.distance; });
-    for (const Item& it : transparent) DrawRenderer(*it.r, *it.mesh, v);
+    // Far to near; neighbours in that order that share a mesh still go in one draw.
+    for (const Item& it : transparent) AddInstance(*it.r, *it.mesh, it.distance, true);
+    FlushInstances();
 
     glDisable(GL_CULL_FACE);
     for (LineRenderer* l : lines) DrawLine(*l, v);
     for (TextLabel* label : rs.labels())
         if (label->isActiveAndEnabled()) DrawLabel(*label, v);
+    FlushFlat();
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
 
-void GlRenderer::DrawRenderer(Renderer& r, const Mesh& mesh, const View& v) {
+void GlRenderer::AddInstance(Renderer& r, const Mesh& mesh, float distance, bool inOrder) {
     GpuMesh* gm = MeshBuffers(mesh);
     if (!gm || gm->indices == 0) return;
     const Matrix4x4& model = r.transform().localToWorldMatrix();
-    glm::mat3 m3(ToGlm(model));
-    glm::mat3 normal = glm::transpose(glm::inverse(m3));
-    // A mirrored object turns its faces inside out.
-    glFrontFace(glm::determinant(m3) < 0 ? GL_CCW : GL_CW);
-
-    glUseProgram(lit_);
-    glUniformMatrix4fv(litLoc_[kModel], 1, GL_FALSE, Ptr(model));
-    glUniformMatrix4fv(litLoc_[kView], 1, GL_FALSE, Ptr(v.view));
-    glUniformMatrix4fv(litLoc_[kViewProj], 1, GL_FALSE, Ptr(v.viewProj));
-    glUniformMatrix3fv(litLoc_[kNormal], 1, GL_FALSE, glm::value_ptr(normal));
+    const glm::mat3 m3(ToGlm(model));
+    const glm::mat3 normal = glm::transpose(glm::inverse(m3));
+    // A mirrored object turns its faces inside out, so it goes with the other mirrored ones.
+    const bool mirrored = glm::determinant(m3) < 0;
+    const GLuint tex = TextureOf(MainTextureOf(r));
+    Batch* batch = nullptr;
+    for (Batch& b : batches_)
+        if (b.mesh == gm && b.texture == tex && b.mirrored == mirrored) batch = &b;
+    // Drawn in order, an instance may only join the batch drawn last.
+    if (inOrder && batch && batch != &batches_.back()) batch = nullptr;
+    if (!batch) {
+        batches_.push_back({gm, tex, mirrored, distance, {}});
+        batch = &batches_.back();
+    }
+    batch->nearest = std::min(batch->nearest, distance);
     const Color c = r.EffectiveColor();
     const Color e = EmissionOf(r);
-    const Color amb = RenderSettings::ambientLight;
-    glUniform4f(litLoc_[kColor], c.r, c.g, c.b, c.a);
-    glUniform3f(litLoc_[kEmission], e.r, e.g, e.b);
-    glUniform3f(litLoc_[kAmbient], amb.r, amb.g, amb.b);
-    glUniform3f(litLoc_[kLightDir], lightDir_.x, lightDir_.y, lightDir_.z);
-    glUniform3f(litLoc_[kLightColor], lightColor_.r, lightColor_.g, lightColor_.b);
-    glUniform1i(litLoc_[kTex], 0);
-    SetFog(lit_, v.fog);
-    glActiveTexture(GL_TEXTURE0);
-    GLuint tex = TextureOf(MainTextureOf(r));
-    glBindTexture(GL_TEXTURE_2D, tex ? tex : white_);
+    const float* m = model.data();
+    batch->instances.insert(batch->instances.end(), m, m + 16);
+    batch->instances.insert(batch->instances.end(), {c.r, c.g, c.b, c.a, e.r, e.g, e.b});
+    const float* n = glm::value_ptr(normal);
+    batch->instances.insert(batch->instances.end(), n, n + 9);
+}
 
-    glBindVertexArray(gm->vao);
-    glDrawElements(GL_TRIANGLES, gm->indices, GL_UNSIGNED_INT, nullptr);
-    glBindVertexArray(0);
+void GlRenderer::FlushInstances() {
+    FlushFlat();
+    flatActive_ = false;
+    glUseProgram(lit_);
+    glActiveTexture(GL_TEXTURE0);
+    for (Batch& b : batches_) {
+        if (b.instances.empty()) continue;
+        glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+        glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : white_);
+        glUniform1i(litLoc_[kTextured], b.texture ? 1 : 0);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.instances.size() * sizeof(float)),
+                     b.instances.data(), GL_STREAM_DRAW);
+        glBindVertexArray(b.mesh->vao);
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indices, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(b.instances.size() / kInstanceFloats));
+        ++drawCalls_;
+        glBindVertexArray(0);
+    }
     glFrontFace(GL_CW);
+    batches_.clear();
 }
 
 void GlRenderer::UseFlat(const Matrix4x4& viewProj, const Matrix4x4& view, bool fog) {
+    // Lines, labels and UI pieces drawn in the same space keep filling the same batch.
+    if (flatActive_ && fog == flatFog_ && Same(viewProj, flatViewProj_) && Same(view, flatView_))
+        return;
+    FlushFlat();
     glUseProgram(flat_);
     glUniformMatrix4fv(flatLoc_[kFViewProj], 1, GL_FALSE, Ptr(viewProj));
     glUniformMatrix4fv(flatLoc_[kFView], 1, GL_FALSE, Ptr(view));
     glUniform1i(flatLoc_[kFTex], 0);
     SetFog(flat_, fog);
+    flatActive_ = true;
+    flatFog_ = fog;
+    flatViewProj_ = viewProj;
+    flatView_ = view;
 }
 
 void GlRenderer::DrawFlat(const std::vector<FlatVertex>& verts, GLenum mode, GLuint texture) {
     if (verts.empty()) return;
+    // Untextured pieces take the text atlas's white corner, to share the text's draw.
+    const GLuint atlas = text_ ? text_->atlas() : 0;
+    const bool white = texture == 0 && atlas != 0;
+    const GLuint t = texture ? texture : atlas ? atlas : white_;
+    if (t != flatTexture_) FlushFlat();
+    flatTexture_ = t;
+    const std::size_t first = flatBatch_.size();
+    if (mode == GL_TRIANGLE_STRIP) {
+        // Strips become plain triangles so that neighbours can share the draw; nothing
+        // flat is culled, so their winding does not matter.
+        for (std::size_t i = 2; i < verts.size(); ++i)
+            flatBatch_.insert(flatBatch_.end(), {verts[i - 2], verts[i - 1], verts[i]});
+    } else {
+        flatBatch_.insert(flatBatch_.end(), verts.begin(), verts.end());
+    }
+    if (white)
+        for (std::size_t i = first; i < flatBatch_.size(); ++i) {
+            flatBatch_[i].u = text_->whiteU();
+            flatBatch_[i].v = text_->whiteV();
+        }
+}
+
+void GlRenderer::FlushFlat() {
+    if (flatBatch_.empty()) return;
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture ? texture : white_);
+    glBindTexture(GL_TEXTURE_2D, flatTexture_);
     glBindVertexArray(flatVao_);
     glBindBuffer(GL_ARRAY_BUFFER, flatVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(FlatVertex)), verts.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(mode, 0, GLsizei(verts.size()));
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(flatBatch_.size() * sizeof(FlatVertex)),
+                 flatBatch_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(flatBatch_.size()));
+    ++drawCalls_;
     glBindVertexArray(0);
+    flatBatch_.clear();
 }
 
 void GlRenderer::DrawLine(LineRenderer& line, const View& v) {
@@ -500,6 +617,7 @@ void GlRenderer::DrawUi(World& world, int width, int height) {
         // A mask above the graphic clips it; screen pixels are the framebuffer's.
         if (v.clipped) {
             if (v.clip.width <= 0 || v.clip.height <= 0) return;
+            FlushFlat();  // what was queued before is not clipped, or clipped elsewhere
             if (!scissor) glEnable(GL_SCISSOR_TEST);
             scissor = true;
             const GLint x0 = GLint(std::floor(v.clip.xMin())),
@@ -507,6 +625,7 @@ void GlRenderer::DrawUi(World& world, int width, int height) {
             glScissor(x0, y0, GLsizei(std::ceil(v.clip.xMax())) - x0,
                       GLsizei(std::ceil(v.clip.yMax())) - y0);
         } else if (scissor) {
+            FlushFlat();
             glDisable(GL_SCISSOR_TEST);
             scissor = false;
         }
@@ -516,6 +635,7 @@ void GlRenderer::DrawUi(World& world, int width, int height) {
             DrawText(*txt, v);
         }
     });
+    FlushFlat();
     if (scissor) glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
 }
@@ -643,20 +763,21 @@ void GlRenderer::DrawText(const Text& text, const UiVisit& visit) {
 
 void GlRenderer::DrawTextPieces(const TextBlock& block, float alpha,
                                 const std::function<Vector3(float, float)>& at) {
-    auto quad = [&](GLuint tex, float x, float y, float w, float h, Color c) {
+    auto quad = [&](GLuint tex, float x, float y, float w, float h, const float* uv, Color c) {
         c.a *= alpha;
         Vector3 tl = at(x, y), tr = at(x + w, y), bl = at(x, y + h), br = at(x + w, y + h);
-        std::vector<FlatVertex> q{{tl.x, tl.y, tl.z, c.r, c.g, c.b, c.a, 0, 0},
-                                  {bl.x, bl.y, bl.z, c.r, c.g, c.b, c.a, 0, 1},
-                                  {tr.x, tr.y, tr.z, c.r, c.g, c.b, c.a, 1, 0},
-                                  {br.x, br.y, br.z, c.r, c.g, c.b, c.a, 1, 1}};
+        std::vector<FlatVertex> q{{tl.x, tl.y, tl.z, c.r, c.g, c.b, c.a, uv[0], uv[1]},
+                                  {bl.x, bl.y, bl.z, c.r, c.g, c.b, c.a, uv[0], uv[3]},
+                                  {tr.x, tr.y, tr.z, c.r, c.g, c.b, c.a, uv[2], uv[1]},
+                                  {br.x, br.y, br.z, c.r, c.g, c.b, c.a, uv[2], uv[3]}};
         DrawFlat(q, GL_TRIANGLE_STRIP, tex);
     };
     // Outlines first, so each piece's fill lies on top of its own outline.
     for (const PlacedText& p : block.pieces) {
         if (p.outline)
-            quad(p.outline, p.outlineX, p.outlineY, p.outlineW, p.outlineH, p.outlineColor);
-        quad(p.texture, p.x, p.y, p.w, p.h, p.color);
+            quad(p.outline, p.outlineX, p.outlineY, p.outlineW, p.outlineH, p.outlineUv,
+                 p.outlineColor);
+        quad(p.texture, p.x, p.y, p.w, p.h, p.uv, p.color);
     }
 }
 
@@ -710,6 +831,22 @@ GlRenderer::GpuMesh* GlRenderer::MeshBuffers(const Mesh& mesh) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(6 * sizeof(float)));
+    // Per instance, from the shared instance buffer: model columns, colour, emission, normal
+    // matrix columns.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const GLsizei istride = kInstanceFloats * sizeof(float);
+    const struct {
+        GLuint location;
+        GLint size;
+        int offset;
+    } attributes[] = {{3, 4, 0},  {4, 4, 4},  {5, 4, 8},   {6, 4, 12}, {7, 4, 16},
+                      {8, 3, 20}, {9, 3, 23}, {10, 3, 26}, {11, 3, 29}};
+    for (const auto& a : attributes) {
+        glEnableVertexAttribArray(a.location);
+        glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, istride,
+                              reinterpret_cast<void*>(std::size_t(a.offset) * sizeof(float)));
+        glVertexAttribDivisor(a.location, 1);
+    }
     glBindVertexArray(0);
     gm.indices = GLsizei(tris.size());
     gm.version = mesh.version();

@@ -1,5 +1,5 @@
 // Draws the engine's rendering data with OpenGL 3.3: each camera's view of the mesh,
-// skinned-mesh and line renderers and the text labels, lit by one directional light and
+// skinned-mesh and line renderers and the text labels, lit by two directional lights and
 // the ambient light and fogged as the scene asks, then the UI canvases in screen space.
 #pragma once
 
@@ -49,6 +49,9 @@ class GlRenderer {
     // One frame of `world` into the bound frame buffer of `width` × `height` pixels.
     void Draw(World& world, int width, int height);
 
+    // Draw calls the last frame made, for the benchmark.
+    std::size_t drawCalls() const { return drawCalls_; }
+
     // GPU copies held now (meshes and textures), for checking that the caches let go.
     std::size_t cachedMeshes() const { return meshes_.size(); }
     std::size_t cachedTextures() const { return textures_.size(); }
@@ -79,7 +82,11 @@ class GlRenderer {
     };
 
     void DrawCamera(Camera& cam, RenderSystem& rs, int height);
-    void DrawRenderer(Renderer& r, const Mesh& mesh, const View& v);
+    // Queues the renderer as an instance of its mesh's batch; FlushInstances draws them all.
+    // `distance` (squared, from the eye) orders the batches near to far; `inOrder` keeps the
+    // order of the calls (blended pieces), joining only the last batch.
+    void AddInstance(Renderer& r, const Mesh& mesh, float distance, bool inOrder = false);
+    void FlushInstances();
     void DrawLine(LineRenderer& line, const View& v);
     void DrawLabel(TextLabel& label, const View& v);
     void DrawUi(World& world, int width, int height);
@@ -91,8 +98,10 @@ class GlRenderer {
     // top left) into the space being drawn, `alpha` fades it.
     void DrawTextPieces(const TextBlock& block, float alpha,
                         const std::function<Vector3(float, float)>& at);
-    // Draws triangles (or a strip) with the flat shader and the given texture.
+    // Queues triangles (or a strip) for the flat shader with the given texture; queued
+    // pieces go in one draw until the texture, the space or the clipping changes.
     void DrawFlat(const std::vector<FlatVertex>& verts, GLenum mode, GLuint texture);
+    void FlushFlat();
     void UseFlat(const Matrix4x4& viewProj, const Matrix4x4& view, bool fog);
     void SetFog(GLuint program, bool on);
 
@@ -105,15 +114,25 @@ class GlRenderer {
     GLuint lit_ = 0, flat_ = 0;
     GLint litLoc_[16] = {};  // uniform locations, indexed by the shader's own enumerations
     GLint flatLoc_[8] = {};
-    GLuint flatVao_ = 0, flatVbo_ = 0;
+    GLuint flatVao_ = 0, flatVbo_ = 0, instanceVbo_ = 0;
+    struct Batch {
+        GpuMesh* mesh;
+        GLuint texture;
+        bool mirrored;
+        float nearest;
+        std::vector<float> instances;
+    };
+    std::vector<Batch> batches_;
+    std::vector<FlatVertex> flatBatch_;
+    GLuint flatTexture_ = 0;
+    bool flatActive_ = false, flatFog_ = false;  // the flat program is bound with these
+    Matrix4x4 flatViewProj_, flatView_;
     GLuint white_ = 0;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     std::unique_ptr<TextRenderer> text_;
     std::uint64_t frame_ = 0;
-    // The light and fog of the frame being drawn.
-    Vector3 lightDir_{0, -1, 0};
-    Color lightColor_ = Color::black();
+    std::size_t drawCalls_ = 0;
 };
 
 }  // namespace gl

@@ -96,11 +96,10 @@ bool FrameTarget::Ensure(int width, int height) {
     return ok;
 }
 
-void FrameTarget::BlitToWindow(int windowW, int windowH) const {
+void FrameTarget::BlitToWindow(int x, int y, int w, int h) const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, windowW, windowH, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    glBlitFramebuffer(0, 0, width_, height_, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -42,8 +42,9 @@ class FrameTarget {
     // (Re)creates the target when the size changed; false if the driver refuses it.
     bool Ensure(int width, int height);
     void Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
-    // Copies the picture to the window's frame buffer.
-    void BlitToWindow(int windowW, int windowH) const;
+    // Copies the picture into the rectangle (x, y, w, h) of the window's frame buffer,
+    // pixels from the bottom left.
+    void BlitToWindow(int x, int y, int w, int h) const;
     GLuint framebuffer() const { return fbo_; }
     int width() const { return width_; }
     int height() const { return height_; }

@@ -70,14 +70,19 @@ void SdlInput::SetSizes(int windowW, int windowH, int pixelW, int pixelH) {
     pixelH_ = std::max(pixelH, 1);
 }
 
+void SdlInput::SetViewOrigin(int x, int y) {
+    viewX_ = x;
+    viewY_ = y;
+}
+
 Vector2 SdlInput::FromWindow(float x, float y) const {
     // SDL counts from the top left in window units; the engine from the bottom left in pixels.
     float sx = float(pixelW_) / float(windowW_), sy = float(pixelH_) / float(windowH_);
-    return {x * sx, float(pixelH_) - y * sy};
+    return {x * sx - float(viewX_), float(pixelH_) - y * sy - float(viewY_)};
 }
 
 Vector2 SdlInput::FromNormalised(float x, float y) const {
-    return {x * float(pixelW_), (1.0f - y) * float(pixelH_)};
+    return {x * float(pixelW_) - float(viewX_), (1.0f - y) * float(pixelH_) - float(viewY_)};
 }
 
 int SdlInput::NextFingerId() const {

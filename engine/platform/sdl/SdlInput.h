@@ -18,6 +18,9 @@ class SdlInput {
     // Window size in SDL's coordinates and the drawable size in pixels; events arrive in the
     // first and the engine reads the second.
     void SetSizes(int windowW, int windowH, int pixelW, int pixelH);
+    // The bottom left corner, in drawable pixels, of the part the game is shown in when it is
+    // letterboxed; the engine's coordinates start there. The drawable's corner by default.
+    void SetViewOrigin(int x, int y);
 
     void Handle(const SDL_Event& e);
     // This frame's input; presses and touches that began and ended since the last call
@@ -36,6 +39,7 @@ class SdlInput {
     int NextFingerId() const;
 
     int windowW_ = 1, windowH_ = 1, pixelW_ = 1, pixelH_ = 1;
+    int viewX_ = 0, viewY_ = 0;
     Vector2 pointer_;
     bool buttonHeld_ = false;
     bool clickLatched_ = false;  // pressed since the last frame, maybe released already

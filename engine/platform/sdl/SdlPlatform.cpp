@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Application.h"
 #include "engine/core/Settings.h"
@@ -49,7 +50,17 @@ struct SdlPlatform::Impl {
     bool drawn = false;     // this frame was drawn in the world's draw step
     bool hasFrame = false;  // the target holds a drawn frame
     bool minimised = false, focused = true;
+    bool virtualClock = false;
+    float aspect = 9.0f / 16.0f;  // width over height the game is drawn at
+    ViewRect view;
     Uint64 lastDelta = 0, nextFrame = 0;
+    struct Shot {
+        std::uint64_t frame;
+        std::string path;
+        bool done = false;
+        std::string error;
+    };
+    std::vector<Shot> shots;
 
     ~Impl() {
         if (context) {
@@ -72,8 +83,27 @@ struct SdlPlatform::Impl {
         SDL_GetWindowSize(window, &ww, &wh);
         SDL_GL_GetDrawableSize(window, &pw, &ph);
         if (pw <= 0 || ph <= 0) return;  // minimised: keep the last size
+        // The game keeps its shape: the largest rectangle of its aspect, centred, black bars
+        // on the rest.
+        const ViewRect v = Letterbox(pw, ph, aspect);
+        view = v;
         input.SetSizes(ww, wh, pw, ph);
-        Screen::SetSize(pw, ph);
+        input.SetViewOrigin(v.x, v.y);
+        Screen::SetSize(v.w, v.h);
+    }
+
+    // Tells the game the window went away or came back; paused while minimised or out of
+    // focus, in the order a phone reports leaving and returning.
+    void SetWindowState(World* world, bool nowMinimised, bool nowFocused) {
+        const bool wasPaused = minimised || !focused;
+        const bool focusChanged = nowFocused != focused;
+        minimised = nowMinimised;
+        focused = nowFocused;
+        const bool paused = minimised || !focused;
+        if (!world) return;
+        if (focusChanged && !focused) world->SendApplicationFocus(false);
+        if (paused != wasPaused) world->SendApplicationPause(paused);
+        if (focusChanged && focused) world->SendApplicationFocus(true);
     }
 };
 
@@ -133,6 +163,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options
         return nullptr;
     }
     SDL_GL_SetSwapInterval(0);  // the platform paces frames itself
+    impl->aspect = float(w) / float(h);
+    impl->virtualClock = options.virtualClock;
     if (!impl->renderer->Init(error)) return nullptr;
     impl->renderer->SetContentRoot(Settings::ContentRoot());
     impl->UpdateSizes();
@@ -163,40 +195,49 @@ bool SdlPlatform::PollInput(InputFrame& frame) {
     World* world = World::CurrentOrNull();
     bool open = true;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) {
+    auto handle = [&](const SDL_Event& ev) {
+        if (ev.type == SDL_QUIT) {
             open = false;
-        } else if (e.type == SDL_WINDOWEVENT) {
-            switch (e.window.event) {
+        } else if (ev.type == SDL_WINDOWEVENT) {
+            const bool track = !s.virtualClock;  // a scripted run ignores the desktop
+            switch (ev.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     open = false;
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    if (!s.minimised && world) world->SendApplicationPause(true);
-                    s.minimised = true;
+                    if (track) s.SetWindowState(world, true, s.focused);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
                 case SDL_WINDOWEVENT_SHOWN:
-                    if (s.minimised && world) world->SendApplicationPause(false);
-                    s.minimised = false;
+                    if (track) s.SetWindowState(world, false, s.focused);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_FOCUS_LOST: {
-                    bool f = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-                    if (f != s.focused && world) world->SendApplicationFocus(f);
-                    s.focused = f;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (track)
+                        s.SetWindowState(world, s.minimised,
+                                         ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
                     break;
-                }
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     s.UpdateSizes();
                     break;
                 default:
                     break;
             }
+        } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE && !s.virtualClock) {
+            open = false;  // the desktop's back button
         } else {
-            s.input.Handle(e);
+            s.input.Handle(ev);
         }
+    };
+    while (SDL_PollEvent(&e)) handle(e);
+    // Away: no frames until the window is back, and the time away is not a frame's time.
+    if (open && (s.minimised || !s.focused)) {
+        while (open && (s.minimised || !s.focused))
+            if (SDL_WaitEventTimeout(&e, 250)) handle(e);
+        s.lastDelta = 0;
+        s.nextFrame = 0;
+        s.UpdateSizes();
     }
     s.input.Fill(frame);
     return open;
@@ -204,6 +245,7 @@ bool SdlPlatform::PollInput(InputFrame& frame) {
 
 double SdlPlatform::FrameDelta() {
     Impl& s = *impl_;
+    if (s.virtualClock) return 1.0 / Application::EffectiveFrameRate();
     const Uint64 now = SDL_GetPerformanceCounter();
     double dt = s.lastDelta ? double(now - s.lastDelta) / double(SDL_GetPerformanceFrequency())
                             : 1.0 / Application::EffectiveFrameRate();
@@ -215,9 +257,11 @@ void SdlPlatform::DrawWorld(World& world) {
     Impl& s = *impl_;
     int pw = 0, ph = 0;
     SDL_GL_GetDrawableSize(s.window, &pw, &ph);
-    if (pw <= 0 || ph <= 0 || !s.target.Ensure(pw, ph)) return;
+    if (pw <= 0 || ph <= 0) return;
+    const ViewRect v = s.view.w > 0 ? s.view : ViewRect{0, 0, pw, ph};
+    if (!s.target.Ensure(v.w, v.h)) return;
     s.target.Bind();
-    s.renderer->Draw(world, pw, ph);
+    s.renderer->Draw(world, v.w, v.h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.drawn = true;
     s.hasFrame = true;
@@ -242,12 +286,42 @@ void SdlPlatform::Present(World& world) {
     SDL_GL_GetDrawableSize(s.window, &pw, &ph);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    s.target.BlitToWindow(pw, ph);
+    const ViewRect v = s.view.w > 0 ? s.view : ViewRect{0, 0, pw, ph};
+    s.target.BlitToWindow(v.x, v.y, v.w, v.h);
     SDL_GL_SwapWindow(s.window);
+
+    const std::uint64_t shown = world.frameCount();
+    for (Impl::Shot& shot : s.shots) {
+        if (shot.done || shot.frame != shown) continue;
+        shot.done = true;
+        SaveScreenshot(shot.path, shot.error);
+    }
+}
+
+void SdlPlatform::ScreenshotAt(std::uint64_t frame, std::string path) {
+    impl_->shots.push_back({frame, std::move(path), false, {}});
+}
+
+bool SdlPlatform::ScreenshotReport(std::vector<std::string>& lines) const {
+    bool all = true;
+    for (const Impl::Shot& shot : impl_->shots) {
+        const std::string at = " (frame " + std::to_string(shot.frame) + ")";
+        if (!shot.done) {
+            lines.push_back("no screenshot " + shot.path + at + ": the run ended before it");
+            all = false;
+        } else if (!shot.error.empty()) {
+            lines.push_back("no screenshot " + shot.path + at + ": " + shot.error);
+            all = false;
+        } else {
+            lines.push_back("screenshot written to " + shot.path + at);
+        }
+    }
+    return all;
 }
 
 void SdlPlatform::Pace() {
     Impl& s = *impl_;
+    if (s.virtualClock) return;
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const Uint64 step = freq / Uint64(std::max(1, Application::EffectiveFrameRate()));
     Uint64 now = SDL_GetPerformanceCounter();
@@ -288,15 +362,26 @@ bool SdlPlatform::SaveScreenshot(const std::string& path, std::string& error) co
 }
 
 int SdlPlatform::pixelWidth() const {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
-    return w;
+    return impl_->view.w;
 }
 
 int SdlPlatform::pixelHeight() const {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
-    return h;
+    return impl_->view.h;
+}
+
+SdlPlatform::ViewRect SdlPlatform::Letterbox(int width, int height, float aspect) {
+    ViewRect v{0, 0, width, height};
+    if (float(width) > float(height) * aspect + 0.5f)
+        v.w = std::max(1, int(std::lround(float(height) * aspect)));
+    else if (float(width) < float(height) * aspect - 0.5f)
+        v.h = std::max(1, int(std::lround(float(width) / aspect)));
+    v.x = (width - v.w) / 2;
+    v.y = (height - v.h) / 2;
+    return v;
+}
+
+SdlPlatform::ViewRect SdlPlatform::view() const {
+    return impl_->view;
 }
 
 }  // namespace engine

@@ -3,8 +3,10 @@
 // through an SDL haptic device when there is one.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/platform/Platform.h"
 #include "engine/platform/Png.h"
@@ -16,6 +18,10 @@ struct SdlWindowOptions {
     int height = 960;
     std::string title = "Runner";
     bool hidden = false;  // for tests: draw without showing a window
+    // Each frame lasts exactly 1 / target frame rate and is not paced, and focus changes
+    // neither pause nor reach the game, so a scripted window run repeats frame for frame
+    // (screenshots at given frames).
+    bool virtualClock = false;
 };
 
 class SdlPlatform final : public Platform {
@@ -26,7 +32,9 @@ class SdlPlatform final : public Platform {
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-    // False once the window was closed.
+    // False once the window was closed or Escape pressed. While the window is minimised or
+    // out of focus it waits for it to come back (game time stands still), after telling the
+    // game (focus lost, then paused; resumed, then focus gained).
     bool PollInput(InputFrame& frame) override;
     double FrameDelta() override;
     // Shows the frame; the world is drawn in its draw step, before the end of its frame.
@@ -37,8 +45,22 @@ class SdlPlatform final : public Platform {
     // The last frame drawn, as it was shown; empty before the first one.
     RgbImage ReadFrame() const;
     bool SaveScreenshot(const std::string& path, std::string& error) const;
+    // Saves the frame `frame` (the world's frame count, from 1) as a PNG once it is shown.
+    void ScreenshotAt(std::uint64_t frame, std::string path);
+    // Lines for the screenshots asked for with ScreenshotAt: written, or why not (not
+    // reached, not written); false when one is missing.
+    bool ScreenshotReport(std::vector<std::string>& lines) const;
     int pixelWidth() const;
     int pixelHeight() const;
+    // The letterboxed part of the window the game is shown in, pixels from the bottom left.
+    struct ViewRect {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool operator==(const ViewRect&) const = default;
+    };
+    ViewRect view() const;
+    // The largest rectangle of `aspect` (width over height) centred in a drawable of
+    // `width` × `height` pixels.
+    static ViewRect Letterbox(int width, int height, float aspect);
 
   private:
     struct Impl;

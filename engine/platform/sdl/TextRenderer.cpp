@@ -70,7 +70,9 @@ void Tokenise(const std::vector<TextRun>& runs, std::vector<Token>& out) {
 }  // namespace
 
 TextRenderer::TextRenderer() {
-    ok_ = TTF_WasInit() || TTF_Init() == 0;
+    // Counted: each renderer's TTF_Quit then balances its own TTF_Init, so one renderer going
+    // does not close the fonts of another.
+    ok_ = TTF_Init() == 0;
     if (ok_) {
         gMetrics = this;
         Text::measure = {&CharWidth, &LineHeight};
@@ -82,7 +84,9 @@ TextRenderer::~TextRenderer() {
         gMetrics = nullptr;
         Text::measure = {};
     }
-    for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
+    for (auto& [key, t] : textures_)
+        if (t.own) glDeleteTextures(1, &t.id);
+    if (atlas_) glDeleteTextures(1, &atlas_);
     for (auto& [key, f] : fonts_)
         if (f) TTF_CloseFont(f);
     if (ok_) TTF_Quit();
@@ -146,9 +150,39 @@ const TextRenderer::Texture* TextRenderer::TextTexture(const FontAsset* asset, i
                 std::copy_n(static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
                             std::size_t(rgba->w) * 4, pixels.data() + std::size_t(y * rgba->w) * 4);
             SDL_UnlockSurface(rgba);
-            t.id = MakeTexture(rgba->w, rgba->h, pixels.data(), true);
             t.w = rgba->w;
             t.h = rgba->h;
+            int ax = 0, ay = 0;
+            if (!atlas_) StartAtlas();
+            if (!Pack(t.w, t.h, ax, ay)) {
+                // Full: start it again. Pieces already laid out this frame may show what
+                // replaces them for this one frame.
+                std::erase_if(textures_, [](const auto& e) { return !e.second.own; });
+                StartAtlas();
+                Pack(t.w, t.h, ax, ay);
+            }
+            if (t.w + 4 <= kAtlasSize && t.h + 4 <= kAtlasSize) {
+                // With its clear border: the place may hold an earlier piece's pixels.
+                const int bw = t.w + 4, bh = t.h + 4;
+                std::vector<std::uint8_t> framed(std::size_t(bw) * std::size_t(bh) * 4, 0);
+                for (int y = 0; y < t.h; ++y)
+                    std::copy_n(pixels.data() + std::size_t(y) * std::size_t(t.w) * 4,
+                                std::size_t(t.w) * 4,
+                                framed.data() + (std::size_t(y + 2) * std::size_t(bw) + 2) * 4);
+                glBindTexture(GL_TEXTURE_2D, atlas_);
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, ax - 2, ay - 2, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
+                                framed.data());
+                const float k = 1.0f / float(kAtlasSize);
+                t.id = atlas_;
+                t.own = false;
+                t.uv[0] = float(ax) * k;
+                t.uv[1] = float(ay) * k;
+                t.uv[2] = float(ax + t.w) * k;
+                t.uv[3] = float(ay + t.h) * k;
+            } else {
+                t.id = MakeTexture(t.w, t.h, pixels.data(), true);
+            }
         }
         if (rgba) SDL_FreeSurface(rgba);
         if (s) SDL_FreeSurface(s);
@@ -156,6 +190,38 @@ const TextRenderer::Texture* TextRenderer::TextTexture(const FontAsset* asset, i
     }
     it->second.lastUsed = frame_;
     return it->second.id ? &it->second : nullptr;
+}
+
+void TextRenderer::StartAtlas() {
+    if (!atlas_) {
+        std::vector<std::uint8_t> clear(std::size_t(kAtlasSize) * kAtlasSize * 4, 0);
+        atlas_ = MakeTexture(kAtlasSize, kAtlasSize, clear.data(), true);
+    }
+    // A white block in the corner for untextured quads.
+    const std::vector<std::uint8_t> white(4 * 4 * 4, 255);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    shelfX_ = 6;
+    shelfY_ = 0;
+    shelfH_ = 4;
+}
+
+bool TextRenderer::Pack(int w, int h, int& x, int& y) {
+    // Space around each piece, so smooth sampling of a scaled piece does not bleed.
+    const int pw = w + 4, ph = h + 4;
+    if (pw > kAtlasSize || ph > kAtlasSize) return false;
+    if (shelfX_ + pw > kAtlasSize) {
+        shelfY_ += shelfH_;
+        shelfX_ = 0;
+        shelfH_ = 0;
+    }
+    if (shelfY_ + ph > kAtlasSize) return false;
+    x = shelfX_ + 2;
+    y = shelfY_ + 2;
+    shelfX_ += pw;
+    shelfH_ = std::max(shelfH_, ph);
+    return true;
 }
 
 TextBlock TextRenderer::Layout(const std::vector<TextRun>& runs, const TextStyle& style) {
@@ -251,6 +317,7 @@ TextBlock TextRenderer::Layout(const std::vector<TextRun>& runs, const TextStyle
             if (tex) {
                 PlacedText out;
                 out.texture = tex->id;
+                std::copy_n(tex->uv, 4, out.uv);
                 out.x = x;
                 out.y = top + float(ascent - TTF_FontAscent(s.font));
                 out.w = float(tex->w);
@@ -261,6 +328,7 @@ TextBlock TextRenderer::Layout(const std::vector<TextRun>& runs, const TextStyle
                             : 0;
                 if (const Texture* ot = o ? TextTexture(style.font, s.px, o, p.text) : nullptr) {
                     out.outline = ot->id;
+                    std::copy_n(ot->uv, 4, out.outlineUv);
                     out.outlineX = out.x - float(o);
                     out.outlineY = out.y - float(o);
                     out.outlineW = float(ot->w);
@@ -286,8 +354,9 @@ void TextRenderer::EndFrame() {
             if (f) TTF_CloseFont(f);
         fonts_.clear();
     }
+    // Atlas pieces just leave their place; it is taken again when the atlas starts over.
     EvictUnused(textures_, frame_, kKeepFrames, [](auto& t) {
-        if (t.id) glDeleteTextures(1, &t.id);
+        if (t.id && t.own) glDeleteTextures(1, &t.id);
     });
 }
 

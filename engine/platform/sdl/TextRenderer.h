@@ -20,12 +20,15 @@ namespace engine::gl {
 
 // A piece of text in one colour and size, placed in the block's pixels (x right, y down
 // from the block's top left).
+// `uv` is the piece's part of its texture: left, top, right, bottom.
 struct PlacedText {
     GLuint texture = 0;
     float x = 0, y = 0, w = 0, h = 0;
+    float uv[4] = {0, 0, 1, 1};
     Color color;
     GLuint outline = 0;  // drawn under the face when the font has an outline
     float outlineX = 0, outlineY = 0, outlineW = 0, outlineH = 0;
+    float outlineUv[4] = {0, 0, 1, 1};
     Color outlineColor;
 };
 
@@ -66,13 +69,25 @@ class TextRenderer {
     TTF_Font* Font(const FontAsset* asset, int pixelSize, int outline = 0);
 
     std::size_t cachedTextures() const { return textures_.size(); }
+    // The texture most pieces share (0 before the first), and a point of it that is plain
+    // white, so untextured quads can go in the same draw as text.
+    GLuint atlas() const { return atlas_; }
+    float whiteU() const { return 2.0f / float(kAtlasSize); }
+    float whiteV() const { return 2.0f / float(kAtlasSize); }
 
   private:
     struct Texture {
         GLuint id = 0;
         int w = 0, h = 0;
+        float uv[4] = {0, 0, 1, 1};
+        bool own = true;  // a texture of its own, not a part of the atlas
         std::uint64_t lastUsed = 0;
     };
+    static constexpr int kAtlasSize = 2048;
+    // A place in the atlas for w × h pixels (shelves, left to right, top to bottom); false
+    // when it is full or the piece too big.
+    bool Pack(int w, int h, int& x, int& y);
+    void StartAtlas();
     const Texture* TextTexture(const FontAsset* asset, int px, int outline,
                                const std::string& text);
     float Width(TTF_Font* f, const std::string& text);
@@ -83,6 +98,8 @@ class TextRenderer {
     std::unordered_map<std::string, std::string> resolved_;
     std::unordered_map<std::string, Texture> textures_;
     std::uint64_t frame_ = 0;
+    GLuint atlas_ = 0;
+    int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };
 
 }  // namespace engine::gl

@@ -5,21 +5,34 @@
 
 extern "C" {
 
-engine::Platform* engine_window_open(std::string& error) {
-    return engine::SdlPlatform::Create({}, error).release();
+engine::Platform* engine_window_open(const engine::WindowRequest& request, std::string& error) {
+    engine::SdlWindowOptions options;
+    options.virtualClock = request.virtualClock;
+    auto window = engine::SdlPlatform::Create(options, error);
+    if (!window) return nullptr;
+    for (const auto& [frame, path] : request.screenshotsAt) window->ScreenshotAt(frame, path);
+    return window.release();
 }
 
-bool engine_window_screenshot(const engine::Platform& platform, const std::string& path,
-                              std::string& error) {
+bool engine_window_screenshots(const engine::Platform& platform, const std::string& lastFrame,
+                               std::vector<std::string>& lines) {
     const auto* window = dynamic_cast<const engine::SdlPlatform*>(&platform);
     if (!window) {
-        error = "not a window";
+        lines.push_back("no screenshot: not a window");
         return false;
     }
-    return window->SaveScreenshot(path, error);
+    bool ok = window->ScreenshotReport(lines);
+    if (lastFrame.empty()) return ok;
+    std::string error;
+    if (window->SaveScreenshot(lastFrame, error)) {
+        lines.push_back("screenshot written to " + lastFrame);
+        return ok;
+    }
+    lines.push_back("no screenshot: " + error);
+    return false;
 }
 }
 
 // Checked here, where both sides are seen: the loader casts the looked-up symbols to these.
 static_assert(std::is_same_v<decltype(&engine_window_open), engine::WindowOpenFn>);
-static_assert(std::is_same_v<decltype(&engine_window_screenshot), engine::WindowScreenshotFn>);
+static_assert(std::is_same_v<decltype(&engine_window_screenshots), engine::WindowScreenshotsFn>);

@@ -62,6 +62,17 @@ TEST_F(SdlInputTest, PointerIsInPixelsFromTheBottomLeft) {
     EXPECT_FALSE(f.primaryHeld);
 }
 
+TEST_F(SdlInputTest, ALetterboxedGameCountsFromItsOwnCorner) {
+    // The game shown 100 pixels in from the left and 40 up from the bottom.
+    in.SetViewOrigin(100, 40);
+    in.Handle(Mouse(SDL_MOUSEMOTION, 60, 20));
+    EXPECT_EQ(Next(in).pointer, (Vector2{20.0f, 880.0f}));
+    in.Handle(FingerEvent(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
+    InputFrame f = Next(in);
+    ASSERT_EQ(f.fingers.size(), 1u);
+    EXPECT_EQ(f.fingers[0].position, (Vector2{170.0f, 440.0f}));
+}
+
 TEST_F(SdlInputTest, AClickWithinOneFrameIsHeldForThatFrameThenReleased) {
     Input::Reset();
     in.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 135, 240));

@@ -7,7 +7,10 @@
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
@@ -169,6 +172,32 @@ TEST_F(WindowTest, LightingFogAndEmissionShadeTheSurface) {
         RunFrames(wd, *platform, 2);
         ExpectNear(At(platform->ReadFrame(), 0.5f, 0.5f), c.want);
     }
+}
+
+TEST_F(WindowTest, SharedMeshesDrawTogetherEachWithItsOwnColourAndTexture) {
+    AddCamera({0, 0, -5}, {0, 0, 0, 0});
+    AddSun();
+    // Three boxes of one mesh: plain red, plain green, and white under a blue texture.
+    auto mesh = Mesh::Box();
+    Texture2D tex(1, 1);
+    tex.SetPixel(0, 0, Color::blue());
+    tex.Apply();
+    const Vector3 at[3] = {{-1.2f, 0, 0}, {0, 0, 0}, {1.2f, 0, 0}};
+    const Color colour[3] = {Color::red(), Color::green(), Color::white()};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* go = world().CreateGameObject("Box");
+        go->transform().SetPosition(at[i]);
+        go->AddComponent<MeshFilter>()->sharedMesh = mesh.get();
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->material().SetColor(colour[i]);
+        if (i == 2) r->material().SetMainTexture(&tex);
+    }
+    RgbImage frame = Run();
+    const float dx = 1.2f * float(frame.height) / (2.0f * std::tan(30.0f * 3.14159265f / 180.0f)) /
+                     4.5f / float(frame.width);  // 1.2 units at the boxes' front face
+    ExpectNear(At(frame, 0.5f - dx, 0.5f), {255, 0, 0});
+    ExpectNear(At(frame, 0.5f, 0.5f), {0, 255, 0});
+    ExpectNear(At(frame, 0.5f + dx, 0.5f), {0, 0, 255});
 }
 
 TEST_F(WindowTest, TheLiveVirtualCameraDrivesTheCamera) {
@@ -335,6 +364,75 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunAndMinimisingPauses) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_EQ(RunFrames(world(), *platform, 10), 0u);
+}
+
+TEST(LetterboxTest, TheGameKeepsItsShapeCentredInAnyWindow) {
+    using V = SdlPlatform::ViewRect;
+    struct Case {
+        const char* name;
+        int w, h;
+        V want;
+    };
+    const Case cases[] = {
+        {"its own shape fills the window", 540, 960, {0, 0, 540, 960}},
+        {"wider: bars left and right", 1000, 960, {230, 0, 540, 960}},
+        {"taller: bars above and below", 540, 1200, {0, 120, 540, 960}},
+        {"landscape", 1920, 1080, {656, 0, 608, 1080}},
+        {"a sliver still shows a pixel", 1, 900, {0, 449, 1, 2}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SdlPlatform::Letterbox(c.w, c.h, 540.0f / 960.0f), c.want) << c.name;
+}
+
+TEST_F(WindowTest, LosingFocusPausesUntilItComesBackAndTheFrameDoesNotCountTheTimeAway) {
+    PauseWatcher* watcher = world().CreateGameObject("Watcher")->AddComponent<PauseWatcher>();
+    RunFrames(world(), *platform, 2);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    // Focus comes back half a second later, from another thread as a desktop would send it.
+    std::thread back([] {
+        SDL_Delay(500);
+        SDL_Event g{};
+        g.type = SDL_WINDOWEVENT;
+        g.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&g);
+    });
+    const double before = world().realTime();
+    RunFrames(world(), *platform, 1);
+    back.join();
+    EXPECT_EQ(watcher->seen, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
+    EXPECT_LT(world().realTime() - before, 0.25) << "the time away is not a frame's time";
+}
+
+TEST_F(WindowTest, AVirtualClockRunStepsByTheFrameRateAndIgnoresTheDesktop) {
+    platform.reset();
+    std::string error;
+    SdlWindowOptions o;
+    o.hidden = true;
+    o.virtualClock = true;
+    platform = SdlPlatform::Create(o, error);
+    ASSERT_TRUE(platform) << error;
+    PauseWatcher* watcher = world().CreateGameObject("Watcher")->AddComponent<PauseWatcher>();
+    AddCamera({0, 0, -5}, {1, 0, 0, 0});
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    testing::TempDir dir;
+    platform->ScreenshotAt(3, dir.path() + "/three.png");
+    platform->ScreenshotAt(50, dir.path() + "/fifty.png");
+    EXPECT_EQ(RunFrames(world(), *platform, 4), 4u);
+    EXPECT_TRUE(watcher->seen.empty());
+    EXPECT_NEAR(world().gameTime(), 4.0 / 60.0, 1e-9);
+    std::vector<std::string> lines;
+    EXPECT_FALSE(platform->ScreenshotReport(lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "screenshot written to " + dir.path() + "/three.png (frame 3)",
+                         "no screenshot " + dir.path() +
+                             "/fifty.png (frame 50): the run ended before it"}));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/three.png"));
 }
 
 TEST_F(WindowTest, FramesArePacedToTheTargetRate) {

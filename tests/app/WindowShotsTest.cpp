@@ -1,0 +1,273 @@
+// The game in its window under Xvfb: a seeded, scripted run with screenshots at fixed frames
+// (start screen, mid-level, final sequence, end screen), checked from the pixels for what a
+// player must see. Colours come from the shipped scene's materials, so tweaks to the look
+// do not break it. Skipped when xvfb-run or the runner's window back end is missing.
+#include <gtest/gtest.h>
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/support/EngineTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr int kFrameRate = 30;  // the main scene's game manager asks for it
+constexpr int kStartFrame = 30, kMidFrame = 600;
+constexpr int kScanFrom = 900, kScanTo = 2700, kScanStep = 15;
+
+struct Rgb {
+    float r, g, b;
+};
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;  // RGB, top row first
+    bool ok() const { return !px.empty(); }
+    Rgb At(int x, int y) const {
+        const unsigned char* p = &px[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3];
+        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
+    }
+};
+
+Picture Load(const std::string& path) {
+    Picture p;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 3);
+    if (!data) return p;
+    p.px.assign(data, data + std::size_t(p.w) * std::size_t(p.h) * 3);
+    stbi_image_free(data);
+    return p;
+}
+
+// A region as fractions of the picture, from its top left.
+struct Region {
+    float x0, y0, x1, y1;
+};
+
+// Fraction of the region's pixels that pass `test`.
+double Share(const Picture& p, Region r, const std::function<bool(Rgb)>& test) {
+    int hit = 0, all = 0;
+    for (int y = int(r.y0 * float(p.h)); y < int(r.y1 * float(p.h)); ++y)
+        for (int x = int(r.x0 * float(p.w)); x < int(r.x1 * float(p.w)); ++x, ++all)
+            hit += test(p.At(x, y)) ? 1 : 0;
+    return all ? double(hit) / all : 0.0;
+}
+
+double MeanLight(const Picture& p, Region r) {
+    double sum = 0;
+    int all = 0;
+    for (int y = int(r.y0 * float(p.h)); y < int(r.y1 * float(p.h)); ++y)
+        for (int x = int(r.x0 * float(p.w)); x < int(r.x1 * float(p.w)); ++x, ++all) {
+            Rgb c = p.At(x, y);
+            sum += 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+        }
+    return all ? sum / all : 0.0;
+}
+
+// A surface of albedo `want` as lighting leaves it: the same chromaticity, brighter or
+// darker within what the sun, ambient light and shading make of it.
+bool LooksLike(Rgb got, Rgb want) {
+    const float gs = got.r + got.g + got.b, ws = want.r + want.g + want.b;
+    if (gs < 0.05f || ws < 0.05f) return false;
+    const float k = gs / ws;
+    if (k < 0.45f || k > 1.6f) return false;
+    return std::fabs(got.r / gs - want.r / ws) < 0.035f &&
+           std::fabs(got.g / gs - want.g / ws) < 0.035f;
+}
+
+bool LooksLikeAny(Rgb got, const std::vector<Rgb>& wants) {
+    return std::any_of(wants.begin(), wants.end(), [&](Rgb w) { return LooksLike(got, w); });
+}
+
+// Share of pixels that differ clearly between two pictures of the same size.
+double Changed(const Picture& a, const Picture& b) {
+    if (a.w != b.w || a.h != b.h) return 1.0;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 2 < a.px.size(); i += 3)
+        n += std::abs(a.px[i] - b.px[i]) + std::abs(a.px[i + 1] - b.px[i + 1]) +
+                         std::abs(a.px[i + 2] - b.px[i + 2]) >
+                     24
+                 ? 1
+                 : 0;
+    return double(n) / double(a.px.size() / 3);
+}
+
+// Spread of the picture's brightness: a blank picture has none.
+double Spread(const Picture& p) {
+    const double mean = MeanLight(p, {0, 0, 1, 1});
+    double var = 0;
+    for (int y = 0; y < p.h; y += 2)
+        for (int x = 0; x < p.w; x += 2) {
+            Rgb c = p.At(x, y);
+            const double l = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b - mean;
+            var += l * l;
+        }
+    return std::sqrt(var / (double(p.w / 2) * double(p.h / 2)));
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The shipped scene's material colours by asset name.
+Rgb MaterialColour(const json& scene, const std::string& name) {
+    for (const json& a : scene["assets"])
+        if (a.value("name", "") == name && a.value("type", "") == "engine.Material")
+            for (const json& c : a["fields"]["colors"])
+                if (c["name"] == "_Color")
+                    return {c["value"][0].get<float>(), c["value"][1].get<float>(),
+                            c["value"][2].get<float>()};
+    ADD_FAILURE() << "no material " << name << " in the main scene";
+    return {0, 0, 0};
+}
+
+// The material of the first renderer of `obj`.
+std::string MaterialOf(const json& obj) {
+    for (const json& c : obj.value("components", json::array()))
+        if (c.contains("fields") && c["fields"].contains("sharedMaterial"))
+            return c["fields"]["sharedMaterial"].value("asset", "");
+    return {};
+}
+
+// Every part's colour under the creature's rig: what the creature is made of.
+void PartColours(const json& scene, const json& obj, std::vector<Rgb>& out) {
+    for (const json& c : obj.value("components", json::array()))
+        if (c.value("type", "") == "game.Part") {
+            if (std::string m = MaterialOf(obj); !m.empty())
+                out.push_back(MaterialColour(scene, m));
+            break;
+        }
+    for (const json& child : obj.value("children", json::array())) PartColours(scene, child, out);
+}
+
+const json* Named(const json& scene, const std::string& name) {
+    for (const json& o : scene["objects"])
+        if (o.value("name", "") == name) return &o;
+    return nullptr;
+}
+
+bool HaveWindow() {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) return false;
+    return true;
+}
+
+TEST(WindowShotsTest, AScriptedRunShowsTheScreensTheRoadTheCreatureAndTheDarkening) {
+    if (!HaveWindow()) GTEST_SKIP() << "xvfb-run is not installed: no display to take screenshots";
+    const std::string help = std::string(RUNNER_PATH) + " --help";
+    {
+        FILE* pipe = popen(help.c_str(), "r");
+        std::string text;
+        char buf[512];
+        while (pipe && fgets(buf, sizeof buf, pipe)) text += buf;
+        if (pipe) pclose(pipe);
+        if (text.find("--screenshot-at") == std::string::npos)
+            GTEST_SKIP() << "the runner has no --screenshot-at";
+    }
+    const json scene = json::parse(Read(std::string(CONTENT_DIR) + "/scenes/main.json"));
+    const json* path = Named(scene, "Path");
+    const json* rig = Named(scene, "Rig");
+    ASSERT_TRUE(path && rig) << "the main scene has no Path or Rig";
+    const Rgb road = MaterialColour(scene, MaterialOf(*path));
+    std::vector<Rgb> parts, creature;
+    PartColours(scene, *rig, parts);
+    // Parts that the road, the ground or the sky could pass for prove nothing.
+    std::vector<Rgb> scenery{road};
+    if (const json* ground = Named(scene, "Ground"))
+        scenery.push_back(MaterialColour(scene, MaterialOf(*ground)));
+    for (const json& o : scene["objects"])
+        for (const json& c : o.value("components", json::array()))
+            if (c.value("type", "") == "engine.Camera" && c["fields"].contains("backgroundColor")) {
+                const json& b = c["fields"]["backgroundColor"];
+                scenery.push_back({b[0].get<float>(), b[1].get<float>(), b[2].get<float>()});
+            }
+    for (Rgb c : parts)
+        if (!LooksLikeAny(c, scenery)) creature.push_back(c);
+    ASSERT_FALSE(creature.empty()) << "every part looks like the scenery";
+
+    engine::testing::TempDir dir;
+    // Tap to start, then slow drags from side to side, as a finger steers.
+    json script = json::array({{{"frame", 45}, {"tap", {135, 200}}}});
+    const int xs[] = {135, 75, 195, 135, 100, 170};
+    for (int f = 60, i = 0; f < kScanTo; f += 60, ++i)
+        script.push_back(
+            {{"frame", f}, {"drag", {{xs[i % 6], 200}, {xs[(i + 1) % 6], 200}}}, {"frames", 60}});
+    std::ofstream(dir.path() + "/script.json") << script.dump();
+
+    auto shot = [&](int frame) { return dir.path() + "/f" + std::to_string(frame) + ".png"; };
+    std::string cmd = "xvfb-run -a -s '-screen 0 270x480x24' " + std::string(RUNNER_PATH) +
+                      " --seed 11 --now '2026-01-01 10:00:00' --frames " + std::to_string(kScanTo) +
+                      " --data-dir " + dir.path() + "/data --input " + dir.path() + "/script.json";
+    std::vector<int> frames{kStartFrame, kMidFrame};
+    for (int f = kScanFrom; f <= kScanTo; f += kScanStep) frames.push_back(f);
+    for (int f : frames) cmd += " --screenshot-at " + std::to_string(f) + ":" + shot(f);
+    cmd += " >" + dir.path() + "/out.txt 2>" + dir.path() + "/err.txt";
+    const int raw = std::system(cmd.c_str());
+    const std::string err = Read(dir.path() + "/err.txt");
+    if (err.find("running headless") != std::string::npos)
+        GTEST_SKIP() << "the window back end does not start here: " << err.substr(0, 300);
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
+        << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
+
+    // The level's outcome, from the run's own service records.
+    double outcome = -1;
+    std::istringstream records(Read(dir.path() + "/data/analytics.jsonl"));
+    for (std::string line; outcome < 0 && std::getline(records, line);) {
+        json r = json::parse(line);
+        if (r.value("service", "") != "progressionAnalytics") continue;
+        const std::string status = r["arguments"].value("status", "");
+        if (status == "Failed" || status == "Completed") outcome = r["unscaledTime"].get<double>();
+    }
+    ASSERT_GE(outcome, 0) << "the level did not end within " << kScanTo << " frames";
+    const int outcomeFrame = int(outcome * kFrameRate);
+    int finalFrame = kScanFrom, endFrame = -1;
+    for (int f = kScanFrom; f <= kScanTo; f += kScanStep) {
+        if (f <= outcomeFrame - 5) finalFrame = f;
+        if (endFrame < 0 && f >= outcomeFrame + 75) endFrame = f;
+    }
+    ASSERT_GT(endFrame, 0) << "the run stopped before the end screen";
+
+    // The four pictures stay beside the test for a person to look at.
+    fs::create_directories("window-shots");
+    const std::pair<const char*, int> kept[] = {
+        {"start", kStartFrame}, {"mid", kMidFrame}, {"final", finalFrame}, {"end", endFrame}};
+    for (auto [name, frame] : kept)
+        fs::copy_file(shot(frame), std::string("window-shots/") + name + ".png",
+                      fs::copy_options::overwrite_existing);
+    const Picture start = Load(shot(kStartFrame)), mid = Load(shot(kMidFrame)),
+                  fin = Load(shot(finalFrame)), end = Load(shot(endFrame));
+    ASSERT_TRUE(start.ok() && mid.ok() && fin.ok() && end.ok());
+    EXPECT_GT(start.h, start.w) << "portrait";
+    EXPECT_EQ(start.w, 270);
+
+    // Not blank, not frozen.
+    for (const Picture* p : {&start, &mid, &fin, &end}) EXPECT_GT(Spread(*p), 0.05);
+    EXPECT_GT(Changed(start, mid), 0.05);
+    EXPECT_GT(Changed(mid, fin), 0.05);
+    EXPECT_GT(Changed(fin, end), 0.05);
+
+    // Mid-level: the road under and ahead of the creature, the creature on it.
+    const Region below{0.3f, 0.8f, 0.7f, 0.97f}, creatureZone{0.1f, 0.45f, 0.9f, 0.85f};
+    EXPECT_GT(Share(mid, below, [&](Rgb c) { return LooksLike(c, road); }), 0.4);
+    EXPECT_GT(Share(mid, creatureZone, [&](Rgb c) { return LooksLikeAny(c, creature); }), 0.01);
+    // The final sequence darkens the world.
+    const Region world{0, 0.15f, 1, 0.95f};
+    EXPECT_LT(MeanLight(fin, world), 0.75 * MeanLight(mid, world))
+        << "final frame " << finalFrame << ", outcome at frame " << outcomeFrame;
+}
+
+}  // namespace
