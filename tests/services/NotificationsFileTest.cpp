@@ -54,7 +54,9 @@ TEST_P(NotificationsFileTest, StartsSendsAndMovesRemindersWithoutReusingAnId) {
         withId += r["id"] == id;
     }
     EXPECT_EQ(withId, 1);
-    EXPECT_EQ(file["channels"].size(), 1u);
+    int registered = 0;
+    for (const auto& c : file["channels"]) registered += c["id"] == "default_channel";
+    EXPECT_EQ(registered, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
