@@ -141,7 +141,7 @@ class RenderSystem final : public WorldSystem {
     static constexpr SystemPhase kPhase = SystemPhase::LateUpdate;
     static constexpr int kOrder = 10;  // before the UI: the world is drawn under it
 
-    explicit RenderSystem(World& w) : world_(w) {}
+    explicit RenderSystem(World&) {}
 
     void LateUpdate() override;
     void OnSceneUnloaded() override { RenderSettings::Reset(); }
@@ -177,7 +177,6 @@ class RenderSystem final : public WorldSystem {
             if (y == x) return;
         list.push_back(x);
     }
-    World& world_;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<VirtualCamera*> vcams_;

@@ -1,8 +1,10 @@
 // The desktop notifications back end and the wall clock.
 #include "services/sdk/Notifications.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
@@ -21,6 +23,33 @@ std::function<std::time_t()>& Clock() {
 
 using Json = nlohmann::ordered_json;
 
+// A member of the JSON type the back end writes, or `fallback` (the file may have been
+// edited or damaged: a value of another type must not stop the game).
+bool BoolMember(const Json& o, const char* key, bool fallback) {
+    auto it = o.find(key);
+    return it != o.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+long long IntegerMember(const Json& o, const char* key, long long fallback) {
+    auto it = o.find(key);
+    return it != o.end() && it->is_number_integer() ? it->get<long long>() : fallback;
+}
+std::string TextMember(const Json& o, const char* key) {
+    auto it = o.find(key);
+    return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Keeps the entries of a list that are objects, saying once what was left out.
+void KeepObjects(Json& list, const char* what) {
+    Json kept = Json::array();
+    for (auto& e : list)
+        if (e.is_object()) kept.push_back(std::move(e));
+    if (kept.size() != list.size())
+        engine::Debug::LogWarning(
+            "notifications.json: " + std::to_string(list.size() - kept.size()) + " " + what +
+            " that are not objects were left out");
+    list = std::move(kept);
+}
+
 Json Load() {
     Json d;
     std::ifstream in(DesktopNotificationService::FilePath());
@@ -35,8 +64,23 @@ Json Load() {
     }
     if (!d.is_object()) d = Json::object();
     if (!d.contains("channels") || !d["channels"].is_array()) d["channels"] = Json::array();
-    if (!d.contains("nextId") || !d["nextId"].is_number_integer()) d["nextId"] = 1;
     if (!d.contains("reminders") || !d["reminders"].is_array()) d["reminders"] = Json::array();
+    KeepObjects(d["channels"], "channels");
+    KeepObjects(d["reminders"], "reminders");
+    // The next id must be one an int holds with room for the one after it; otherwise it
+    // follows the largest id in use, so that none is reused.
+    const long long next = IntegerMember(d, "nextId", 0);
+    if (next < 1 || next >= std::numeric_limits<int>::max()) {
+        long long largest = 0;
+        for (const auto& r : d["reminders"]) largest = std::max(largest, IntegerMember(r, "id", 0));
+        const bool fits = largest < std::numeric_limits<int>::max() - 1;
+        if (d.contains("nextId"))
+            engine::Debug::LogWarning("notifications.json: the next id " + d["nextId"].dump() +
+                                      " is not usable; " +
+                                      (fits ? "it follows the largest id in use"
+                                            : "every id is taken, so ids start again at 1"));
+        d["nextId"] = fits ? largest + 1 : 1;
+    }
     return d;
 }
 
@@ -101,11 +145,11 @@ DesktopNotificationService::DesktopNotificationService() {
     const long long now = WallClockNow();
     bool changed = false;
     for (auto& r : d["reminders"]) {
-        if (r.value("delivered", false) || r.value("fireTime", 0LL) > now) continue;
+        if (BoolMember(r, "delivered", false) || IntegerMember(r, "fireTime", 0) > now) continue;
         r["delivered"] = true;
         changed = true;
-        engine::Debug::Log("Reminder delivered: " + r.value("title", std::string()) + " (id " +
-                           std::to_string(r.value("id", 0)) + ")");
+        engine::Debug::Log("Reminder delivered: " + TextMember(r, "title") + " (id " +
+                           std::to_string(IntegerMember(r, "id", 0)) + ")");
     }
     if (changed) Store(d);
 }
@@ -123,7 +167,7 @@ void DesktopNotificationService::RegisterChannel(const NotificationChannel& c) {
                {"importance", c.importance}};
     bool found = false;
     for (auto& e : d["channels"])
-        if (e.value("id", std::string()) == c.id) e = ch, found = true;
+        if (TextMember(e, "id") == c.id) e = ch, found = true;
     if (!found) d["channels"].push_back(ch);
     Store(d);
 }
@@ -150,7 +194,7 @@ void DesktopNotificationService::UpdateScheduledNotification(int id, const Notif
             {"id", id}, {"title", n.title}, {"fireTime", static_cast<long long>(n.fireTime)}});
     Json d = Load();
     for (auto& r : d["reminders"]) {
-        if (r.value("id", -1) != id) continue;
+        if (IntegerMember(r, "id", -1) != id) continue;
         r = Reminder(id, n, channelId);
         Store(d);
         return;
@@ -158,7 +202,8 @@ void DesktopNotificationService::UpdateScheduledNotification(int id, const Notif
     engine::Debug::LogWarning("Notification " + std::to_string(id) +
                               " was not scheduled; added under that id");
     d["reminders"].push_back(Reminder(id, n, channelId));
-    if (d["nextId"].get<int>() <= id) d["nextId"] = id + 1;  // never reused
+    if (d["nextId"].get<long long>() <= id)
+        d["nextId"] = static_cast<long long>(id) + 1;  // never reused
     Store(d);
 }
 

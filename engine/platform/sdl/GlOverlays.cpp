@@ -58,6 +58,7 @@ void GlRenderer::DrawScreenOverlays(World& world, int width, int height) {
         text(card->title, w * 0.5f, h * 0.58f, w * 0.075f, w * 0.8f, card->textColor);
         text(card->countdown, w * 0.5f, h * 0.42f, w * 0.055f, w * 0.8f, card->textColor);
     }
+    FlushFlat();  // the flat pieces are batched; nothing else comes after them to send them
     glDisable(GL_BLEND);
 }
 

@@ -1,5 +1,6 @@
 // std::source_location for clang before 15 on libstdc++, whose <source_location> relies on a
-// builtin those compilers lack. Force-included into the fuzz build, where clang is required.
+// builtin those compilers lack. Force-included into every C++ file such a compiler builds
+// (the top-level CMakeLists.txt).
 #pragma once
 
 #include <version>
