@@ -85,7 +85,7 @@ Json Load() {
 }
 
 // The file whose write failed last: reported once, until a write works again.
-std::string& FailingPath() {
+std::string& FailingNotificationsPath() {
     static std::string path;
     return path;
 }
@@ -98,12 +98,12 @@ void Store(const Json& d) {
     const engine::AtomicWriteResult r =
         engine::WriteFileAtomically(path, text.data(), text.size(), 0644);
     if (r.ok) {
-        if (FailingPath() == path) engine::Debug::Log(path + " written again");
-        FailingPath().clear();
+        if (FailingNotificationsPath() == path) engine::Debug::Log(path + " written again");
+        FailingNotificationsPath().clear();
         return;
     }
-    if (FailingPath() == path) return;
-    FailingPath() = path;
+    if (FailingNotificationsPath() == path) return;
+    FailingNotificationsPath() = path;
     engine::Debug::LogError("Could not write " + path + ": " + r.error +
                             "; the next change tries again, and this is not logged again until "
                             "one is written");

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-struct Outcome {
+struct RunResult {
     int status;
     std::string out, err;
 };
@@ -30,7 +30,7 @@ class RunnerRecordTest : public ::testing::Test {
     std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
 
     // A headless run in a fresh data directory of its own.
-    Outcome Runner(const std::string& data, const std::string& args) const {
+    RunResult Runner(const std::string& data, const std::string& args) const {
         fs::create_directories(Path(data));
         const std::string cmd = std::string(RUNNER_PATH) + " --headless --data-dir " + Path(data) +
                                 " " + args + " >" + Path(data + ".out") + " 2>" +
@@ -54,8 +54,8 @@ class RunnerRecordTest : public ::testing::Test {
             if (line.find(Path(data)) == std::string::npos) out += line + "\n";
         return out;
     }
-    void ExpectSameRun(const std::string& a, const Outcome& ra, const std::string& b,
-                       const Outcome& rb) const {
+    void ExpectSameRun(const std::string& a, const RunResult& ra, const std::string& b,
+                       const RunResult& rb) const {
         const std::string analytics = Read(Path(a + "/analytics.jsonl"));
         EXPECT_FALSE(analytics.empty());
         EXPECT_EQ(Unmarked(analytics, a), Unmarked(Read(Path(b + "/analytics.jsonl")), b));
@@ -68,7 +68,7 @@ class RunnerRecordTest : public ::testing::Test {
 
 TEST_F(RunnerRecordTest, ABotRunAcrossAReloadReplaysFromItsRecording) {
     const std::string run = "--seed 11 --frames 4000" + std::string(kNow);
-    const Outcome a = Runner(
+    const RunResult a = Runner(
         "a", run + " --record " + Path("a.rec.json") + " --dump-level " + Path("a.level.json"));
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_NE(a.err.find("runner: input of 4000 frames recorded to " + Path("a.rec.json")),
@@ -92,7 +92,7 @@ TEST_F(RunnerRecordTest, ABotRunAcrossAReloadReplaysFromItsRecording) {
     EXPECT_GT(last, 3000u) << "frames count on across the reload";
     EXPECT_GT(holds, 100u) << "the bot's steering";
 
-    const Outcome b = Runner("b", run + " --input " + Path("a.rec.json") + " --record " +
+    const RunResult b = Runner("b", run + " --input " + Path("a.rec.json") + " --record " +
                                       Path("b.rec.json") + " --dump-level " + Path("b.level.json"));
     ASSERT_EQ(b.status, 0) << b.err;
     ExpectSameRun("a", a, "b", b);
@@ -100,7 +100,7 @@ TEST_F(RunnerRecordTest, ABotRunAcrossAReloadReplaysFromItsRecording) {
         << "the replay received what the run received";
 
     // Without the recorded input the same seed plays another run.
-    const Outcome idle = Runner("c", run + " --no-bot --dump-level " + Path("c.level.json"));
+    const RunResult idle = Runner("c", run + " --no-bot --dump-level " + Path("c.level.json"));
     ASSERT_EQ(idle.status, 0) << idle.err;
     EXPECT_NE(Unmarked(Read(Path("c/analytics.jsonl")), "c"), Unmarked(analytics, "a"));
 }
@@ -116,7 +116,7 @@ TEST_F(RunnerRecordTest, FrameLengthsThatVaryAreRecordedAndPlayedBack) {
         ])";
     }
     const std::string run = "--seed 5 --frames 400" + std::string(kNow);
-    const Outcome a = Runner("a", run + " --input " + Path("window.json") + " --record " +
+    const RunResult a = Runner("a", run + " --input " + Path("window.json") + " --record " +
                                       Path("a.rec.json") + " --dump-level " + Path("a.level.json"));
     ASSERT_EQ(a.status, 0) << a.err;
     Json steps = Json::array();
@@ -125,14 +125,14 @@ TEST_F(RunnerRecordTest, FrameLengthsThatVaryAreRecordedAndPlayedBack) {
     EXPECT_EQ(steps, Json::parse(R"([{"frame": 1, "step": 0.0125, "frames": 150},
                                      {"frame": 151, "step": 0.071, "frames": 20}])"));
 
-    const Outcome b = Runner(
+    const RunResult b = Runner(
         "b", run + " --input " + Path("a.rec.json") + " --dump-level " + Path("b.level.json"));
     ASSERT_EQ(b.status, 0) << b.err;
     ExpectSameRun("a", a, "b", b);
 
     // Played at the virtual clock's steps instead, the run takes another game time.
     std::ofstream(Path("steady.json")) << R"([{"frame": 45, "tap": [540, 768]}])";
-    const Outcome steady = Runner("c", run + " --input " + Path("steady.json"));
+    const RunResult steady = Runner("c", run + " --input " + Path("steady.json"));
     ASSERT_EQ(steady.status, 0) << steady.err;
     EXPECT_NE(steady.out, a.out);
 }
@@ -158,7 +158,7 @@ TEST_F(RunnerRecordTest, AWindowRunReplaysHeadlessAtItsFrameLengthsAndScreenSize
     for (const Json& e : rec) steps += e.contains("step") ? e.value("frames", 1) : 0;
     EXPECT_GT(steps, 100u) << "a window's frames last what the clock says";
 
-    const Outcome b = Runner("b", run + " --input " + Path("a.rec.json") + " --record " +
+    const RunResult b = Runner("b", run + " --input " + Path("a.rec.json") + " --record " +
                                       Path("b.rec.json") + " --dump-level " + Path("b.level.json"));
     ASSERT_EQ(b.status, 0) << b.err;
     ExpectSameRun("a", {0, Read(Path("a.out")), ""}, "b", b);
@@ -189,7 +189,7 @@ TEST_F(RunnerRecordTest, OutputsThatCannotBeWrittenExitNonZeroWithTheReason) {
         {"--map", "runner: --map needs a value", 2},
     };
     for (const Case& c : cases) {
-        const Outcome o = Runner("data", c.args);
+        const RunResult o = Runner("data", c.args);
         EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.err;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args << "\n" << o.err;
     }

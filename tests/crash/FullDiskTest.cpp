@@ -50,13 +50,6 @@ struct Kind {
     bool appended = false;
 };
 
-DataSave SaveOf(long n) {
-    DataSave d;
-    d.intSave["gen_"] = static_cast<std::int32_t>(n);
-    d.stringSave["payload_"] = Payload(n);
-    return d;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;
     std::size_t at = 0;

@@ -105,13 +105,6 @@ long SaveGeneration() {
     }
 }
 
-DataSave SaveOf(long n) {
-    DataSave d;
-    d.intSave["gen_"] = static_cast<std::int32_t>(n);
-    d.stringSave["payload_"] = Payload(n);
-    return d;
-}
-
 TEST_F(KillTest, SaveFileThroughTheSaveLibrary) {
     KillWholeFileWriter(
         "save.dat (save library)", Saver::filePath(), 20000, [](long n) { Saver::Save(SaveOf(n)); },

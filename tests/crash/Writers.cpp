@@ -74,6 +74,13 @@ std::string Payload(long n, std::size_t most) {
     return s;
 }
 
+com::Tolvi::Saver::DataSave SaveOf(long n) {
+    com::Tolvi::Saver::DataSave d;
+    d.intSave["gen_"] = static_cast<std::int32_t>(n);
+    d.stringSave["payload_"] = Payload(n);
+    return d;
+}
+
 int Kills() {
     const char* n = std::getenv("CRASH_KILLS");
     return n ? std::max(1, std::atoi(n)) : 30;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tolvi/saver/DataSave.h"
+
 namespace crashtest {
 
 // Written by the child, read by the parent after the child stopped.
@@ -37,6 +39,9 @@ int Reap(pid_t pid);
 // The text generation `n` carries: its length and letters follow from n, so a file that
 // holds part of one generation and part of another never reads as whole.
 std::string Payload(long n, std::size_t most = 3000);
+
+// The save store of generation `n`: its number and its Payload.
+com::Tolvi::Saver::DataSave SaveOf(long n);
 
 // How many kills each kind of file takes: CRASH_KILLS, or a few dozen for CI.
 int Kills();

@@ -15,7 +15,7 @@ namespace engine {
 namespace {
 
 // What each frame's input looked like to the game.
-class InputProbe : public Behaviour {
+class CapturedInputProbe : public Behaviour {
   public:
     std::vector<std::string> seen;
     void Update() override {
@@ -38,14 +38,14 @@ class InputProbe : public Behaviour {
 class ScreenOverlayTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        probe = tw.world().CreateGameObject("Probe")->AddComponent<InputProbe>();
+        probe = tw.world().CreateGameObject("Probe")->AddComponent<CapturedInputProbe>();
         overlays = &tw.world().GetSystem<ScreenOverlays>();
     }
     void Finger(Vector2 at) { tw.next().fingers.push_back({0, at}); }
     std::string Last() const { return probe->seen.back(); }
 
     testing::TestWorld tw;
-    InputProbe* probe = nullptr;
+    CapturedInputProbe* probe = nullptr;
     ScreenOverlays* overlays = nullptr;
 };
 
