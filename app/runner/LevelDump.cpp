@@ -73,7 +73,7 @@ OJson ShortestNumber(double v) {
     return v;
 }
 
-std::optional<OJson> DescribeLevel(engine::World& world, std::uint64_t seed, std::string& error) {
+std::optional<BuiltLevel> FindBuiltLevel(engine::World& world, std::string& error) {
     auto* level = world.FindObjectOfType<game::LevelManager>(true);
     if (!level) {
         error = "the scene has no LevelManager";
@@ -84,6 +84,14 @@ std::optional<OJson> DescribeLevel(engine::World& world, std::uint64_t seed, std
         error = "the level was never built";
         return std::nullopt;
     }
+    return BuiltLevel{*level, *creator};
+}
+
+std::optional<OJson> DescribeLevel(engine::World& world, std::uint64_t seed, std::string& error) {
+    const std::optional<BuiltLevel> built = FindBuiltLevel(world, error);
+    if (!built) return std::nullopt;
+    game::LevelManager* level = &built->level;
+    game::PlatformCreator* creator = &built->creator;
     engine::SplineComputer* spline = creator->splineComputer.get();
 
     OJson out;

@@ -9,7 +9,20 @@
 
 #include "engine/core/World.h"
 
+namespace game {
+class LevelManager;
+class PlatformCreator;
+}  // namespace game
+
 namespace app {
+
+// The level manager of `world` and the creator of the level it built, or nothing (and
+// `error` says why) when the scene has none or built none: what the dump and the map read.
+struct BuiltLevel {
+    game::LevelManager& level;
+    game::PlatformCreator& creator;
+};
+std::optional<BuiltLevel> FindBuiltLevel(engine::World& world, std::string& error);
 
 // The level in `world` now, or nothing (and `error` says why) when no level was built.
 std::optional<nlohmann::ordered_json> DescribeLevel(engine::World& world, std::uint64_t seed,

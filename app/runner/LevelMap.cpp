@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "app/runner/LevelDump.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
@@ -247,16 +248,9 @@ LevelMap::Pixel LevelMap::PixelOf(Vector3 p) const {
 }
 
 std::optional<LevelMap> DrawLevelMap(engine::World& world, std::string& error) {
-    auto* level = world.FindObjectOfType<game::LevelManager>(true);
-    if (!level) {
-        error = "the scene has no LevelManager";
-        return std::nullopt;
-    }
-    game::PlatformCreator* creator = level->platformCreator.get();
-    if (level->levelIndex() < 0 || !creator) {
-        error = "the level was never built";
-        return std::nullopt;
-    }
+    const std::optional<BuiltLevel> built = FindBuiltLevel(world, error);
+    if (!built) return std::nullopt;
+    game::PlatformCreator* creator = &built->creator;
 
     // In drawing order: the road, the end stage's floor, its paths, zones and bystanders,
     // then the items on top.
