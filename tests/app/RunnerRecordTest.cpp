@@ -92,8 +92,9 @@ TEST_F(RunnerRecordTest, ABotRunAcrossAReloadReplaysFromItsRecording) {
     EXPECT_GT(last, 3000u) << "frames count on across the reload";
     EXPECT_GT(holds, 100u) << "the bot's steering";
 
-    const RunResult b = Runner("b", run + " --input " + Path("a.rec.json") + " --record " +
-                                      Path("b.rec.json") + " --dump-level " + Path("b.level.json"));
+    const RunResult b =
+        Runner("b", run + " --input " + Path("a.rec.json") + " --record " + Path("b.rec.json") +
+                        " --dump-level " + Path("b.level.json"));
     ASSERT_EQ(b.status, 0) << b.err;
     ExpectSameRun("a", a, "b", b);
     EXPECT_EQ(Read(Path("a.rec.json")), Read(Path("b.rec.json")))
@@ -116,8 +117,9 @@ TEST_F(RunnerRecordTest, FrameLengthsThatVaryAreRecordedAndPlayedBack) {
         ])";
     }
     const std::string run = "--seed 5 --frames 400" + std::string(kNow);
-    const RunResult a = Runner("a", run + " --input " + Path("window.json") + " --record " +
-                                      Path("a.rec.json") + " --dump-level " + Path("a.level.json"));
+    const RunResult a =
+        Runner("a", run + " --input " + Path("window.json") + " --record " + Path("a.rec.json") +
+                        " --dump-level " + Path("a.level.json"));
     ASSERT_EQ(a.status, 0) << a.err;
     Json steps = Json::array();
     for (const Json& e : Json::parse(Read(Path("a.rec.json"))))
@@ -158,8 +160,9 @@ TEST_F(RunnerRecordTest, AWindowRunReplaysHeadlessAtItsFrameLengthsAndScreenSize
     for (const Json& e : rec) steps += e.contains("step") ? e.value("frames", 1) : 0;
     EXPECT_GT(steps, 100u) << "a window's frames last what the clock says";
 
-    const RunResult b = Runner("b", run + " --input " + Path("a.rec.json") + " --record " +
-                                      Path("b.rec.json") + " --dump-level " + Path("b.level.json"));
+    const RunResult b =
+        Runner("b", run + " --input " + Path("a.rec.json") + " --record " + Path("b.rec.json") +
+                        " --dump-level " + Path("b.level.json"));
     ASSERT_EQ(b.status, 0) << b.err;
     ExpectSameRun("a", {0, Read(Path("a.out")), ""}, "b", b);
     EXPECT_EQ(Read(Path("a.rec.json")), Read(Path("b.rec.json")));
