@@ -284,10 +284,20 @@ void DesktopAdScreen::LateUpdate() {
         overlays.ClearCard();
     }
     if (service && service->bannerVisible()) {
-        engine::OverlayStrip strip;
-        strip.text = "Banner ad: " + service->bannerId();
-        strip.background = service->bannerColor();
-        overlays.SetStrip(std::move(strip));
+        // Published again only when it changed: this runs on every frame of play, and the
+        // text would be a new allocation each time.
+        constexpr std::string_view kPrefix = "Banner ad: ";
+        const std::string& id = service->bannerId();
+        const auto& shown = overlays.strip();
+        const bool same = shown && shown->background == service->bannerColor() &&
+                          shown->text.size() == kPrefix.size() + id.size() &&
+                          shown->text.starts_with(kPrefix) && shown->text.ends_with(id);
+        if (!same) {
+            engine::OverlayStrip strip;
+            strip.text = std::string(kPrefix) + id;
+            strip.background = service->bannerColor();
+            overlays.SetStrip(std::move(strip));
+        }
     } else {
         overlays.ClearStrip();
     }
