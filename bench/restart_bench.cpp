@@ -68,16 +68,8 @@ void BM_BareReloadSameObjectCount(benchmark::State& state) {
         world->Frame(kFrame);
         count = world->ObjectCount();
     }
-    engine::World world(1);
-    world.SetSceneBuilder([count](engine::World& w, int, engine::Scene&) {
-        engine::Transform* root = nullptr;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i % 64 == 0) root = nullptr;
-            engine::GameObject* go = w.CreateGameObject("Object", root);
-            if (!root) root = &go->transform();
-        }
-    });
-    world.LoadSceneNow(0);
+    auto bare = bench::BareWorldOf(count);
+    engine::World& world = *bare;
     auto reload = [&] {
         world.LoadSceneNow(0);
         world.Frame(kFrame);

@@ -122,12 +122,7 @@ void BM_WindowFrameMidLevel(benchmark::State& state) {
         world->Frame(kFrame);
         input.Clear();
     };
-    // The fade, a tap that starts play, then five seconds into the level.
-    for (int i = 0; i < 20; ++i) frame();
-    input.pointer = {540, 960};
-    input.primaryHeld = true;
-    frame();
-    for (int i = 0; i < 150; ++i) frame();
+    bench::StartPlay(*world, 150);  // five seconds into the level
     auto* walk = world->FindObjectOfType<game::PlayerSplineMovement>();
     engine::SplineFollower* follower = walk->follower.get();
     const double from = follower->GetPercent(), to = from + 0.2;

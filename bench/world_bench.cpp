@@ -38,12 +38,7 @@ void GameplayFrameMidLevel(benchmark::State& state, bool contacts, bool depletio
         world->Frame(kFrame);
         input.Clear();
     };
-    // The fade, then a tap that starts play, then a few seconds into the level.
-    for (int i = 0; i < 20; ++i) frame();
-    input.pointer = {540, 960};
-    input.primaryHeld = true;
-    frame();
-    for (int i = 0; i < 60; ++i) frame();
+    bench::StartPlay(*world, 60);  // a few seconds into the level
     auto* walk = world->FindObjectOfType<game::PlayerSplineMovement>();
     engine::SplineFollower* follower = walk->follower.get();
     const double from = follower->GetPercent(), to = from + 0.25;
@@ -108,16 +103,8 @@ void BM_BareEngineFrameSameObjectCount(benchmark::State& state) {
         for (int i = 0; i < 80; ++i) shipped->Frame(kFrame);
         count = shipped->ObjectCount();
     }
-    engine::World world(1);
-    world.SetSceneBuilder([count](engine::World& w, int, engine::Scene&) {
-        engine::Transform* root = nullptr;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i % 64 == 0) root = nullptr;
-            engine::GameObject* go = w.CreateGameObject("Object", root);
-            if (!root) root = &go->transform();
-        }
-    });
-    world.LoadSceneNow(0);
+    auto bare = bench::BareWorldOf(count);
+    engine::World& world = *bare;
     for (int i = 0; i < 10; ++i) world.Frame(kFrame);
     bench::RunCountingAllocs(state, "allocs_per_frame", [&] { world.Frame(kFrame); });
     state.counters["objects"] = static_cast<double>(world.ObjectCount());
