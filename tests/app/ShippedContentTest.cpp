@@ -2,7 +2,6 @@
 // every scene plays with the bot without an error, and a seeded, scripted run of the main
 // scene repeats byte for byte.
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "engine/platform/ScriptedInput.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/FileWrites.h"
 #include "tolvi/saver/ShowDataSaved.h"
 
 namespace {
@@ -117,34 +117,10 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ShippedScene, ::testing::ValuesIn(ShippedScenes
                              return n;
                          });
 
-// Counts the times the save file is renamed into place, that is, written whole.
-class SaveFileWrites {
-  public:
-    explicit SaveFileWrites(const std::string& dir) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        inotify_add_watch(fd_, dir.c_str(), IN_CREATE | IN_MOVED_TO);
-    }
-    ~SaveFileWrites() { close(fd_); }
-    int Take() {
-        int n = 0;
-        alignas(inotify_event) char buf[4096];
-        for (ssize_t len; (len = read(fd_, buf, sizeof buf)) > 0;) {
-            for (char* p = buf; p < buf + len;) {
-                auto* e = reinterpret_cast<inotify_event*>(p);
-                if ((e->mask & IN_MOVED_TO) && e->len && std::strcmp(e->name, "save.dat") == 0) ++n;
-                p += sizeof(inotify_event) + e->len;
-            }
-        }
-        return n;
-    }
-
-  private:
-    int fd_;
-};
-
 TEST_F(ShippedContent, TheAutoSaveIsCreatedOncePerRunWhateverTheRestarts) {
     engine::testing::TestWorld t(7);
     engine::Application::quitting().Clear();  // subscriptions of earlier tests
-    SaveFileWrites writes(t.dataDir());
+    engine::testing::FileWrites writes(t.dataDir(), "save.dat");
     engine::InstallContent(t.world(), ContentRoot(), ContentRoot() + "/scenes/main.json");
     ASSERT_NO_THROW(t.world().LoadSceneNow(0));
     t.RunFor(0.5);

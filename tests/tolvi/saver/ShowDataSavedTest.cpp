@@ -1,14 +1,11 @@
 // The auto-save component: the load at creation and every trigger that writes the file,
 // counted as the file's replacements seen by inotify.
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
-#include <unistd.h>
-
-#include <cstring>
 
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/FileWrites.h"
 #include "tolvi/saver/SaveManager.h"
 #include "tolvi/saver/Saver.h"
 #include "tolvi/saver/ShowDataSaved.h"
@@ -18,32 +15,6 @@ namespace {
 
 using engine::LogType;
 
-// Counts the times the save file is renamed into place, that is, written whole. The
-// temporary file's creations are watched too: inotify merges identical events in a row.
-class FileWrites {
-  public:
-    explicit FileWrites(const std::string& dir) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        inotify_add_watch(fd_, dir.c_str(), IN_CREATE | IN_MOVED_TO);
-    }
-    ~FileWrites() { close(fd_); }
-    // Writes since the last call.
-    int Take() {
-        int n = 0;
-        alignas(inotify_event) char buf[4096];
-        for (ssize_t len; (len = read(fd_, buf, sizeof buf)) > 0;) {
-            for (char* p = buf; p < buf + len;) {
-                auto* e = reinterpret_cast<inotify_event*>(p);
-                if ((e->mask & IN_MOVED_TO) && e->len && std::strcmp(e->name, "save.dat") == 0) ++n;
-                p += sizeof(inotify_event) + e->len;
-            }
-        }
-        return n;
-    }
-
-  private:
-    int fd_;
-};
-
 struct Settings {
     bool instant = false, timed = false, sceneChange = false;
     float timeToSave = 10;
@@ -51,7 +22,7 @@ struct Settings {
 
 class ShowDataSavedTest : public ::testing::Test {
   protected:
-    ShowDataSavedTest() : writes_(world_.dataDir()) {
+    ShowDataSavedTest() : writes_(world_.dataDir(), "save.dat") {
         SaveManager::SetSaveData(nullptr);
         SaveManager::instantSave = false;
         engine::Application::quitting().Clear();  // subscriptions of earlier tests
@@ -75,7 +46,7 @@ class ShowDataSavedTest : public ::testing::Test {
     }
 
     engine::testing::TestWorld world_;
-    FileWrites writes_;
+    engine::testing::FileWrites writes_;
 };
 
 TEST_F(ShowDataSavedTest, CreationLoadsTheFileAndFollowsTheInstantSaveSwitch) {
@@ -128,7 +99,7 @@ TEST_F(ShowDataSavedTest, EachCreationAddsOneMoreWriteOnQuit) {
 TEST_F(ShowDataSavedTest, SceneLoadsAndUnloadsWriteWhenAsked) {
     for (bool sceneChange : {false, true}) {
         engine::testing::TestWorld world;
-        FileWrites writes(world.dataDir());
+        engine::testing::FileWrites writes(world.dataDir(), "save.dat");
         world.world().SetSceneBuilder([&](engine::World& w, int, engine::Scene&) {
             w.CreateGameObject("Saver")->AddComponent<ShowDataSaved>()->saveOnSceneChange =
                 sceneChange;
