@@ -40,7 +40,7 @@ struct EndOfLevelOptions {
 
 class EndOfLevelScene {
   public:
-    explicit EndOfLevelScene(engine::World& w, const EndOfLevelOptions& o = {}) : world_(w) {
+    explicit EndOfLevelScene(engine::World& w, const EndOfLevelOptions& o = {}) {
         RegisterFlowTypes();
         services::RegisterServicesTypes();
         engine::Haptics::recorder().Clear();
@@ -140,9 +140,6 @@ class EndOfLevelScene {
     PlayerAnimations* animations = nullptr;
     engine::Image* fill = nullptr;
     engine::RectTransform* icon = nullptr;
-
-  private:
-    engine::World& world_;
 };
 
 }  // namespace game::testing
