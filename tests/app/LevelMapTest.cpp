@@ -3,14 +3,11 @@
 // path, the ground elsewhere; and runner --map as a process: a PNG that shows the road, each
 // kind the dump lists, the end stage, and repeats byte for byte for one seed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
@@ -24,11 +21,13 @@
 #include "game/level/LevelManager.h"
 #include "game/level/PlatformCreator.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/Process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+using engine::testing::ReadFile;
 namespace colour = app::map_colour;
 
 // The kind's colour, told from the template's name (not from its components, as the map
@@ -130,13 +129,6 @@ Png ReadPng(const std::string& path) {
     return out;
 }
 
-std::string Read(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 TEST(LevelMapTest, TheRunnersMapShowsTheRoadEveryKindTheDumpListsAndTheEndStage) {
     engine::testing::TempDir dir;
     auto run = [&](const std::string& name, int seed) {
@@ -144,10 +136,9 @@ TEST(LevelMapTest, TheRunnersMapShowsTheRoadEveryKindTheDumpListsAndTheEndStage)
                                 std::to_string(seed) + " --data-dir " + dir.path() + "/" + name +
                                 " --map " + dir.path() + "/" + name + ".png --dump-level " +
                                 dir.path() + "/" + name + ".json 2>" + dir.path() + "/err.txt";
-        const int raw = std::system(cmd.c_str());
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return engine::testing::ExitStatus(std::system(cmd.c_str()));
     };
-    ASSERT_EQ(run("a", 7), 0) << Read(dir.path() + "/err.txt");
+    ASSERT_EQ(run("a", 7), 0) << ReadFile(dir.path() + "/err.txt");
     const Png png = ReadPng(dir.path() + "/a.png");
     ASSERT_GT(png.width, 100);
     ASSERT_GT(png.height, 100);
@@ -159,7 +150,7 @@ TEST(LevelMapTest, TheRunnersMapShowsTheRoadEveryKindTheDumpListsAndTheEndStage)
         EXPECT_GT(count(c), 0u) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
 
     std::map<app::Rgb, int> listed;
-    const Json dump = Json::parse(Read(dir.path() + "/a.json"));
+    const Json dump = Json::parse(ReadFile(dir.path() + "/a.json"));
     for (const Json& i : dump["items"]) ++listed[KindColour(i["template"])];
     for (app::Rgb c : {colour::kHead, colour::kTorso, colour::kLegs, colour::kEnergy,
                        colour::kSpikes, colour::kOtherItem}) {
@@ -173,9 +164,9 @@ TEST(LevelMapTest, TheRunnersMapShowsTheRoadEveryKindTheDumpListsAndTheEndStage)
     }
 
     ASSERT_EQ(run("b", 7), 0);
-    EXPECT_EQ(Read(dir.path() + "/a.png"), Read(dir.path() + "/b.png"));
+    EXPECT_EQ(ReadFile(dir.path() + "/a.png"), ReadFile(dir.path() + "/b.png"));
     ASSERT_EQ(run("c", 8), 0);
-    EXPECT_NE(Read(dir.path() + "/a.png"), Read(dir.path() + "/c.png"));
+    EXPECT_NE(ReadFile(dir.path() + "/a.png"), ReadFile(dir.path() + "/c.png"));
 }
 
 }  // namespace

@@ -2,27 +2,22 @@
 // seed drawn from the clock, a run without a level, an unwritable file; and the writer of
 // shortest decimals.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/runner/LevelDump.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/Process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
+using engine::testing::Outcome;
+using engine::testing::ReadFile;
 
 class RunnerDumpTest : public ::testing::Test {
   protected:
@@ -31,17 +26,9 @@ class RunnerDumpTest : public ::testing::Test {
     Outcome Runner(const std::string& args) const {
         const std::string data = Path("data");
         fs::create_directories(data);
-        const std::string cmd = std::string(RUNNER_PATH) + " --headless --data-dir " + data + " " +
-                                args + " >" + Path("out.txt") + " 2>" + Path("err.txt");
-        const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(Path("out.txt")),
-                Read(Path("err.txt"))};
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
+        return engine::testing::RunCommand(
+            std::string(RUNNER_PATH) + " --headless --data-dir " + data + " " + args,
+            Path("out.txt"), Path("err.txt"));
     }
 
     engine::testing::TempDir dir_;
@@ -51,7 +38,7 @@ TEST_F(RunnerDumpTest, ASeededRunDescribesItsLevelAndRepeatsByteForByte) {
     const Outcome first = Runner("--frames 60 --seed 7 --dump-level " + Path("a.json"));
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err.find("[Error]"), std::string::npos) << first.err;
-    const std::string text = Read(Path("a.json"));
+    const std::string text = ReadFile(Path("a.json"));
     const Json d = Json::parse(text);
     EXPECT_EQ(d["seed"], 7);
     EXPECT_EQ(d["index"], 0);
@@ -81,18 +68,18 @@ TEST_F(RunnerDumpTest, ASeededRunDescribesItsLevelAndRepeatsByteForByte) {
 
     const Outcome again = Runner("--frames 60 --seed 7 --dump-level " + Path("b.json"));
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(Read(Path("b.json")), text);
+    EXPECT_EQ(ReadFile(Path("b.json")), text);
     EXPECT_EQ(again.out, first.out);
 }
 
 TEST_F(RunnerDumpTest, WithoutASeedTheClocksSeedIsNamedAndRepeatsTheLevel) {
     ASSERT_EQ(Runner("--frames 5 --dump-level " + Path("clock.json")).status, 0);
-    const Json clock = Json::parse(Read(Path("clock.json")));
+    const Json clock = Json::parse(ReadFile(Path("clock.json")));
     ASSERT_TRUE(clock["seed"].is_number_unsigned());
     const std::string seed = std::to_string(clock["seed"].get<std::uint64_t>());
     ASSERT_EQ(Runner("--frames 5 --seed " + seed + " --dump-level " + Path("seeded.json")).status,
               0);
-    const Json seeded = Json::parse(Read(Path("seeded.json")));
+    const Json seeded = Json::parse(ReadFile(Path("seeded.json")));
     EXPECT_EQ(seeded["points"], clock["points"]);
     EXPECT_EQ(seeded["startingPart"], clock["startingPart"]);
 }
@@ -101,7 +88,7 @@ TEST_F(RunnerDumpTest, ALevelBuiltAfterARestartHasTheNextIndex) {
     // The bot plays level 0 to its end, taps the end screen and the reload builds level 1.
     const Outcome o = Runner("--frames 2400 --seed 1 --dump-level " + Path("two.json"));
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(Json::parse(Read(Path("two.json")))["index"], 1);
+    EXPECT_EQ(Json::parse(ReadFile(Path("two.json")))["index"], 1);
 }
 
 TEST_F(RunnerDumpTest, ARunWithoutALevelOrAPlaceToWriteFailsAndSaysSo) {

@@ -3,7 +3,6 @@
 // seeded levels, the spread run's report the same whatever the number of jobs, and output
 // that cannot be written failing the run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,32 +10,20 @@
 #include <sstream>
 
 #include "tests/support/EngineTest.h"
+#include "tests/support/Process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Read(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using engine::testing::Outcome;
+using engine::testing::ReadFile;
 
 class RunnerLevelsTest : public ::testing::Test {
   protected:
     Outcome Run(const std::string& args) const {
-        const std::string cmd = std::string(RUNNER_PATH) + " --headless " + args + " >" +
-                                dir_.path() + "/out.txt 2>" + dir_.path() + "/err.txt";
-        const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(dir_.path() + "/out.txt"),
-                Read(dir_.path() + "/err.txt")};
+        return engine::testing::RunCommand(std::string(RUNNER_PATH) + " --headless " + args,
+                                           dir_.path() + "/out.txt", dir_.path() + "/err.txt");
     }
     std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
     // A seeded run of `levels` levels with its own data directory and report.
@@ -44,7 +31,7 @@ class RunnerLevelsTest : public ::testing::Test {
         const Outcome run =
             Run(args + " --data-dir " + Path(name) + " --report " + Path(name + ".json"));
         EXPECT_EQ(run.status, 0) << args << "\n" << run.err;
-        return Json::parse(Read(Path(name + ".json")), nullptr, false);
+        return Json::parse(ReadFile(Path(name + ".json")), nullptr, false);
     }
 
     engine::testing::TempDir dir_;
@@ -54,7 +41,7 @@ TEST_F(RunnerLevelsTest, ASeededRunWritesItsSummaryReportAndMarks) {
     const Outcome run = Run("--seed 11 --levels 2 --now \"2026-03-10 09:00:00\" --data-dir " +
                             Path("data") + " --report " + Path("r.json"));
     ASSERT_EQ(run.status, 0) << run.err;
-    const Json report = Json::parse(Read(Path("r.json")));
+    const Json report = Json::parse(ReadFile(Path("r.json")));
     ASSERT_EQ(report["levels"].size(), 2u) << report.dump(2);
     int won = 0, grabbed = 0, lost = 0;
     for (int i = 0; i < 2; ++i) {
@@ -79,7 +66,7 @@ TEST_F(RunnerLevelsTest, ASeededRunWritesItsSummaryReportAndMarks) {
     EXPECT_EQ(report["totals"],
               Json({{"played", 2}, {"won", won}, {"grabbed", grabbed}, {"lost", lost}}));
     // The keys in the documented order.
-    const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(Read(Path("r.json")));
+    const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(ReadFile(Path("r.json")));
     std::vector<std::string> keys;
     for (auto it = ordered["levels"][0].begin(); it != ordered["levels"][0].end(); ++it)
         keys.push_back(it.key());
@@ -96,7 +83,7 @@ TEST_F(RunnerLevelsTest, ASeededRunWritesItsSummaryReportAndMarks) {
     EXPECT_NE(run.out.find("data directory: " + Path("data")), std::string::npos) << run.out;
 
     // The first line of each file marks the run: seed, time and options.
-    std::istringstream analytics(Read(Path("data/analytics.jsonl")));
+    std::istringstream analytics(ReadFile(Path("data/analytics.jsonl")));
     std::string first;
     std::getline(analytics, first);
     const Json mark = Json::parse(first);
@@ -105,7 +92,7 @@ TEST_F(RunnerLevelsTest, ASeededRunWritesItsSummaryReportAndMarks) {
     EXPECT_EQ(mark["arguments"]["seed"], 11);
     EXPECT_TRUE(mark["arguments"]["started"].is_string());
     EXPECT_EQ(mark["arguments"]["options"][0], "--headless");
-    EXPECT_NE(Read(Path("data/runner.log")).find("Run started: seed 11, "), std::string::npos);
+    EXPECT_NE(ReadFile(Path("data/runner.log")).find("Run started: seed 11, "), std::string::npos);
 }
 
 TEST_F(RunnerLevelsTest, EachLevelReplaysAloneWithItsSeed) {

@@ -3,7 +3,6 @@
 // lengths a script fixes recorded and played back; a window run replayed headless; and
 // outputs that cannot be written.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,16 +11,15 @@
 #include <sstream>
 
 #include "tests/support/EngineTest.h"
+#include "tests/support/Process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-struct RunResult {
-    int status;
-    std::string out, err;
-};
+using engine::testing::ExitStatus;
+using engine::testing::ReadFile;
+using RunResult = engine::testing::Outcome;
 
 constexpr const char* kNow = " --now \"2026-06-01 12:00:00\"";
 
@@ -32,18 +30,9 @@ class RunnerRecordTest : public ::testing::Test {
     // A headless run in a fresh data directory of its own.
     RunResult Runner(const std::string& data, const std::string& args) const {
         fs::create_directories(Path(data));
-        const std::string cmd = std::string(RUNNER_PATH) + " --headless --data-dir " + Path(data) +
-                                " " + args + " >" + Path(data + ".out") + " 2>" +
-                                Path(data + ".err");
-        const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(Path(data + ".out")),
-                Read(Path(data + ".err"))};
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
+        return engine::testing::RunCommand(
+            std::string(RUNNER_PATH) + " --headless --data-dir " + Path(data) + " " + args,
+            Path(data + ".out"), Path(data + ".err"));
     }
     // The text without the lines that mark one run apart from another: those that name
     // its data directory (its options).
@@ -56,11 +45,11 @@ class RunnerRecordTest : public ::testing::Test {
     }
     void ExpectSameRun(const std::string& a, const RunResult& ra, const std::string& b,
                        const RunResult& rb) const {
-        const std::string analytics = Read(Path(a + "/analytics.jsonl"));
+        const std::string analytics = ReadFile(Path(a + "/analytics.jsonl"));
         EXPECT_FALSE(analytics.empty());
-        EXPECT_EQ(Unmarked(analytics, a), Unmarked(Read(Path(b + "/analytics.jsonl")), b));
+        EXPECT_EQ(Unmarked(analytics, a), Unmarked(ReadFile(Path(b + "/analytics.jsonl")), b));
         EXPECT_EQ(Unmarked(ra.out, a), Unmarked(rb.out, b));
-        EXPECT_EQ(Read(Path(a + ".level.json")), Read(Path(b + ".level.json")));
+        EXPECT_EQ(ReadFile(Path(a + ".level.json")), ReadFile(Path(b + ".level.json")));
     }
 
     engine::testing::TempDir dir_;
@@ -74,13 +63,13 @@ TEST_F(RunnerRecordTest, ABotRunAcrossAReloadReplaysFromItsRecording) {
     EXPECT_NE(a.err.find("runner: input of 4000 frames recorded to " + Path("a.rec.json")),
               std::string::npos)
         << a.err;
-    const std::string analytics = Read(Path("a/analytics.jsonl"));
+    const std::string analytics = ReadFile(Path("a/analytics.jsonl"));
     // The run must cross a reload for the frames' numbering to be tested across one.
     const std::size_t first = analytics.find("\"LevelStart\"");
     ASSERT_NE(first, std::string::npos);
     ASSERT_NE(analytics.find("\"LevelStart\"", first + 1), std::string::npos);
 
-    const Json rec = Json::parse(Read(Path("a.rec.json")));
+    const Json rec = Json::parse(ReadFile(Path("a.rec.json")));
     ASSERT_TRUE(rec.is_array());
     std::uint64_t last = 0, holds = 0;
     for (const Json& e : rec) {
@@ -97,13 +86,13 @@ TEST_F(RunnerRecordTest, ABotRunAcrossAReloadReplaysFromItsRecording) {
                         " --dump-level " + Path("b.level.json"));
     ASSERT_EQ(b.status, 0) << b.err;
     ExpectSameRun("a", a, "b", b);
-    EXPECT_EQ(Read(Path("a.rec.json")), Read(Path("b.rec.json")))
+    EXPECT_EQ(ReadFile(Path("a.rec.json")), ReadFile(Path("b.rec.json")))
         << "the replay received what the run received";
 
     // Without the recorded input the same seed plays another run.
     const RunResult idle = Runner("c", run + " --no-bot --dump-level " + Path("c.level.json"));
     ASSERT_EQ(idle.status, 0) << idle.err;
-    EXPECT_NE(Unmarked(Read(Path("c/analytics.jsonl")), "c"), Unmarked(analytics, "a"));
+    EXPECT_NE(Unmarked(ReadFile(Path("c/analytics.jsonl")), "c"), Unmarked(analytics, "a"));
 }
 
 TEST_F(RunnerRecordTest, FrameLengthsThatVaryAreRecordedAndPlayedBack) {
@@ -122,7 +111,7 @@ TEST_F(RunnerRecordTest, FrameLengthsThatVaryAreRecordedAndPlayedBack) {
                         " --dump-level " + Path("a.level.json"));
     ASSERT_EQ(a.status, 0) << a.err;
     Json steps = Json::array();
-    for (const Json& e : Json::parse(Read(Path("a.rec.json"))))
+    for (const Json& e : Json::parse(ReadFile(Path("a.rec.json"))))
         if (e.contains("step")) steps.push_back(e);
     EXPECT_EQ(steps, Json::parse(R"([{"frame": 1, "step": 0.0125, "frames": 150},
                                      {"frame": 151, "step": 0.071, "frames": 20}])"));
@@ -149,10 +138,10 @@ TEST_F(RunnerRecordTest, AWindowRunReplaysHeadlessAtItsFrameLengthsAndScreenSize
                             Path("a.out") + " 2>" + Path("a.err");
     fs::create_directories(Path("a"));
     const int raw = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << Read(Path("a.err"));
-    if (Read(Path("a.err")).find("running headless") != std::string::npos)
+    ASSERT_EQ(ExitStatus(raw), 0) << ReadFile(Path("a.err"));
+    if (ReadFile(Path("a.err")).find("running headless") != std::string::npos)
         GTEST_SKIP() << "no window opens here";
-    const Json rec = Json::parse(Read(Path("a.rec.json")));
+    const Json rec = Json::parse(ReadFile(Path("a.rec.json")));
     ASSERT_FALSE(rec.empty());
     EXPECT_EQ(rec[0]["frame"], 1);
     EXPECT_TRUE(rec[0].contains("screen")) << rec[0];
@@ -164,8 +153,8 @@ TEST_F(RunnerRecordTest, AWindowRunReplaysHeadlessAtItsFrameLengthsAndScreenSize
         Runner("b", run + " --input " + Path("a.rec.json") + " --record " + Path("b.rec.json") +
                         " --dump-level " + Path("b.level.json"));
     ASSERT_EQ(b.status, 0) << b.err;
-    ExpectSameRun("a", {0, Read(Path("a.out")), ""}, "b", b);
-    EXPECT_EQ(Read(Path("a.rec.json")), Read(Path("b.rec.json")));
+    ExpectSameRun("a", {0, ReadFile(Path("a.out")), ""}, "b", b);
+    EXPECT_EQ(ReadFile(Path("a.rec.json")), ReadFile(Path("b.rec.json")));
 }
 
 TEST_F(RunnerRecordTest, OutputsThatCannotBeWrittenExitNonZeroWithTheReason) {

@@ -2,31 +2,21 @@
 // start with the file, the JSON path and the problem; broken scenes and input scripts are
 // named; stored settings that cannot be written are reported once and fail the run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "tests/support/EngineTest.h"
+#include "tests/support/Process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-std::string Read(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using engine::testing::Outcome;
+using engine::testing::ReadFile;
 
 std::size_t Occurrences(const std::string& text, const std::string& part) {
     std::size_t n = 0;
@@ -38,18 +28,15 @@ class RunnerStartTest : public ::testing::Test {
   protected:
     RunnerStartTest() {
         fs::copy(CONTENT_DIR, content_, fs::copy_options::recursive);
-        settings_ = Read(content_ + "/settings.json");
+        settings_ = ReadFile(content_ + "/settings.json");
     }
 
     // `env` goes before the command; `runner` is the executable and what it is given first.
     Outcome Run(const std::string& args, const std::string& env = "",
                 const std::string& runner = std::string(RUNNER_PATH) + " --headless") const {
-        const std::string cmd = env + " " + runner + " --seed 1 --content " + content_ + " " +
-                                args + " >" + dir_.path() + "/out.txt 2>" + dir_.path() +
-                                "/err.txt";
-        const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(dir_.path() + "/out.txt"),
-                Read(dir_.path() + "/err.txt")};
+        return engine::testing::RunCommand(
+            env + " " + runner + " --seed 1 --content " + content_ + " " + args,
+            dir_.path() + "/out.txt", dir_.path() + "/err.txt");
     }
     std::string DataDir() const { return "--data-dir " + dir_.path() + "/data"; }
     // The shipped settings with `key` set to the JSON text `value`.
@@ -154,7 +141,7 @@ TEST_F(RunnerStartTest, NowFixesTheWallClockAndRefusesWhatIsNoLocalTime) {
             EXPECT_NE(run.err.find("--now"), std::string::npos) << run.err;
         } else if (std::string(c.tz) == "UTC") {
             // The first start schedules day 1 exactly one day after the fixed clock.
-            const std::string file = Read(dir_.path() + "/data/notifications.json");
+            const std::string file = ReadFile(dir_.path() + "/data/notifications.json");
             EXPECT_NE(file.find("\"fireTime\": 1773219600"), std::string::npos) << file;
         }
     }
@@ -174,12 +161,12 @@ TEST_F(RunnerStartTest, NoSyncLeavesTheFlushesOutAndTheFilesWhole) {
         fs::remove_all(dir_.path() + "/data");
         const Outcome run = Run(DataDir() + " --frames 30" + (sync ? "" : " --no-sync"), env);
         ASSERT_EQ(run.status, 0) << run.err;
-        const int flushes = std::stoi(Read(counted));
+        const int flushes = std::stoi(ReadFile(counted));
         if (sync)
             EXPECT_GE(flushes, 2);  // the stored settings at quit, and their directory
         else
             EXPECT_EQ(flushes, 0);
-        EXPECT_TRUE(nlohmann::json::parse(Read(dir_.path() + "/data/prefs.json")).is_object());
+        EXPECT_TRUE(nlohmann::json::parse(ReadFile(dir_.path() + "/data/prefs.json")).is_object());
     }
     const Outcome help = Run("--help");
     EXPECT_NE(help.out.find("--no-sync"), std::string::npos) << help.out;
@@ -211,7 +198,7 @@ TEST_F(RunnerStartTest, AWindowRunLoadsTheModuleAndTakesItsScreenshot) {
     if (run.err.find("running headless") != std::string::npos)
         GTEST_SKIP() << "no window under the off-screen driver: " << run.err;
     EXPECT_NE(run.err.find("runner: screenshot written to " + png), std::string::npos) << run.err;
-    EXPECT_EQ(Read(png).substr(1, 3), "PNG");
+    EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG");
 }
 #endif
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/Application.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/Process.h"
 #include "tolvi/saver/SaveManager.h"
 #include "tolvi/saver/Saver.h"
 
@@ -20,10 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
+using engine::testing::Outcome;
+using engine::testing::ReadFile;
 
 class SavetoolTest : public ::testing::Test {
   protected:
@@ -36,17 +34,8 @@ class SavetoolTest : public ::testing::Test {
     std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
 
     Outcome Savetool(const std::string& args) const {
-        const std::string cmd = std::string(SAVETOOL_PATH) + " " + args + " >" + Path("out.txt") +
-                                " 2>" + Path("err.txt");
-        const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(Path("out.txt")),
-                Read(Path("err.txt"))};
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
+        return engine::testing::RunCommand(std::string(SAVETOOL_PATH) + " " + args, Path("out.txt"),
+                                           Path("err.txt"));
     }
     static void Write(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
@@ -93,7 +82,7 @@ TEST_F(SavetoolTest, DecodesTheGamesFileAndEncodesItBackByteForByte) {
     Write(Path("store.json"), decoded.out);
     const Outcome encoded = Savetool("encode " + Path("store.json") + " " + Path("again.dat"));
     ASSERT_EQ(encoded.status, 0) << encoded.err;
-    EXPECT_EQ(Read(Path("again.dat")), Read(Saver::filePath()));
+    EXPECT_EQ(ReadFile(Path("again.dat")), ReadFile(Saver::filePath()));
 }
 
 TEST_F(SavetoolTest, PlainLayoutAndOptionsAfterThePaths) {
@@ -103,7 +92,7 @@ TEST_F(SavetoolTest, PlainLayoutAndOptionsAfterThePaths) {
     DataSave expected;
     expected.intSave["a_"] = 1;
     const Bytes plain = expected.ToBytes();
-    EXPECT_EQ(Read(Path("plain.bin")), std::string(plain.begin(), plain.end()));
+    EXPECT_EQ(ReadFile(Path("plain.bin")), std::string(plain.begin(), plain.end()));
     const Outcome run = Savetool("decode " + Path("plain.bin") + " --plain");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(nlohmann::json::parse(run.out)["int"]["a_"], 1);
@@ -116,7 +105,7 @@ TEST_F(SavetoolTest, PlainLayoutAndOptionsAfterThePaths) {
 
 TEST_F(SavetoolTest, UnreadableInputExitsOneWithOneLineAndChangesNothing) {
     GameWritesItsFile();
-    const std::string good = Read(Saver::filePath());
+    const std::string good = ReadFile(Saver::filePath());
     Write(Path("truncated.dat"), good.substr(0, good.size() - 1));
     Write(Path("damaged.dat"), good.substr(0, good.size() - 8) + std::string(8, 'x'));
     Write(Path("bad.json"), R"({"int": {"a": )");
@@ -141,9 +130,9 @@ TEST_F(SavetoolTest, UnreadableInputExitsOneWithOneLineAndChangesNothing) {
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << args << ": " << run.err;
         EXPECT_NE(run.err.find(message), std::string::npos) << args << ": " << run.err;
     }
-    EXPECT_EQ(Read(Saver::filePath()), good);
-    EXPECT_EQ(Read(Path("truncated.dat")), good.substr(0, good.size() - 1));
-    EXPECT_EQ(Read(Path("existing.dat")), "keep me");
+    EXPECT_EQ(ReadFile(Saver::filePath()), good);
+    EXPECT_EQ(ReadFile(Path("truncated.dat")), good.substr(0, good.size() - 1));
+    EXPECT_EQ(ReadFile(Path("existing.dat")), "keep me");
 }
 
 TEST_F(SavetoolTest, TwoEncodesOfOneOutputAtOnceBothSucceed) {
@@ -163,7 +152,7 @@ TEST_F(SavetoolTest, TwoEncodesOfOneOutputAtOnceBothSucceed) {
         "exit $fails";
     const int raw = std::system(script.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 0) << Read(Path("err.txt"));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << ReadFile(Path("err.txt"));
     const Outcome decoded = Savetool("decode " + out);
     ASSERT_EQ(decoded.status, 0) << decoded.err;
     const auto strings = nlohmann::json::parse(decoded.out)["string"];

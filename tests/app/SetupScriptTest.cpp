@@ -2,30 +2,25 @@
 // everything is there, a clear refusal without root or sudo, a wait for the package lock.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "tests/support/EngineTest.h"
+#include "tests/support/Process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using engine::testing::ReadFile;
+
+// The script's exit status, what it wrote to standard error, and the package manager's calls.
 struct Outcome {
     int status;
     std::string err, calls;
 };
-
-std::string Read(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 class SetupScriptTest : public ::testing::Test {
   protected:
@@ -69,9 +64,8 @@ class SetupScriptTest : public ::testing::Test {
                                 " STUB_LOCKED=" + dir_.path() + "/locked SETUP_LOCK_POLL=0 " +
                                 extra + " /bin/bash " + SETUP_SCRIPT + " 2>" + dir_.path() +
                                 "/err.txt";
-        const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(dir_.path() + "/err.txt"),
-                Read(calls)};
+        return {engine::testing::ExitStatus(std::system(cmd.c_str())),
+                ReadFile(dir_.path() + "/err.txt"), ReadFile(calls)};
     }
 
     engine::testing::TempDir dir_;

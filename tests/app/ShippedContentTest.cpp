@@ -2,7 +2,6 @@
 // every scene plays with the bot without an error, and a seeded, scripted run of the main
 // scene repeats byte for byte.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,30 +21,25 @@
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/FileWrites.h"
+#include "tests/support/Process.h"
 #include "tolvi/saver/ShowDataSaved.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using engine::LogType;
+using engine::testing::ReadFile;
 
 std::string ContentRoot() {
     const char* dir = std::getenv("RUNNER_CONTENT_DIR");
     return dir ? dir : SHIPPED_CONTENT_DIR;
 }
 
-std::string Read(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // The scenes the game lists, then every other scene file shipped beside them, so a scene
 // added to the content is played here without anyone naming it.
 std::vector<std::string> ShippedScenes() {
     std::vector<std::string> scenes;
-    auto settings = nlohmann::json::parse(Read(ContentRoot() + "/settings.json"));
+    auto settings = nlohmann::json::parse(ReadFile(ContentRoot() + "/settings.json"));
     for (auto& s : settings.at("scenes")) scenes.push_back(s.get<std::string>());
     std::vector<std::string> others;
     for (auto& e : fs::directory_iterator(ContentRoot() + "/scenes")) {
@@ -141,17 +135,9 @@ TEST_F(ShippedContent, TheAutoSaveIsCreatedOncePerRunWhateverTheRestarts) {
 }
 
 // The runner as a process.
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-RunResult Runner(const std::string& args, const std::string& dir) {
-    const std::string cmd = std::string(RUNNER_PATH) + " " + args + " >" + dir + "/stdout.txt" +
-                            " 2>" + dir + "/stderr.txt";
-    const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(dir + "/stdout.txt"),
-            Read(dir + "/stderr.txt")};
+engine::testing::Outcome Runner(const std::string& args, const std::string& dir) {
+    return engine::testing::RunCommand(std::string(RUNNER_PATH) + " " + args, dir + "/stdout.txt",
+                                       dir + "/stderr.txt");
 }
 
 // Log lines of a problem, as the runner echoes them to standard error.
@@ -167,7 +153,7 @@ std::vector<std::string> ProblemLines(const std::string& err) {
 
 TEST(ShippedRunner, PlaysTheMainSceneWithTheBot) {
     engine::testing::TempDir data, scratch;
-    RunResult r =
+    engine::testing::Outcome r =
         Runner("--headless --frames 900 --seed 11 --data-dir " + data.path(), scratch.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ProblemLines(r.err), std::vector<std::string>{});
@@ -192,7 +178,7 @@ TEST(ShippedRunner, SeededScriptedRunsRepeatByteForByte) {
     auto play = [&](const std::string& name) {
         const std::string data = scratch.path() + "/" + name;
         fs::create_directories(data + "-out");
-        RunResult r =
+        engine::testing::Outcome r =
             Runner("--headless --frames 1500 --seed 23 --now \"2026-03-10 09:00:00\" --input " +
                        scriptFile + " --data-dir " + data,
                    data + "-out");
@@ -201,11 +187,11 @@ TEST(ShippedRunner, SeededScriptedRunsRepeatByteForByte) {
         std::string summary = r.out.substr(0, r.out.find_last_not_of('\n') + 1);
         summary = summary.substr(summary.rfind('\n') + 1);
         // The lines that mark the run (its time and options) are the only ones that differ.
-        std::istringstream lines(Read(data + "/analytics.jsonl"));
+        std::istringstream lines(ReadFile(data + "/analytics.jsonl"));
         std::string analytics;
         for (std::string line; std::getline(lines, line);)
             if (nlohmann::json::parse(line)["service"] != "runner") analytics += line + "\n";
-        return Outcome{summary, analytics, Read(data + "/prefs.json")};
+        return Outcome{summary, analytics, ReadFile(data + "/prefs.json")};
     };
     Outcome a = play("first"), b = play("second");
     EXPECT_FALSE(a.summary.empty());

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +16,12 @@
 #include <sstream>
 
 #include "tests/support/EngineTest.h"
+#include "tests/support/Process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using engine::testing::ReadFile;
 using nlohmann::json;
 
 constexpr int kFrameRate = 30;  // the main scene's game manager asks for it
@@ -117,13 +118,6 @@ double Spread(const Picture& p) {
     return std::sqrt(var / (double(p.w / 2) * double(p.h / 2)));
 }
 
-std::string Read(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // The shipped scene's material colours by asset name.
 Rgb MaterialColour(const json& scene, const std::string& name) {
     for (const json& a : scene["assets"])
@@ -178,7 +172,7 @@ TEST(WindowShotsTest, AScriptedRunShowsTheScreensTheRoadTheCreatureAndTheDarkeni
         if (text.find("--screenshot-at") == std::string::npos)
             GTEST_SKIP() << "the runner has no --screenshot-at";
     }
-    const json scene = json::parse(Read(std::string(CONTENT_DIR) + "/scenes/main.json"));
+    const json scene = json::parse(ReadFile(std::string(CONTENT_DIR) + "/scenes/main.json"));
     const json* path = Named(scene, "Path");
     const json* rig = Named(scene, "Rig");
     ASSERT_TRUE(path && rig) << "the main scene has no Path or Rig";
@@ -217,15 +211,15 @@ TEST(WindowShotsTest, AScriptedRunShowsTheScreensTheRoadTheCreatureAndTheDarkeni
     for (int f : frames) cmd += " --screenshot-at " + std::to_string(f) + ":" + shot(f);
     cmd += " >" + dir.path() + "/out.txt 2>" + dir.path() + "/err.txt";
     const int raw = std::system(cmd.c_str());
-    const std::string err = Read(dir.path() + "/err.txt");
+    const std::string err = ReadFile(dir.path() + "/err.txt");
     if (err.find("running headless") != std::string::npos)
         GTEST_SKIP() << "the window back end does not start here: " << err.substr(0, 300);
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
+    ASSERT_EQ(engine::testing::ExitStatus(raw), 0)
         << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
 
     // The level's outcome, from the run's own service records.
     double outcome = -1;
-    std::istringstream records(Read(dir.path() + "/data/analytics.jsonl"));
+    std::istringstream records(ReadFile(dir.path() + "/data/analytics.jsonl"));
     for (std::string line; outcome < 0 && std::getline(records, line);) {
         json r = json::parse(line);
         if (r.value("service", "") != "progressionAnalytics") continue;
