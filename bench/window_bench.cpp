@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -35,12 +34,8 @@ struct OffScreen {
     std::unique_ptr<engine::gl::FrameTarget> target;
 
     bool Open(benchmark::State& state) {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string error;
-        engine::SdlWindowOptions o;
-        o.hidden = true;
-        platform = engine::SdlPlatform::Create(o, error);
+        platform = engine::SdlPlatform::CreateHidden(error);
         if (!platform) {
             state.SkipWithError(("no window back end: " + error).c_str());
             return false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/Application.h"
 #include "engine/core/Settings.h"
@@ -110,6 +111,14 @@ struct SdlPlatform::Impl {
 SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SdlPlatform::~SdlPlatform() = default;
+
+std::unique_ptr<SdlPlatform> SdlPlatform::CreateHidden(std::string& error) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SdlWindowOptions o;
+    o.hidden = true;
+    return Create(o, error);
+}
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options,
                                                  std::string& error) {

@@ -28,6 +28,9 @@ class SdlPlatform final : public Platform {
   public:
     // Opens the window; null and `error` when there is no display or no OpenGL 3.3.
     static std::unique_ptr<SdlPlatform> Create(const SdlWindowOptions& options, std::string& error);
+    // A hidden window of the default size, for drawing off-screen (tests, benchmarks). Without
+    // a display it uses SDL's off-screen driver, unless SDL_VIDEODRIVER names another.
+    static std::unique_ptr<SdlPlatform> CreateHidden(std::string& error);
     ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;

@@ -2,8 +2,6 @@
 // everything, drawn after the world and its UI.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "engine/platform/ScreenOverlay.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
@@ -17,12 +15,8 @@ using Pixel = std::array<std::uint8_t, 3>;
 class OverlayWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string error;
-        SdlWindowOptions o;
-        o.hidden = true;
-        platform = SdlPlatform::Create(o, error);
+        platform = SdlPlatform::CreateHidden(error);
         if (!platform) GTEST_SKIP() << "no window: " << error;
         Camera* cam = tw.world().CreateGameObject("Camera")->AddComponent<Camera>();
         cam->backgroundColor = {0, 0, 1, 1};

@@ -8,7 +8,6 @@
 #include <stb/stb_image.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -39,12 +38,8 @@ class PauseWatcher final : public Behaviour {
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string error;
-        SdlWindowOptions o;
-        o.hidden = true;
-        platform = SdlPlatform::Create(o, error);
+        platform = SdlPlatform::CreateHidden(error);
         if (!platform) GTEST_SKIP() << "no window: " << error;
         RenderSettings::Reset();
         RenderSettings::ambientLight = Color::black();
