@@ -125,15 +125,17 @@ int main(int argc, char** argv) {
     // first frame builds the level (which differs from level to level).
     int loads = 0;
     std::size_t lastCount = 0;
-    std::vector<std::size_t> counts;
     world.sceneLoaded().Subscribe([&](engine::Scene, engine::LoadSceneMode) {
         ++loads;
         lastCount = world.ObjectCount();
-        counts.push_back(lastCount);
     });
     world.LoadSceneNow(0);
     const std::size_t firstCount = lastCount;
     std::size_t settledCount = 0;
+    // The counts of the first restarts after it, for a failure's message. Bounded: a list
+    // of every level would itself grow the memory that is measured.
+    std::vector<std::size_t> countsAfter;
+    constexpr std::size_t kCountsShown = 40;
 
     const engine::InputScript bot =
         engine::BotScript(engine::Screen::width(), engine::Screen::height());
@@ -180,6 +182,7 @@ int main(int argc, char** argv) {
             settledCount = lastCount;
         } else if (settledLevel != 0) {
             if (lastCount != settledCount) ++mismatched;
+            if (countsAfter.size() < kCountsShown) countsAfter.push_back(lastCount);
             lowKib = std::min(lowKib, kib);
             highKib = std::max(highKib, kib);
         }
@@ -213,9 +216,7 @@ int main(int argc, char** argv) {
     if (mismatched) {
         std::printf("FAIL: %d restarts left another object count than %zu:", mismatched,
                     settledCount);
-        for (std::size_t i = settledLevel; i < counts.size() && i < std::size_t(settledLevel) + 40;
-             ++i)
-            std::printf(" %zu", counts[i]);
+        for (std::size_t count : countsAfter) std::printf(" %zu", count);
         std::printf("\n");
         status = 1;
     }
