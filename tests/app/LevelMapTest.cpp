@@ -15,11 +15,11 @@
 #include "app/runner/LevelDump.h"
 #include "app/runner/LevelMap.h"
 #include "app/runner/RegisterTypes.h"
-#include "engine/content/Content.h"
 #include "engine/core/Settings.h"
 #include "engine/physics/Collider.h"
 #include "game/level/LevelManager.h"
 #include "game/level/PlatformCreator.h"
+#include "tests/app/ShippedLevel.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/Process.h"
 
@@ -65,9 +65,7 @@ TEST(LevelMapTest, ItemsShowTheirKindWhereTheyStandOnTheRoad) {
     for (std::uint64_t seed : {7u, 19u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         engine::testing::TestWorld tw(seed);
-        engine::InstallContent(tw.world(), CONTENT_DIR);
-        tw.world().LoadSceneNow(0);
-        tw.RunFor(0.3);  // the level is built on the first frame, its items 0.1 s later
+        app::testing::BuildShippedLevel(tw, CONTENT_DIR);
         std::string error;
         const auto dump = app::DescribeLevel(tw.world(), seed, error);
         ASSERT_TRUE(dump) << error;

@@ -14,8 +14,8 @@
 
 #include "app/runner/LevelDump.h"
 #include "app/runner/RegisterTypes.h"
-#include "engine/content/Content.h"
 #include "engine/core/Settings.h"
+#include "tests/app/ShippedLevel.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -60,9 +60,7 @@ TEST(LevelSeedsTest, EveryShippedLevelKeepsThePlacementsRules) {
     for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         engine::testing::TestWorld tw(seed);
-        engine::InstallContent(tw.world(), CONTENT_DIR);
-        tw.world().LoadSceneNow(0);
-        tw.RunFor(0.3);  // the level is built on the first frame, its items 0.1 s later
+        app::testing::BuildShippedLevel(tw, CONTENT_DIR);
         std::string error;
         const std::optional<nlohmann::ordered_json> dump =
             app::DescribeLevel(tw.world(), seed, error);
