@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     std::string error;
     auto opts = app::ParseRunnerOptions(args, error);
     if (!opts) {
-        std::cerr << "runner: " << error << "\n" << app::RunnerUsage();
+        // The one line that says what is wrong; the whole usage would bury it.
+        std::cerr << "runner: " << error << "\nsee runner --help\n";
         return 2;
     }
     if (opts->help) {
@@ -76,10 +77,22 @@ int main(int argc, char** argv) {
         return app::RunJobs(*opts, seed, "/proc/self/exe", dataDir);
     }
 
-    std::unique_ptr<engine::Platform> platform = app::MakePlatform(*opts);
+    std::string noWindow;
+    std::unique_ptr<engine::Platform> platform = app::MakePlatform(*opts, &noWindow);
     bool headless = platform->IsHeadless();
-    if (headless && !opts->headless)
-        std::cerr << "runner: no display or window back end; running headless with the bot\n";
+    if (headless && !opts->headless) {
+        const char* with = !opts->inputScript.empty() ? "the input script"
+                           : opts->bot                ? "the bot"
+                                                      : "no input";
+        std::cerr << "runner: no display or window back end; running headless with " << with
+                  << "\n";
+        if (!noWindow.empty()) std::cerr << "runner: " << noWindow << "\n";
+    }
+    // A newcomer's first headless run plays one whole level: a frame limit would cut it off.
+    // Without the bot nothing would end a level, so those runs keep the frame limit.
+    std::optional<std::uint64_t> levels = opts->levels;
+    if (headless && !levels && !opts->frames && opts->bot && opts->inputScript.empty())
+        levels = 1;
     // Headless nobody is there to stop the run: only the levels can end it.
     if (headless && opts->frames == 0u && !opts->levels) {
         std::cerr << "runner: --frames 0 (until stopped) needs --levels when headless\n";
@@ -91,10 +104,14 @@ int main(int argc, char** argv) {
         app::RegisterAllTypes();
         app::CheckSettings();
         engine::InstallContent(world, engine::Settings::ContentRoot(), opts->scene);
+        world.GetSystem<engine::ContentStore>().SetOverrides(opts->overrides);
         app::MarkRunStart(seed, args);
         // Level 0 of a --levels run is seeded S + 0, as each later one is at its load.
-        if (opts->levels) engine::Random::InitState(seed);
+        if (levels) engine::Random::InitState(seed);
         world.LoadSceneNow(0);
+    } catch (const engine::FieldOverrideError& e) {
+        std::cerr << "runner: --set \"" << e.override << "\": " << e.problem << "\n";
+        return 2;
     } catch (const std::exception& e) {
         std::cerr << "runner: cannot start: " << e.what() << "\n";
         return 1;
@@ -113,11 +130,20 @@ int main(int argc, char** argv) {
 
     app::LevelRunSetup setup;
     setup.seed = seed;
-    setup.levels = opts->levels;
+    setup.levels = levels;
     std::unique_ptr<app::Bot> bot;
     try {
-        if (!opts->inputScript.empty())
+        if (!opts->inputScript.empty()) {
             setup.script = engine::InputScriptFromFile(opts->inputScript);
+            // Headless the script's screen becomes the screen; a window keeps its own size.
+            if (!headless)
+                setup.script = engine::FitToScreen(
+                    std::move(setup.script), [](int fromW, int fromH, int toW, int toH) {
+                        std::cerr << "runner: the input script's screen is " << fromW << " x "
+                                  << fromH << "; its pointer and touches are scaled to the "
+                                  << toW << " x " << toH << " window\n";
+                    });
+        }
         else if (opts->bot && (headless || opts->Given("--bot")))
             setup.bot = (bot = app::MakeBot(opts->botKind)).get();
     } catch (const std::exception& e) {
@@ -126,7 +152,7 @@ int main(int argc, char** argv) {
     }
 
     // With --levels the levels end the run unless a frame limit is given too.
-    setup.frames = opts->frames.value_or(headless && !opts->levels ? 900 : 0);
+    setup.frames = opts->frames.value_or(headless && !levels ? 900 : 0);
     // The overlay starts on the first frame and submits the lines on the next.
     if (!opts->consoleLines.empty() && setup.frames != 0 && setup.frames < 2) {
         std::cerr << "runner: --console needs at least 2 frames: the lines run on the frame "
@@ -135,7 +161,7 @@ int main(int argc, char** argv) {
     }
     app::RunRecorder recorder;
     if (!opts->record.empty()) recorder.Attach(world, opts->record);
-    app::ProgressBar bar(opts->levels);
+    app::ProgressBar bar(levels);
     setup.onOutcome = [&bar](std::size_t done) { bar.Update(done); };
     app::LevelRunResult run;
     try {
@@ -160,6 +186,7 @@ int main(int argc, char** argv) {
                                 engine::PlayerPrefs::GetInt(game::GameManager::kTriesKey)}});
     std::printf("frames=%llu time=%.2f objects=%zu\n", static_cast<unsigned long long>(run.frames),
                 world.gameTime(), world.ObjectCount());
+    std::fputs(app::TotalsLine(run.levels).c_str(), stdout);
     std::fflush(stdout);
     if (!recorder.Finish()) status = 1;
     if (!opts->dumpLevel.empty()) {
@@ -172,7 +199,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!opts->report.empty()) {
-        if (!app::WriteReport(opts->report, run.levels, error)) {
+        if (!app::WriteReport(opts->report, run.levels, error, opts->overrides)) {
             std::cerr << "runner: no report written to " << opts->report << ": " << error << "\n";
             status = 1;
         } else {
