@@ -19,6 +19,7 @@ levels=${LEVELS:-1000}
 jobs=${JOBS:-4}
 bot=${BOT:-steer}
 data=${DATA:-$(mktemp -d /tmp/sweep.XXXXXX)}
+mkdir -p "$data"
 if [ ! -x "$runner" ]; then
   echo "sweep: no runner at $runner (cmake --preset release && cmake --build build/release --target runner)" >&2
   exit 2

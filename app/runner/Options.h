@@ -37,7 +37,8 @@ struct RunnerOptions {
     std::optional<std::uint64_t> levels;    // --levels N: N levels back to back
     std::string report;                     // --report FILE.json
     std::optional<std::uint64_t> jobs;      // --jobs J: the levels spread over J processes
-    std::vector<engine::FieldOverride> overrides;  // --set, in command-line order
+    // --set, in command-line order
+    std::vector<engine::FieldOverride> overrides;
     // Every option given, as written, in command-line order (values left out).
     std::vector<std::string> given;
 

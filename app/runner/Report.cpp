@@ -126,7 +126,8 @@ std::string Summary(std::uint64_t seed, const std::vector<LevelRecord>& levels,
     s << "seed " << seed << ": " << levels.size() << (levels.size() == 1 ? " level" : " levels")
       << " played, " << wins << " won\n";
     if (levels.size() > kSummaryLevels)
-        s << "  (more than " << kSummaryLevels << " levels: one by one they go to the --report file only)\n";
+        s << "  (more than " << kSummaryLevels
+          << " levels: one by one they go to the --report file only)\n";
     for (std::size_t i = 0; i < levels.size() && levels.size() <= kSummaryLevels; ++i) {
         const LevelRecord& r = levels[i];
         char line[256];

@@ -91,8 +91,7 @@ int main(int argc, char** argv) {
     // A newcomer's first headless run plays one whole level: a frame limit would cut it off.
     // Without the bot nothing would end a level, so those runs keep the frame limit.
     std::optional<std::uint64_t> levels = opts->levels;
-    if (headless && !levels && !opts->frames && opts->bot && opts->inputScript.empty())
-        levels = 1;
+    if (headless && !levels && !opts->frames && opts->bot && opts->inputScript.empty()) levels = 1;
     // Headless nobody is there to stop the run: only the levels can end it.
     if (headless && opts->frames == 0u && !opts->levels) {
         std::cerr << "runner: --frames 0 (until stopped) needs --levels when headless\n";
@@ -140,11 +139,10 @@ int main(int argc, char** argv) {
                 setup.script = engine::FitToScreen(
                     std::move(setup.script), [](int fromW, int fromH, int toW, int toH) {
                         std::cerr << "runner: the input script's screen is " << fromW << " x "
-                                  << fromH << "; its pointer and touches are scaled to the "
-                                  << toW << " x " << toH << " window\n";
+                                  << fromH << "; its pointer and touches are scaled to the " << toW
+                                  << " x " << toH << " window\n";
                     });
-        }
-        else if (opts->bot && (headless || opts->Given("--bot")))
+        } else if (opts->bot && (headless || opts->Given("--bot")))
             setup.bot = (bot = app::MakeBot(opts->botKind)).get();
     } catch (const std::exception& e) {
         std::cerr << "runner: " << e.what() << "\n";

@@ -323,11 +323,11 @@ class Loader final : public ResolveContext {
         try {
             f->set(self, o.Value(), this);
         } catch (const FieldError& e) {
-            fail("the value " + o.value + " does not fit " + info->fullName + "." + o.field +
-                 " (" + f->typeName + "): " + e.what());
+            fail("the value " + o.value + " does not fit " + info->fullName + "." + o.field + " (" +
+                 f->typeName + "): " + e.what());
         } catch (const Json::exception& e) {
-            fail("the value " + o.value + " does not fit " + info->fullName + "." + o.field +
-                 " (" + f->typeName + "): " + e.what());
+            fail("the value " + o.value + " does not fit " + info->fullName + "." + o.field + " (" +
+                 f->typeName + "): " + e.what());
         }
     }
 

@@ -325,8 +325,7 @@ InputScript FitToScreen(InputScript script, std::function<void(int, int, int, in
         const float sy = static_cast<float>(h) / static_cast<float>(fit->fromH);
         if (pointed) in.pointer = {in.pointer.x * sx, in.pointer.y * sy};
         for (std::size_t f = fingers; f < in.fingers.size(); ++f)
-            in.fingers[f].position = {in.fingers[f].position.x * sx,
-                                      in.fingers[f].position.y * sy};
+            in.fingers[f].position = {in.fingers[f].position.x * sx, in.fingers[f].position.y * sy};
     };
 }
 

@@ -2,8 +2,8 @@
 // like a person would (tap to start, then drag from side to side, tap now and then).
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 

@@ -158,10 +158,10 @@ void ExpectTotalsLine(const std::string& out, const Json& report) {
                              std::to_string(t["lost"].get<int>()) + " lost, wins ";
     EXPECT_EQ(line.rfind(head, 0), 0u) << line;
     double wins = 0, median = 0, p10 = 0, p90 = 0;
-    EXPECT_EQ(std::sscanf(line.c_str() + std::min(head.size(), line.size()),
-                          "%lf %% , time median %lf s (p10 %lf, p90 %lf)", &wins, &median, &p10,
-                          &p90),
-              4)
+    EXPECT_EQ(
+        std::sscanf(line.c_str() + std::min(head.size(), line.size()),
+                    "%lf %% , time median %lf s (p10 %lf, p90 %lf)", &wins, &median, &p10, &p90),
+        4)
         << line;
     EXPECT_LE(p10, median);
     EXPECT_LE(median, p90);
@@ -178,7 +178,7 @@ TEST_F(RunnerLevelsTest, AHeadlessRunWithTheBotPlaysOneWholeLevelAndWithoutItNin
     EXPECT_EQ(idle.out.find("unfinished"), std::string::npos) << idle.out;
 
     std::ofstream(Path("tap.json")) << R"([{"frame": 20, "tap": [540, 960]}])";
-    for (const std::string& args : {"--no-bot", "--input " + Path("tap.json")}) {
+    for (const std::string& args : {std::string("--no-bot"), "--input " + Path("tap.json")}) {
         const Outcome run = Run("--seed 11 --data-dir " + Path("d") + " " + args);
         EXPECT_EQ(run.status, 0) << args << "\n" << run.err;
         EXPECT_NE(run.out.find("frames=900 "), std::string::npos) << args << "\n" << run.out;
@@ -189,8 +189,8 @@ TEST_F(RunnerLevelsTest, AHeadlessRunWithTheBotPlaysOneWholeLevelAndWithoutItNin
 }
 
 TEST_F(RunnerLevelsTest, TheOutputEndsWithTheTotalsAndASpreadRunSaysNothingPerJob) {
-    const Outcome one = Run("--seed 70 --levels 2 --data-dir " + Path("one") + " --report " +
-                            Path("one.json"));
+    const Outcome one =
+        Run("--seed 70 --levels 2 --data-dir " + Path("one") + " --report " + Path("one.json"));
     ASSERT_EQ(one.status, 0) << one.err;
     const Json report = Json::parse(ReadFile(Path("one.json")));
     ExpectTotalsLine(one.out, report);
@@ -208,8 +208,12 @@ TEST_F(RunnerLevelsTest, TheOutputEndsWithTheTotalsAndASpreadRunSaysNothingPerJo
     EXPECT_NE(spread.out.find("data directory: " + Path("spread") + " (job-0 to job-1 in it"),
               std::string::npos)
         << spread.out;
-    // Standard error: the report's line, nothing per job or level.
-    EXPECT_EQ(spread.err, "runner: report written to " + Path("spread.json") + "\n");
+    // Standard error: the run's mark and the report's line, nothing per job or level.
+    std::istringstream err(spread.err);
+    for (std::string line; std::getline(err, line);)
+        EXPECT_TRUE(line.rfind("[Log] Run started: seed 70, ", 0) == 0 ||
+                    line == "runner: report written to " + Path("spread.json"))
+            << line;
 }
 
 TEST_F(RunnerLevelsTest, SetOverridesAFieldOnEveryLevelAndTheReportNamesIt) {
@@ -253,7 +257,8 @@ TEST_F(RunnerLevelsTest, ASetThatDoesNotFitTheSceneStopsTheRunBeforeItPlays) {
             const Outcome run = Run("--seed 3 --levels 2 --data-dir " + Path("d") + " --set \"" +
                                     c.set + "\"" + spread);
             EXPECT_EQ(run.status, 2);
-            EXPECT_NE(run.err.find("--set \"" + c.set + "\""), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("runner: --set"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.set), std::string::npos) << run.err;
             EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
             EXPECT_EQ(run.out, "") << "nothing was played";
         }

@@ -114,9 +114,10 @@ TEST(RunnerOptionsTest, BadValuesAndRefusedCombinationsAreNamed) {
 
 TEST(RunnerOptionsTest, TheHelpListsEveryOptionAndSaysWhatFramesZeroMeans) {
     const std::string usage = app::RunnerUsage();
-    for (const char* name : {"--headless", "--frames", "--seed", "--levels", "--bot", "--no-bot",
-                             "--report", "--jobs", "--data-dir", "--scene", "--content", "--input",
-                             "--screenshot", "--dump-level", "--console", "--now", "--set", "--help"})
+    for (const char* name :
+         {"--headless", "--frames", "--seed", "--levels", "--bot", "--no-bot", "--report", "--jobs",
+          "--data-dir", "--scene", "--content", "--input", "--screenshot", "--dump-level",
+          "--console", "--now", "--set", "--help"})
         EXPECT_NE(usage.find(std::string("  ") + name + " "), std::string::npos) << name;
     EXPECT_NE(usage.find("0 means until stopped"), std::string::npos) << usage;
 }

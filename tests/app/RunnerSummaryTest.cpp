@@ -34,7 +34,8 @@ TEST(RunnerSummaryTest, TheTotalsLineCountsAndTakesNearestRankTimes) {
         const char* line;
     } cases[] = {
         {{},
-         "totals: 0 levels, 0 won, 0 grabbed, 0 lost, wins 0.0 %, time median - s (p10 -, p90 -)\n"},
+         "totals: 0 levels, 0 won, 0 grabbed, 0 lost, wins 0.0 %, time median - s (p10 -, p90 "
+         "-)\n"},
         {{{W, 41.26}},
          "totals: 1 levels, 1 won, 0 grabbed, 0 lost, wins 100.0 %, time median 41.3 s (p10 41.3, "
          "p90 41.3)\n"},
@@ -47,8 +48,9 @@ TEST(RunnerSummaryTest, TheTotalsLineCountsAndTakesNearestRankTimes) {
         {{{G, 30}, {W, 40}, {L, 20}, {U, 5}, {G, 50}, {W, 60}, {U, 1}},
          "totals: 7 levels, 2 won, 2 grabbed, 1 lost, wins 57.1 %, time median 40.0 s (p10 20.0, "
          "p90 60.0)\n"},
-        {{{U, 12}}, "totals: 1 levels, 0 won, 0 grabbed, 0 lost, wins 0.0 %, time median - s (p10 "
-                    "-, p90 -)\n"},
+        {{{U, 12}},
+         "totals: 1 levels, 0 won, 0 grabbed, 0 lost, wins 0.0 %, time median - s (p10 "
+         "-, p90 -)\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(app::TotalsLine(Levels(c.levels)), c.line);
 }
@@ -59,9 +61,9 @@ TEST(RunnerSummaryTest, PastTwentyLevelsTheLevelsGoToTheReportOnly) {
             Levels(std::vector<std::pair<LevelOutcome, double>>(n, {LevelOutcome::Won, 40}));
         const std::string summary = app::Summary(100, levels, {{"/data", 3, 1}});
         SCOPED_TRACE(summary);
-        EXPECT_EQ(summary.find("  level 0 (seed 100): won at the end after 40.0 s") !=
-                      std::string::npos,
-                  n <= 20);
+        EXPECT_EQ(
+            summary.find("  level 0 (seed 100): won at the end after 40.0 s") != std::string::npos,
+            n <= 20);
         EXPECT_EQ(summary.find("levels: one by one they go to the --report file only") !=
                       std::string::npos,
                   n > 20);
@@ -75,8 +77,8 @@ TEST(RunnerSummaryTest, PastTwentyLevelsTheLevelsGoToTheReportOnly) {
 
 TEST(RunnerSummaryTest, TheReportListsTheOverridesFirst) {
     std::string error;
-    auto set = engine::FieldOverride::Parse("Rig/Player:game.PlayerEnergy.fullDepletionDuration=9",
-                                            error);
+    auto set =
+        engine::FieldOverride::Parse("Rig/Player:game.PlayerEnergy.fullDepletionDuration=9", error);
     auto text = engine::FieldOverride::Parse("UI/Title:engine.Text.text=Hello", error);
     ASSERT_TRUE(set && text) << error;
     const nlohmann::ordered_json report =

@@ -273,9 +273,8 @@ TEST(WindowShotsTest, AnInputScriptForAnotherScreenIsScaledToTheWindow) {
     const std::string cmd = "xvfb-run -a -s '-screen 0 270x480x24' " + std::string(RUNNER_PATH) +
                             " --seed 11 --frames 65 --input " + std::string(CONTENT_DIR) +
                             "/input/example.json --record " + dir.path() + "/rec.json" +
-                            " --data-dir " + dir.path() + "/data --screenshot-at 64:" +
-                            dir.path() + "/shot.png >" + dir.path() + "/out.txt 2>" + dir.path() +
-                            "/err.txt";
+                            " --data-dir " + dir.path() + "/data --screenshot-at 64:" + dir.path() +
+                            "/shot.png >" + dir.path() + "/out.txt 2>" + dir.path() + "/err.txt";
     const int raw = std::system(cmd.c_str());
     const std::string err = ReadFile(dir.path() + "/err.txt");
     if (err.find("running headless") != std::string::npos)

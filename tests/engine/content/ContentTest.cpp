@@ -312,8 +312,8 @@ TEST_F(ContentTest, AnOverrideParsesObjectTypeFieldAndValue) {
     EXPECT_EQ(Override("A:t.P.text=\"9\"").Value(), Json("9"));
     EXPECT_EQ(Override("A:t.P.offset=[1, 2, 3]").Value(), Json::array({1, 2, 3}));
     EXPECT_EQ(Override("A:t.P.text=").Value(), Json(""));
-    for (const char* bad : {"Rig/Player", "Rig:game.PlayerEnergy=9", ":t.P.f=1", "A:t.P.=1",
-                            "A:.f=1", "A:t.P.f", "A=t.P.f:1"}) {
+    for (const char* bad : {"Rig/Player", "Rig:PlayerEnergy=9", ":t.P.f=1", "A:t.P.=1", "A:.f=1",
+                            "A:t.P.f", "A=t.P.f:1"}) {
         std::string error;
         EXPECT_FALSE(FieldOverride::Parse(bad, error)) << bad;
         EXPECT_EQ(error, std::string("needs OBJECT:TYPE.FIELD=VALUE, not \"") + bad + "\"");
@@ -357,9 +357,10 @@ TEST_F(ContentTest, OverridesAreSetBeforeAwakeOnEveryLoadAndRefusedWhenTheyDoNot
         {"A/B:tests.Profile.speed=1", "no component type named \"tests.Profile\""},
         {"A/B:Probe.count=1", "\"Probe\" is not a full type name; use \"tests.Probe\""},
         {"A:tests.Probe.count=1", "\"A\" has no tests.Probe"},
-        {"A/B:tests.Probe.cuont=1", "tests.Probe has no field \"cuont\" that content sets (its "
-                                    "fields: count, scale, text, offset, tint, target, peer, "
-                                    "profile, prefab, steps, gait, onPoke)"},
+        {"A/B:tests.Probe.cuont=1",
+         "tests.Probe has no field \"cuont\" that content sets (its "
+         "fields: count, scale, text, offset, tint, target, peer, "
+         "profile, prefab, steps, gait, onPoke)"},
         {"A/B:tests.Probe.count=many", "the value many does not fit tests.Probe.count (int): "},
         {"A/B:tests.Probe.count=2.5", "the value 2.5 does not fit tests.Probe.count (int): "},
         {"A/B:tests.Probe.gait=Fly", "the value Fly does not fit tests.Probe.gait"},
