@@ -58,7 +58,8 @@ const std::vector<Option>& Table() {
          Switch(&RunnerOptions::headless, true)},
         {"--frames", "N",
          "stop after N frames; 0 means until stopped (headless: needs --levels)\n"
-         "(headless default: 900, or no limit with --levels)",
+         "(headless default: no limit with --levels; with the bot and neither option\n"
+         "the run is --levels 1; with --no-bot or --input 900)",
          Count(&RunnerOptions::frames)},
         {"--seed", "S", "seed the shared random source (default: the clock)",
          Count(&RunnerOptions::seed)},
