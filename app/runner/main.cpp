@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     }
     app::RunRecorder recorder;
     if (!opts->record.empty()) recorder.Attach(world, opts->record);
-    app::ProgressBar bar(levels);
+    app::ProgressBar bar(opts->levels);  // none for the one level a plain run plays
     setup.onOutcome = [&bar](std::size_t done) { bar.Update(done); };
     app::LevelRunResult run;
     try {
