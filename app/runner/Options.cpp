@@ -137,7 +137,7 @@ const std::vector<Option>& Table() {
         {"--record", "FILE",
          "write the input the run received (and each frame's length where it varies,\n"
          "as in a window) as an input script; --input FILE --headless with the same\n"
-         "--seed, --scene, --now, --levels and --frames replays the run",
+         "--seed, --scene, --now, --set, --levels and --frames replays the run",
          Text(&RunnerOptions::record)},
         {"--console", "LINE",
          "run LINE in the debug console once it has started (repeatable; the lines\n"
