@@ -204,6 +204,21 @@ TEST_F(RunnerStartTest, WithoutADisplayTheRunnerSaysSoFirstAndPlaysALevelHeadles
     EXPECT_NE(run.out.find("seed 1: 1 level played"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("unfinished"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\ntotals: 1 levels, "), std::string::npos) << run.out;
+    // The line says what plays instead of the bot.
+    std::ofstream(dir_.path() + "/tap.json") << R"([{"frame": 20, "tap": [540, 960]}])";
+    for (const auto& [args, with] :
+         {std::pair<std::string, std::string>{"--no-bot", "no input"},
+          {"--input " + dir_.path() + "/tap.json", "the input script"}}) {
+        const Outcome other =
+            Run(DataDir() + " --frames 3 " + args,
+                "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", RUNNER_PATH);
+        EXPECT_EQ(other.status, 0) << other.err;
+        EXPECT_EQ(
+            other.err.rfind(
+                "runner: no display or window back end; running headless with " + with + "\n", 0),
+            0u)
+            << other.err.substr(0, 300);
+    }
 }
 
 TEST_F(RunnerStartTest, AWindowRunLoadsTheModuleAndTakesItsScreenshot) {
