@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         if (levels) engine::Random::InitState(seed);
         world.LoadSceneNow(0);
     } catch (const engine::FieldOverrideError& e) {
-        std::cerr << "runner: --set \"" << e.override << "\": " << e.problem << "\n";
+        std::cerr << "runner: --set \"" << e.overrideText << "\": " << e.problem << "\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "runner: cannot start: " << e.what() << "\n";

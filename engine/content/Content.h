@@ -45,8 +45,8 @@ struct FieldOverride {
 // An override that names what the scene does not have or gives a value that does not fit.
 struct FieldOverrideError : ContentError {
     FieldOverrideError(const std::string& file, const FieldOverride& o, const std::string& problem)
-        : ContentError(file, "override \"" + o.text + "\"", problem), override(o.text) {}
-    std::string override;
+        : ContentError(file, "override \"" + o.text + "\"", problem), overrideText(o.text) {}
+    std::string overrideText;  // as given
 };
 
 // Templates and assets of one world; they outlive scene loads.

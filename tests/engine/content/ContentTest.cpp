@@ -373,7 +373,7 @@ TEST_F(ContentTest, OverridesAreSetBeforeAwakeOnEveryLoadAndRefusedWhenTheyDoNot
             tw.world().LoadSceneNow(0);
             ADD_FAILURE() << "loaded";
         } catch (const FieldOverrideError& e) {
-            EXPECT_EQ(e.override, c.set);
+            EXPECT_EQ(e.overrideText, c.set);
             EXPECT_EQ(e.problem.rfind(c.problem, 0), 0u) << e.problem;
             EXPECT_EQ(e.file, file);
         }
