@@ -65,8 +65,9 @@ class LevelWatcher {
     // for the next level, reseeded as any other.
     void CutOff(const std::string& state) {
         engine::Debug::LogWarning(
-            "Level " + std::to_string(records_.size()) + " ran past " +
-            std::to_string(static_cast<long long>(setup_.levelTimeLimit)) +
+            "Level " + std::to_string(records_.size()) +
+            (current_.seed ? " (seed " + std::to_string(*current_.seed) + ")" : std::string()) +
+            " ran past " + std::to_string(static_cast<long long>(setup_.levelTimeLimit)) +
             " seconds of game time, stuck in the state \"" + state +
             "\": it is reported unfinished and the run goes on with the next level");
         current_.stuckIn = state;

@@ -90,6 +90,8 @@ void LevelManager::Awake() {
 
 std::vector<std::string> LevelManager::EndProblems(engine::World& world) {
     std::vector<std::string> out;
+    // Without a game manager no state is ever entered, so none can be stuck.
+    if (!world.FindObjectOfType<GameManager>(true)) return out;
     const std::string consequence =
         ": a level that reaches the end of its path stays in \"EndAnimation\" for ever";
     // The game manager hides the object tagged "Player".

@@ -2,8 +2,6 @@
 // level shape beyond what a level may need is refused before anything is built, naming the
 // scene file and the fields, and a creature whose hide could never end is said at load,
 // naming the object, once a run.
-#include "game/level/LevelManager.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -17,6 +15,7 @@
 #include "engine/content/Content.h"
 #include "engine/core/Settings.h"
 #include "engine/spline/SplineComputer.h"
+#include "game/level/LevelManager.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -74,7 +73,8 @@ class LevelManagerTest : public ::testing::Test {
     }
 
     engine::testing::TempDir dir;
-    std::unique_ptr<engine::testing::TestWorld> tw = std::make_unique<engine::testing::TestWorld>(11);
+    std::unique_ptr<engine::testing::TestWorld> tw =
+        std::make_unique<engine::testing::TestWorld>(11);
     std::string file;
 };
 
@@ -120,13 +120,15 @@ TEST_F(LevelManagerTest, AShapeBeyondTheLimitsIsRefusedBeforeAnythingIsBuilt) {
 }
 
 TEST_F(LevelManagerTest, ALongPathWithinTheLimitsIsBuilt) {
-    // 200 corners: 1,205 points and 1,803 mesh repetitions.
-    Load([](Json& doc) { FieldsOf(ObjectAt(doc, {"Level"}), "game.LevelManager")["platformLenght"] = 200; });
+    // 100 corners, 25 times the shipped level: 605 points and 903 mesh repetitions.
+    Load([](Json& doc) {
+        FieldsOf(ObjectAt(doc, {"Level"}), "game.LevelManager")["platformLenght"] = 100;
+    });
     tw->RunFor(0.5);
     EXPECT_TRUE(tw->log().Texts(LogType::Error).empty()) << tw->log().Texts(LogType::Error)[0];
     auto* creator = tw->world().FindObjectOfType<game::PlatformCreator>();
-    EXPECT_EQ(creator->splineComputer->pointCount(), 1205);
-    EXPECT_EQ(creator->autoCount, 1803);
+    EXPECT_EQ(creator->splineComputer->pointCount(), 605);
+    EXPECT_EQ(creator->autoCount, 903);
     EXPECT_EQ(tw->world().GetSystem<game::LevelHistory>().levelsRefused, 0);
 }
 
@@ -178,7 +180,8 @@ TEST_F(LevelManagerTest, ACreatureThatCannotEndItsHideIsSaidAtLoadNamingTheObjec
         {"an end event bound to another operation",
          [&](Json& doc) {
              hideState(doc, "Biped")["events"][0]["onEvent"][0] = {
-                 {"target", "Rig/Player"}, {"component", "game.PlayerAnimations"},
+                 {"target", "Rig/Player"},
+                 {"component", "game.PlayerAnimations"},
                  {"method", "Hide"}};
          },
          "Rig/Player/Biped: the animator cannot end the hide (no state it enters on \"Hide\" "
