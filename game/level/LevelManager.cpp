@@ -132,9 +132,14 @@ void LevelManager::InitializeLevel() {
             platformLenght, platformStraight, creator->pointsPerStraightSection);
         if (!refusal.empty()) {
             const std::string& file = gameObject().world().activeScene().file;
+            // The points per straight belong to the path generator, on an object of its own.
+            const bool pointsField = refusal.find("pointsPerStraightSection") != std::string::npos;
             history.refusal = (file.empty() ? std::string() : file + ": ") + PathOf(gameObject()) +
-                              ": game.LevelManager: " + refusal + " (pointsPerStraightSection on " +
-                              PathOf(creator->gameObject()) + "): no level is built";
+                              ": game.LevelManager: " + refusal +
+                              (pointsField ? " (pointsPerStraightSection on " +
+                                                 PathOf(creator->gameObject()) + ")"
+                                           : std::string()) +
+                              ": no level is built";
             ++history.levelsRefused;
             engine::Debug::LogError(history.refusal);
             return;

@@ -104,8 +104,11 @@ TEST_F(LevelManagerTest, AShapeBeyondTheLimitsIsRefusedBeforeAnythingIsBuilt) {
         Fresh();
         Load([&](Json& doc) { FieldsOf(ObjectAt(doc, {c.object}), c.type)[c.field] = c.value; });
         tw->RunFor(0.5);
-        const std::string expected = file + ": Level: game.LevelManager: " + c.refusal +
-                                     " (pointsPerStraightSection on Path): no level is built";
+        const std::string where = c.refusal.find("points") != std::string::npos
+                                      ? " (pointsPerStraightSection on Path)"
+                                      : "";
+        const std::string expected =
+            file + ": Level: game.LevelManager: " + c.refusal + where + ": no level is built";
         EXPECT_EQ(tw->log().Texts(LogType::Error), std::vector<std::string>{expected});
         const auto& history = tw->world().GetSystem<game::LevelHistory>();
         EXPECT_EQ(history.levelsRefused, 1);
