@@ -671,6 +671,7 @@ void BuildScene(World& world, const Json& doc, const std::string& file, Scene* s
     l.SetFields();
     for (const FieldOverride& o : store.overrides()) l.ApplyOverride(o);
     if (scene && doc.contains("name")) scene->name = l.Value<std::string>(doc, "name", "$", "");
+    if (scene) scene->file = file;  // before the commit, so components see it when they wake
     l.Commit();
 }
 
