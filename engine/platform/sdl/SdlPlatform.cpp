@@ -15,6 +15,9 @@
 #include "engine/platform/sdl/GlRenderer.h"
 #include "engine/platform/sdl/GlUtil.h"
 #include "engine/platform/sdl/SdlInput.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/sdl/WebPage.h"
+#endif
 
 namespace engine {
 namespace {
@@ -52,7 +55,8 @@ struct SdlPlatform::Impl {
     bool hasFrame = false;  // the target holds a drawn frame
     bool minimised = false, focused = true;
     bool virtualClock = false;
-    float aspect = 9.0f / 16.0f;  // width over height the game is drawn at
+    int insetL = 0, insetR = 0, insetT = 0, insetB = 0;  // the screen's, drawable pixels
+    float aspect = 9.0f / 16.0f;                         // width over height the game is drawn at
     ViewRect view;
     Uint64 lastDelta = 0, nextFrame = 0;
     struct Shot {
@@ -84,13 +88,16 @@ struct SdlPlatform::Impl {
         SDL_GetWindowSize(window, &ww, &wh);
         SDL_GL_GetDrawableSize(window, &pw, &ph);
         if (pw <= 0 || ph <= 0) return;  // minimised: keep the last size
-        // The game keeps its shape: the largest rectangle of its aspect, centred, black bars
-        // on the rest.
-        const ViewRect v = Letterbox(pw, ph, aspect);
+        // Any portrait shape from the window's own to 9:21 is filled; beyond, the game keeps
+        // the nearer shape, centred, black bars on the rest.
+        const ViewRect v = FitView(pw, ph, aspect, kNarrowestAspect);
         view = v;
         input.SetSizes(ww, wh, pw, ph);
         input.SetViewOrigin(v.x, v.y);
         Screen::SetSize(v.w, v.h);
+        // Only what the insets take of the view itself: bars already keep the UI clear.
+        Screen::SetSafeInsets({std::max(0, insetL - v.x), std::max(0, insetR - (pw - v.x - v.w)),
+                               std::max(0, insetT - (ph - v.y - v.h)), std::max(0, insetB - v.y)});
     }
 
     // Tells the game the window went away or came back; paused while minimised or out of
@@ -110,7 +117,11 @@ struct SdlPlatform::Impl {
 
 SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-SdlPlatform::~SdlPlatform() = default;
+SdlPlatform::~SdlPlatform() {
+#ifdef __EMSCRIPTEN__
+    web::AttachPage(nullptr);
+#endif
+}
 
 std::unique_ptr<SdlPlatform> SdlPlatform::CreateHidden(std::string& error) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
@@ -195,7 +206,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options
         }
     }
     SDL_StartTextInput();
-    return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
+    std::unique_ptr<SdlPlatform> platform(new SdlPlatform(std::move(impl)));
+#ifdef __EMSCRIPTEN__
+    web::AttachPage(platform.get());
+#endif
+    return platform;
 }
 
 bool SdlPlatform::PollInput(InputFrame& frame) {
@@ -387,6 +402,51 @@ SdlPlatform::ViewRect SdlPlatform::Letterbox(int width, int height, float aspect
     v.x = (width - v.w) / 2;
     v.y = (height - v.h) / 2;
     return v;
+}
+
+void SdlPlatform::SetAway(bool away) {
+    Impl& s = *impl_;
+    if (away == (s.minimised || !s.focused)) return;
+    s.SetWindowState(World::CurrentOrNull(), away, !away);
+    if (!away) {
+        s.lastDelta = 0;
+        s.nextFrame = 0;
+    }
+}
+
+bool SdlPlatform::away() const {
+    return impl_->minimised || !impl_->focused;
+}
+
+void SdlPlatform::SetSafeInsets(int left, int right, int top, int bottom) {
+    Impl& s = *impl_;
+    s.insetL = std::max(0, left);
+    s.insetR = std::max(0, right);
+    s.insetT = std::max(0, top);
+    s.insetB = std::max(0, bottom);
+    s.UpdateSizes();
+}
+
+bool SdlPlatform::RestoreRenderer(std::string& error) {
+    Impl& s = *impl_;
+    SDL_GL_MakeCurrent(s.window, s.context);
+    // The old objects died with the context; deleting their names is harmless.
+    s.target.Release();
+    auto renderer = std::make_unique<gl::GlRenderer>();
+    if (!renderer->Init(error)) return false;
+    renderer->SetContentRoot(Settings::ContentRoot());
+    s.renderer = std::move(renderer);
+    s.hasFrame = false;
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    return true;
+}
+
+SdlPlatform::ViewRect SdlPlatform::FitView(int width, int height, float widest, float narrowest) {
+    const float shape = height > 0 ? float(width) / float(height) : widest;
+    if (shape > widest) return Letterbox(width, height, widest);
+    if (shape < narrowest) return Letterbox(width, height, narrowest);
+    return {0, 0, width, height};
 }
 
 SdlPlatform::ViewRect SdlPlatform::view() const {
