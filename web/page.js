@@ -24,6 +24,7 @@
     exitStatus: null,
     notices: [],
     frameTimes: [], // milliseconds of the game's own work, one per game frame (when asked)
+    measure: !!window.runnerPageMeasure, // set by the benchmark before the page loads
   });
 
   function showMessage(title, detail, lines) {
@@ -384,6 +385,8 @@
         if (document.visibilityState !== "visible" && Module._runner_page_set_visible)
           Module._runner_page_set_visible(0);
       },
+      // The run's end (a levels or frames run, or options refused before the first frame).
+      onRunEnd: (status) => ended(status, errors),
       onExit: (status) => ended(status, errors),
       onAbort: (what) => {
         showMessage("The game stopped.", "Reload the page to play again.", errors.concat([describe(what)]));
@@ -445,15 +448,16 @@
   }
 
   function ended(status, errors) {
+    if (page.exitStatus !== null) return;
     page.exitStatus = status;
     persist();
     if (wakeLock) wakeLock.release().catch(() => {});
+    if (status === 2) {
+      showMessage("These options cannot be used.", "The address asks for: " + location.search, errors);
+      return;
+    }
     if (status !== 0) {
-      showMessage(
-        page.state === "running" ? "The game stopped." : "The game could not start.",
-        status === 2 ? "The address's options were refused:" : "Reload the page to play again.",
-        errors
-      );
+      showMessage("The game stopped.", "Reload the page to play again.", errors);
       return;
     }
     page.state = "ended";

@@ -4,10 +4,12 @@
 
 #include <emscripten.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/platform/sdl/SdlPlatform.h"
@@ -107,10 +109,23 @@ EMSCRIPTEN_KEEPALIVE void runner_page_persist_failed(const char* why) {
         (why ? why : "unknown error"));
 }
 
-// Frames the game has run: the page's benchmark counts the callbacks that ran one.
+// What a test or the benchmark reads of the running game: the frames run (the benchmark
+// counts the callbacks that ran one), the game time, and where the first active object of a
+// tag stands sideways (NaN when there is none).
 EMSCRIPTEN_KEEPALIVE double runner_page_frame_count() {
     engine::World* w = engine::World::CurrentOrNull();
     return w ? double(w->frameCount()) : 0.0;
+}
+
+EMSCRIPTEN_KEEPALIVE double runner_page_game_time() {
+    engine::World* w = engine::World::CurrentOrNull();
+    return w ? w->gameTime() : 0.0;
+}
+
+EMSCRIPTEN_KEEPALIVE double runner_page_object_x(const char* tag) {
+    engine::GameObject* go =
+        engine::World::CurrentOrNull() && tag ? engine::GameObject::FindWithTag(tag) : nullptr;
+    return go ? double(go->transform().position().x) : std::nan("");
 }
 
 }  // extern "C"
