@@ -2,7 +2,6 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/haptics/Haptics.h"
+#include "engine/platform/sdl/Gl.h"
 #include "engine/platform/sdl/GlRenderer.h"
 #include "engine/platform/sdl/GlUtil.h"
 #include "engine/platform/sdl/SdlInput.h"
@@ -54,11 +54,14 @@ struct SdlPlatform::Impl {
     bool drawn = false;     // this frame was drawn in the world's draw step
     bool hasFrame = false;  // the target holds a drawn frame
     bool minimised = false, focused = true;
+    bool open = true;  // false once the window was closed or Escape pressed
     bool virtualClock = false;
     int insetL = 0, insetR = 0, insetT = 0, insetB = 0;  // the screen's, drawable pixels
     float aspect = 9.0f / 16.0f;                         // width over height the game is drawn at
     ViewRect view;
     Uint64 lastDelta = 0, nextFrame = 0;
+    Uint64 lastCall = 0;  // FrameDue's last call, to see the display's refresh interval
+    double refresh = 0;   // seconds, averaged
     struct Shot {
         std::uint64_t frame;
         std::string path;
@@ -98,6 +101,46 @@ struct SdlPlatform::Impl {
         // Only what the insets take of the view itself: bars already keep the UI clear.
         Screen::SetSafeInsets({std::max(0, insetL - v.x), std::max(0, insetR - (pw - v.x - v.w)),
                                std::max(0, insetT - (ph - v.y - v.h)), std::max(0, insetB - v.y)});
+    }
+
+    // One event: closing, the window going away and back, or input for the next frame.
+    void Handle(const SDL_Event& ev, World* world) {
+        if (ev.type == SDL_QUIT) {
+            open = false;
+        } else if (ev.type == SDL_WINDOWEVENT) {
+            const bool track = !virtualClock;  // a scripted run ignores the desktop
+            switch (ev.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    open = false;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+#if defined(__EMSCRIPTEN__)
+                case SDL_WINDOWEVENT_HIDDEN:  // the page's tab hidden or the phone locked
+#endif
+                    if (track) SetWindowState(world, true, focused);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (track) SetWindowState(world, false, focused);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (track)
+                        SetWindowState(world, minimised,
+                                       ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    UpdateSizes();
+                    break;
+                default:
+                    break;
+            }
+        } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE && !virtualClock) {
+            open = false;  // the desktop's back button
+        } else {
+            input.Handle(ev);
+        }
     }
 
     // Tells the game the window went away or came back; paused while minimised or out of
@@ -157,9 +200,16 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options
         w = std::max(1, int(float(w) * fit));
         h = std::max(1, int(float(h) * fit));
     }
+#if defined(__EMSCRIPTEN__)
+    // WebGL 2.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
@@ -176,6 +226,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
+#if !defined(__EMSCRIPTEN__)
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is needed, the driver offers " +
                 std::to_string(epoxy_gl_version() / 10) + "." +
@@ -183,6 +234,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options
         return nullptr;
     }
     SDL_GL_SetSwapInterval(0);  // the platform paces frames itself
+#endif
     impl->aspect = float(w) / float(h);
     impl->virtualClock = options.virtualClock;
     if (!impl->renderer->Init(error)) return nullptr;
@@ -217,54 +269,52 @@ bool SdlPlatform::PollInput(InputFrame& frame) {
     Impl& s = *impl_;
     s.UpdateSizes();
     World* world = World::CurrentOrNull();
-    bool open = true;
     SDL_Event e;
-    auto handle = [&](const SDL_Event& ev) {
-        if (ev.type == SDL_QUIT) {
-            open = false;
-        } else if (ev.type == SDL_WINDOWEVENT) {
-            const bool track = !s.virtualClock;  // a scripted run ignores the desktop
-            switch (ev.window.event) {
-                case SDL_WINDOWEVENT_CLOSE:
-                    open = false;
-                    break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    if (track) s.SetWindowState(world, true, s.focused);
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    if (track) s.SetWindowState(world, false, s.focused);
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    if (track)
-                        s.SetWindowState(world, s.minimised,
-                                         ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    s.UpdateSizes();
-                    break;
-                default:
-                    break;
-            }
-        } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE && !s.virtualClock) {
-            open = false;  // the desktop's back button
-        } else {
-            s.input.Handle(ev);
-        }
-    };
-    while (SDL_PollEvent(&e)) handle(e);
+    while (SDL_PollEvent(&e)) s.Handle(e, world);
+#if !defined(__EMSCRIPTEN__)
     // Away: no frames until the window is back, and the time away is not a frame's time.
-    if (open && (s.minimised || !s.focused)) {
-        while (open && (s.minimised || !s.focused))
-            if (SDL_WaitEventTimeout(&e, 250)) handle(e);
+    // (A page cannot wait: there FrameDue holds the frames back.)
+    if (s.open && (s.minimised || !s.focused)) {
+        while (s.open && (s.minimised || !s.focused))
+            if (SDL_WaitEventTimeout(&e, 250)) s.Handle(e, world);
         s.lastDelta = 0;
         s.nextFrame = 0;
         s.UpdateSizes();
     }
+#endif
     s.input.Fill(frame);
-    return open;
+    return s.open;
+}
+
+bool SdlPlatform::FrameDue() {
+    Impl& s = *impl_;
+    World* world = World::CurrentOrNull();
+    SDL_Event e;
+    // Input between frames is kept for the next one.
+    while (SDL_PollEvent(&e)) s.Handle(e, world);
+    if (!s.open) return true;  // the next poll says so
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double freq = double(SDL_GetPerformanceFrequency());
+    if (s.lastCall) {
+        const double gap = std::min(double(now - s.lastCall) / freq, 0.1);
+        s.refresh = s.refresh > 0 ? s.refresh * 0.9 + gap * 0.1 : gap;
+    }
+    s.lastCall = now;
+    if (s.minimised || !s.focused) {
+        // The time away is not a frame's time.
+        s.lastDelta = 0;
+        s.nextFrame = 0;
+        return false;
+    }
+    if (s.virtualClock) return true;
+    const Uint64 step = Uint64(freq) / Uint64(std::max(1, Application::EffectiveFrameRate()));
+    // A call up to half a refresh early still takes the frame, so jitter does not push it to
+    // the refresh after: at 30 frames a second on a 60 Hz display, every other refresh.
+    const Uint64 slack = Uint64(std::min(s.refresh / 2, double(step) / freq / 2) * freq);
+    if (s.nextFrame == 0 || now > s.nextFrame + step) s.nextFrame = now;  // first, or far behind
+    if (now + slack < s.nextFrame) return false;
+    s.nextFrame += step;
+    return true;
 }
 
 double SdlPlatform::FrameDelta() {
@@ -345,6 +395,9 @@ bool SdlPlatform::ScreenshotReport(std::vector<std::string>& lines) const {
 
 void SdlPlatform::Pace() {
     Impl& s = *impl_;
+#if defined(__EMSCRIPTEN__)
+    return;  // the browser calls back once per display refresh; FrameDue picks the frames
+#endif
     if (s.virtualClock) return;
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const Uint64 step = freq / Uint64(std::max(1, Application::EffectiveFrameRate()));
@@ -368,11 +421,19 @@ RgbImage SdlPlatform::ReadFrame() const {
     if (!s.hasFrame || !s.target.framebuffer()) return img;
     img.width = s.target.width();
     img.height = s.target.height();
-    img.pixels.resize(std::size_t(img.width) * std::size_t(img.height) * 3);
+    const std::size_t n = std::size_t(img.width) * std::size_t(img.height);
+    // RGBA: the one form OpenGL ES (WebGL) must read.
+    std::vector<std::uint8_t> rgba(n * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.target.framebuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, img.width, img.height, GL_RGB, GL_UNSIGNED_BYTE, img.pixels.data());
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    img.pixels.resize(n * 3);
+    for (std::size_t i = 0; i < n; ++i) {
+        img.pixels[i * 3] = rgba[i * 4];
+        img.pixels[i * 3 + 1] = rgba[i * 4 + 1];
+        img.pixels[i * 3 + 2] = rgba[i * 4 + 2];
+    }
     return img;
 }
 

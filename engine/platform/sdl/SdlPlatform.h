@@ -43,6 +43,9 @@ class SdlPlatform final : public Platform {
     // Shows the frame; the world is drawn in its draw step, before the end of its frame.
     void Present(World& world) override;
     void Pace() override;
+    // Handles the events that came since the last call; false while the window is away (a
+    // hidden page) and between the frames of the target rate.
+    bool FrameDue() override;
     bool IsHeadless() const override { return false; }
 
     // For a host that sees the game leave and come back itself (a browser page hidden and
