@@ -41,6 +41,9 @@ set(EPOXY_LIBRARY "")  # WebGL 2's functions are linked in
 set(RUNNER_WEB_PAGE_LINK_OPTIONS
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sUSE_SDL=0 -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
+  # The page keeps the data directory in IndexedDB and reads it back before main.
+  -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency"
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")

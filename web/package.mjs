@@ -70,8 +70,8 @@ function main() {
   const icon512 = put("icon-512.png", icon(opts, 512, false));
   const iconMask = put("icon-maskable-512.png", icon(opts, 512, true));
   const manifest = {
-    name: "Runner",
-    short_name: "Runner",
+    name: "Body Runner",
+    short_name: "Body Runner",
     description: "Steer the creature, collect its body parts, reach the end.",
     start_url: "./index.html",
     scope: "./",

@@ -25,6 +25,15 @@
     notices: [],
     frameTimes: [], // milliseconds of the game's own work, one per game frame (when asked)
     measure: !!window.runnerPageMeasure, // set by the benchmark before the page loads
+    // Where the first active object of a tag stands sideways (NaN: none), for a test.
+    objectX: (tag) => {
+      const bytes = new TextEncoder().encode(tag + "\0");
+      const ptr = Module._malloc(bytes.length);
+      Module.HEAPU8.set(bytes, ptr);
+      const x = Module._runner_page_object_x(ptr);
+      Module._free(ptr);
+      return x;
+    },
   });
 
   function showMessage(title, detail, lines) {
@@ -55,7 +64,7 @@
     n.textContent = text;
     n.hidden = false;
     clearTimeout(noticeTimer);
-    if (!sticky) noticeTimer = setTimeout(() => (n.hidden = true), 8000);
+    if (!sticky) noticeTimer = setTimeout(() => (n.hidden = true), 6000);
     n.onclick = () => (n.hidden = true);
   }
 
@@ -324,7 +333,7 @@
     if (!window.WebAssembly || !probe.getContext("webgl2")) {
       showMessage(
         "This browser cannot show the game.",
-        "Runner needs WebGL 2 and WebAssembly, which this browser does not offer or has " +
+        "Body Runner needs WebGL 2 and WebAssembly, which this browser does not offer or has " +
           "switched off. A current Chrome, Firefox, Safari or Edge plays it; on a computer, " +
           "check that hardware acceleration is on."
       );

@@ -272,7 +272,19 @@ void PageFrame(void* arg) {
 int main(int argc, char** argv) {
     auto r = std::make_unique<Run>();
     app::LevelRunSetup setup;
-    if (const int status = Start(*r, argc, argv, setup); status >= 0) return status;
+    if (const int status = Start(*r, argc, argv, setup); status >= 0) {
+#if RUNNER_PAGE
+        // Refused options and the like: the page shows what was printed.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        EM_ASM(
+            {
+                if (Module["onRunEnd"]) Module["onRunEnd"]($0);
+            },
+            status);
+#endif
+        return status;
+    }
 #if RUNNER_PAGE
     auto* page = new PageRun{std::move(r), nullptr};
     try {

@@ -41,6 +41,27 @@ async function shot(page, name) {
 
 const game = (query = "") => site.url + "index.html" + query;
 
+// Opens the game, runs `body` with it, and closes it whatever happens (an open page holds
+// the stored progress's lock, which the next test's page would miss).
+async function withGame(query, body, options) {
+  const page = await s.openGame(browser.context, game(query), options);
+  try {
+    return await body(page);
+  } finally {
+    await page.close();
+  }
+}
+
+// Headless Chromium shows every tab, so the page is told it is hidden the way the browser
+// tells it: the document's visibility changes and its event fires (SDL hears it too).
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+}
+
 // Touch through the browser's own touch events, as a finger gives them.
 async function drag(page, from, to, steps = 12) {
   const cdp = await page.context().newCDPSession(page);
@@ -55,124 +76,121 @@ async function drag(page, from, to, steps = 12) {
   await cdp.detach();
 }
 
-test("the start screen fills the phone's screen, sharp, in the game's colours", async () => {
-  const page = await s.openGame(browser.context, game(`?seed=${SEED}`));
-  assert.equal(await page.evaluate(() => runnerPage.state), "running", page.lines.join("\n"));
-  // The fade from black is over after a second or two of frames.
-  await s.waitFrames(page, 75);
-  const canvas = await page.evaluate(() => {
-    const c = document.getElementById("canvas");
-    return {
-      w: c.width,
-      h: c.height,
-      cssW: c.clientWidth,
-      cssH: c.clientHeight,
-      scrollable: document.scrollingElement.scrollHeight > innerHeight,
-    };
-  });
-  assert.equal(canvas.cssW, s.PHONE.width);
-  assert.equal(canvas.cssH, s.PHONE.height);
-  assert.equal(canvas.w, s.PHONE.width * s.PHONE.scale, "the canvas has a pixel for each device pixel");
-  assert.equal(canvas.h, s.PHONE.height * s.PHONE.scale);
-  assert.equal(canvas.scrollable, false);
-  const img = await shot(page, "1-start-screen");
-  assert.ok(img.height > img.width, "portrait");
-  const seen = s.look(img, SKY);
-  assert.ok(seen.colours > 40, `a drawn scene, not a blank page (${seen.colours} colours)`);
-  assert.ok(seen.share > 0.05, `the game's sky shows (${(seen.share * 100).toFixed(1)} % of the screen)`);
-  // Filled to the top and the bottom edge: no letterbox bars on a 19.5:9 phone.
-  const black = (p) => p[0] < 12 && p[1] < 12 && p[2] < 12;
-  assert.ok(!black(img.at(img.width >> 1, 2)) || !black(img.at(img.width >> 1, img.height - 3)), "no bars");
+test("the start screen fills the phone's screen, sharp, in the game's colours; a tap starts, a drag steers", async () => {
+  await withGame(`?seed=${SEED}`, async (page) => {
+    assert.equal(await page.evaluate(() => runnerPage.state), "running", page.lines.join("\n"));
+    // The fade from black is over after a second or two of frames.
+    await s.waitFrames(page, 75);
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      return {
+        w: c.width,
+        h: c.height,
+        cssW: c.clientWidth,
+        cssH: c.clientHeight,
+        scrollable: document.scrollingElement.scrollHeight > innerHeight,
+      };
+    });
+    assert.equal(canvas.cssW, s.PHONE.width);
+    assert.equal(canvas.cssH, s.PHONE.height);
+    assert.equal(canvas.w, s.PHONE.width * s.PHONE.scale, "the canvas has a pixel for each device pixel");
+    assert.equal(canvas.h, s.PHONE.height * s.PHONE.scale);
+    assert.equal(canvas.scrollable, false);
+    const img = await shot(page, "1-start-screen");
+    assert.ok(img.height > img.width, "portrait");
+    const seen = s.look(img, SKY);
+    assert.ok(seen.colours > 40, `a drawn scene, not a blank page (${seen.colours} colours)`);
+    assert.ok(seen.share > 0.05, `the game's sky shows (${(seen.share * 100).toFixed(1)} % of the screen)`);
+    // Filled to the top edge: no letterbox bar above the sky on a 19.5:9 phone.
+    const top = img.at(img.width >> 1, 2);
+    assert.ok(top[0] + top[1] + top[2] > 300, `the sky reaches the top edge (${top})`);
 
-  // A tap starts the level; a drag then moves the creature sideways.
-  assert.ok(!page.lines.some((l) => /LevelStarted/.test(l)), "nothing started before the tap");
-  await page.touchscreen.tap(s.PHONE.width / 2, s.PHONE.height * 0.6);
-  await s.waitLine(page, /LevelStarted Event!/, 20000);
-  await s.waitFrames(page, 20);
-  const x0 = await page.evaluate(() => Module._runner_page_object_x("Player"));
-  assert.ok(Number.isFinite(x0), "the creature is there");
-  await drag(page, { x: s.PHONE.width * 0.3, y: s.PHONE.height * 0.7 }, { x: s.PHONE.width * 0.8, y: s.PHONE.height * 0.7 });
-  await s.waitFrames(page, 10);
-  const x1 = await page.evaluate(() => Module._runner_page_object_x("Player"));
-  await shot(page, "2-after-drag");
-  assert.ok(Math.abs(x1 - x0) > 0.3, `the creature moved sideways (${x0} to ${x1})`);
-  await page.close();
+    // A tap starts the level; a drag then moves the creature sideways.
+    assert.ok(!page.lines.some((l) => /LevelStarted/.test(l)), "nothing started before the tap");
+    await page.touchscreen.tap(s.PHONE.width / 2, s.PHONE.height * 0.6);
+    await s.waitLine(page, /LevelStarted Event!/, 20000);
+    await s.waitFrames(page, 20);
+    const x0 = await page.evaluate(() => runnerPage.objectX("Player"));
+    assert.ok(Number.isFinite(x0), "the creature is there");
+    await drag(page, { x: s.PHONE.width * 0.3, y: s.PHONE.height * 0.7 }, { x: s.PHONE.width * 0.8, y: s.PHONE.height * 0.7 });
+    await s.waitFrames(page, 10);
+    const x1 = await page.evaluate(() => runnerPage.objectX("Player"));
+    await shot(page, "2-after-drag");
+    assert.ok(Math.abs(x1 - x0) > 0.3, `the creature moved sideways (${x0} to ${x1})`);
+  });
 });
 
 test("a seeded level played by the bot reaches its end screen, and a reload keeps the stored level", async () => {
-  const page = await s.openGame(browser.context, game(`?seed=${SEED}&bot=steer&levels=1`));
-  await page.waitForFunction(() => runnerPage.state !== "running", null, { timeout: 240000 });
-  assert.equal(await page.evaluate(() => runnerPage.state), "ended", page.lines.slice(-20).join("\n"));
-  await shot(page, "3-end-screen");
-  // The same summary as the native runner's for this seed.
-  assert.ok(page.lines.some((l) => new RegExp(`^seed ${SEED}: 1 level played`).test(l)), page.lines.slice(-10).join("\n"));
-  const stored = page.lines.find((l) => /^stored level /.test(l));
-  assert.ok(stored, "the summary names the stored level");
-  const level = Number(/^stored level (\d+)/.exec(stored)[1]);
-  // The written files reach IndexedDB before the page goes.
-  await page.waitForFunction(() => !runnerPage.persistFailures, null, { timeout: 5000 });
-  await page.waitForTimeout(500);
+  await withGame(`?seed=${SEED}&bot=steer&levels=1`, async (page) => {
+    await page.waitForFunction(() => runnerPage.state !== "running", null, { timeout: 240000 });
+    assert.equal(await page.evaluate(() => runnerPage.state), "ended", page.lines.slice(-20).join("\n"));
+    await shot(page, "3-end-screen");
+    // The same summary as the native runner's for this seed.
+    assert.ok(page.lines.some((l) => new RegExp(`^seed ${SEED}: 1 level played`).test(l)), page.lines.slice(-10).join("\n"));
+    const stored = page.lines.find((l) => /^stored level /.test(l));
+    assert.ok(stored, "the summary names the stored level");
+    const level = Number(/^stored level (\d+)/.exec(stored)[1]);
+    assert.ok(level >= 1, stored);
+    // The written files reach IndexedDB before the page goes.
+    await page.waitForTimeout(1000);
+    assert.equal(await page.evaluate(() => runnerPage.persistFailures), 0);
 
-  await page.goto(game(`?seed=${SEED}`));
-  await s.waitStarted(page);
-  const prefs = await page.evaluate(() => JSON.parse(new TextDecoder().decode(Module.FS.readFile("/data/prefs.json"))));
-  assert.equal(prefs.Level, level, "the stored level came back from IndexedDB");
-  const files = await page.evaluate(() => Module.FS.readdir("/data"));
-  for (const f of ["prefs.json", "save.dat", "notifications.json", "analytics.jsonl", "runner.log"])
-    assert.ok(files.includes(f), `${f} was kept (${files.join(", ")})`);
-  await s.waitFrames(page, 30);
-  await shot(page, "4-reloaded");
-  await page.close();
+    await page.goto(game(`?seed=${SEED}`));
+    await s.waitStarted(page);
+    const prefs = await page.evaluate(() => JSON.parse(new TextDecoder().decode(Module.FS.readFile("/data/prefs.json"))));
+    assert.equal(prefs.Level, level, "the stored level came back from IndexedDB: " + JSON.stringify(prefs));
+    const files = await page.evaluate(() => Module.FS.readdir("/data"));
+    for (const f of ["prefs.json", "save.dat", "notifications.json", "analytics.jsonl", "runner.log"])
+      assert.ok(files.includes(f), `${f} was kept (${files.join(", ")})`);
+    await s.waitFrames(page, 30);
+    await shot(page, "4-reloaded");
+  });
 });
 
 test("a hidden page runs no frames and no game time; shown again it goes on", async () => {
-  const page = await s.openGame(browser.context, game(`?seed=${SEED}`));
-  await s.waitFrames(page, 10);
-  const other = await browser.context.newPage();
-  await other.goto("about:blank");
-  await other.bringToFront();
-  await page.waitForFunction(() => document.visibilityState === "hidden", null, { timeout: 5000 });
-  const f0 = await s.frames(page);
-  const t0 = await s.gameTime(page);
-  await page.waitForTimeout(1500);
-  assert.equal(await s.frames(page), f0, "no frames while hidden");
-  assert.equal(await s.gameTime(page), t0, "no game time while hidden");
-  await page.bringToFront();
-  await s.waitFrames(page, 5);
-  const t1 = await s.gameTime(page);
-  assert.ok(t1 - t0 < 1.0, `the time away is not game time (${(t1 - t0).toFixed(2)} s after 1.5 s away)`);
-  await other.close();
-  await page.close();
+  await withGame(`?seed=${SEED}`, async (page) => {
+    await s.waitFrames(page, 10);
+    await setHidden(page, true);
+    const f0 = await s.frames(page);
+    const t0 = await s.gameTime(page);
+    await page.waitForTimeout(1500);
+    assert.equal(await s.frames(page), f0, "no frames while hidden");
+    assert.equal(await s.gameTime(page), t0, "no game time while hidden");
+    await setHidden(page, false);
+    await s.waitFrames(page, 5);
+    const t1 = await s.gameTime(page);
+    assert.ok(t1 - t0 < 1.0, `the time away is not game time (${(t1 - t0).toFixed(2)} s after 1.5 s away)`);
+  });
 });
 
 test("a second tab plays but keeps nothing, and says so", async () => {
-  const first = await s.openGame(browser.context, game());
-  const second = await s.openGame(browser.context, game());
-  assert.equal(await first.evaluate(() => runnerPage.writable), true);
-  assert.equal(await second.evaluate(() => runnerPage.writable), false);
-  const notice = await second.evaluate(() => document.getElementById("notice").textContent);
-  assert.match(notice, /another tab/);
-  await s.waitFrames(second, 5);
-  await second.close();
-  await first.close();
+  await withGame("", async (first) => {
+    await withGame("", async (second) => {
+      assert.equal(await first.evaluate(() => runnerPage.writable), true);
+      assert.equal(await second.evaluate(() => runnerPage.writable), false);
+      const notice = await second.evaluate(() => document.getElementById("notice").textContent);
+      assert.match(notice, /another tab/);
+      await s.waitFrames(second, 5);
+    });
+  });
 });
 
 test("a lost WebGL context is given back and the game draws on", async () => {
-  const page = await s.openGame(browser.context, game(`?seed=${SEED}`));
-  await s.waitFrames(page, 60);
-  await page.evaluate(() => {
-    const gl = document.getElementById("canvas").getContext("webgl2");
-    window.loseContext = gl.getExtension("WEBGL_lose_context");
-    window.loseContext.loseContext();
+  await withGame(`?seed=${SEED}`, async (page) => {
+    await s.waitFrames(page, 60);
+    await page.evaluate(() => {
+      const gl = document.getElementById("canvas").getContext("webgl2");
+      window.loseContext = gl.getExtension("WEBGL_lose_context");
+      window.loseContext.loseContext();
+    });
+    await page.waitForTimeout(300);
+    await page.evaluate(() => window.loseContext.restoreContext());
+    await s.waitFrames(page, 30);
+    const img = await shot(page, "5-context-restored");
+    const seen = s.look(img, SKY);
+    assert.ok(seen.colours > 40 && seen.share > 0.05, `the scene is drawn again (${seen.colours} colours)`);
+    assert.ok(!page.lines.some((l) => /could not be restored/.test(l)), page.lines.slice(-10).join("\n"));
   });
-  await page.waitForTimeout(300);
-  await page.evaluate(() => window.loseContext.restoreContext());
-  await s.waitFrames(page, 30);
-  const img = await shot(page, "5-context-restored");
-  const seen = s.look(img, SKY);
-  assert.ok(seen.colours > 40 && seen.share > 0.05, `the scene is drawn again (${seen.colours} colours)`);
-  assert.ok(!page.lines.some((l) => /could not be restored/.test(l)), page.lines.slice(-10).join("\n"));
-  await page.close();
 });
 
 test("options the runner refuses are shown on the page in its own words", async () => {
@@ -182,29 +200,29 @@ test("options the runner refuses are shown on the page in its own words", async 
     ["?bot=fly", /--bot needs steer or idle, not "fly"/],
   ];
   for (const [query, want] of cases) {
-    const page = await s.openGame(browser.context, game(query));
-    assert.equal(await page.evaluate(() => runnerPage.state), "failed", query);
-    const text = await page.evaluate(() => document.getElementById("message").textContent);
-    assert.match(text, want, query);
-    await page.close();
+    await withGame(query, async (page) => {
+      assert.equal(await page.evaluate(() => runnerPage.state), "failed", query);
+      const text = await page.evaluate(() => document.getElementById("message").textContent);
+      assert.match(text, want, query);
+    });
   }
 });
 
 test("after a first visit the game starts with the network gone", async () => {
-  const page = await s.openGame(browser.context, game(`?seed=${SEED}`));
-  // The worker has kept every file once it controls the page.
-  await page.evaluate(async () => {
-    await navigator.serviceWorker.ready;
-    if (!navigator.serviceWorker.controller)
-      await new Promise((r) => navigator.serviceWorker.addEventListener("controllerchange", r));
+  await withGame(`?seed=${SEED}`, async (page) => {
+    // The worker has kept every file once it controls the page.
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller)
+        await new Promise((r) => navigator.serviceWorker.addEventListener("controllerchange", r));
+    });
+    await site.close();
+    site = null;
+    await page.reload();
+    await s.waitStarted(page);
+    assert.equal(await page.evaluate(() => runnerPage.state), "running", page.lines.slice(-10).join("\n"));
+    await s.waitFrames(page, 30);
+    const img = await shot(page, "6-offline");
+    assert.ok(s.look(img, SKY).share > 0.05, "the game draws offline");
   });
-  await site.close();
-  site = null;
-  await page.reload();
-  await s.waitStarted(page);
-  assert.equal(await page.evaluate(() => runnerPage.state), "running", page.lines.slice(-10).join("\n"));
-  await s.waitFrames(page, 30);
-  const img = await shot(page, "6-offline");
-  assert.ok(s.look(img, SKY).share > 0.05, "the game draws offline");
-  await page.close();
 });

@@ -23,11 +23,13 @@ bool gContextLost = false;
 
 // Only where the browser has it, and only once the player has touched the page: before
 // that the browser refuses it (and says so in the console every time).
+// (No === in these bodies: the macro's stringifying splits it.)
 EM_JS(void, BrowserVibrate, (int milliseconds), {
-    if (typeof navigator == = "undefined" || typeof navigator.vibrate != = "function") return;
-    if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
+    var nav = typeof navigator != "undefined" ? navigator : null;
+    if (!nav || !nav.vibrate) return;
+    if (nav.userActivation && !nav.userActivation.hasBeenActive) return;
     try {
-        navigator.vibrate(milliseconds);
+        nav.vibrate(milliseconds);
     } catch (e) {
     }
 });
