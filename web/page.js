@@ -470,7 +470,7 @@
       return;
     }
     page.state = "ended";
-    notify("The run has ended; its summary is in the browser's console.", true);
+    notify("The run has ended; its summary is in the browser's console.");
   }
 
   start();
