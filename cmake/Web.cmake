@@ -20,6 +20,8 @@ include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/cmake/compat/web)
 # Exceptions are off by default there. No contraction of a * b + c into one rounding: every
 # float result is the native build's, bit for bit.
 add_compile_options(-fexceptions -ffp-contract=off)
+# Its clang still finds the coroutine types under std::experimental (cmake/compat/web/coroutine).
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 foreach(lib IN ITEMS nlohmann_json::nlohmann_json glm::glm tsl::ordered_map)
@@ -27,8 +29,9 @@ foreach(lib IN ITEMS nlohmann_json::nlohmann_json glm::glm tsl::ordered_map)
   set_target_properties(${lib} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${RUNNER_WEB_PREFIX}/include")
 endforeach()
 find_library(MBEDCRYPTO_LIBRARY mbedcrypto REQUIRED)
-find_package(SDL2 CONFIG REQUIRED)
-find_package(SDL2_ttf CONFIG REQUIRED)
+# Ours, not the SDL of emscripten's ports that its sysroot also describes.
+find_package(SDL2 CONFIG REQUIRED PATHS "${RUNNER_WEB_PREFIX}" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+find_package(SDL2_ttf CONFIG REQUIRED PATHS "${RUNNER_WEB_PREFIX}" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(NOT TARGET SDL2_ttf::SDL2_ttf)
   add_library(SDL2_ttf::SDL2_ttf ALIAS SDL2_ttf::SDL2_ttf-static)
 endif()
@@ -49,4 +52,5 @@ set(RUNNER_WEB_PAGE_LINK_OPTIONS
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 # the headless runner for node, on the real file system, to compare seeded runs with native.
 set(RUNNER_WEB_NODE_LINK_OPTIONS
-  -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sUSE_SDL=0)
+  -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sUSE_SDL=0
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/app/web/node-pre.js")

@@ -19,7 +19,7 @@ playwright_version=1.66.1
 source_packages=(mbedtls libsdl2 freetype libsdl2-ttf)
 
 cache=${RUNNER_WEB_CACHE:-$HOME/.cache/runner-web}
-jobs=${RUNNER_WEB_JOBS:-4}
+jobs=${RUNNER_JOBS:-$(nproc)}
 say() { echo "web-deps: $*" >&2; }
 fail() {
   say "$*"

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The browser build.
-#   web.sh build                          set up (setup.sh --web), build with emscripten, and
-#                                         package build/web/ (hashed names, gzip copies, the
-#                                         page, its service worker) plus build/web/node/
-#   web.sh serve [--port P] [--host ADDR] serve build/web on 127.0.0.1:8080 (or P); --host
-#                                         0.0.0.0 (or the machine's address) opens it to the
-#                                         network, for a phone on the same network
-#   web.sh test                           the page in headless Chromium (build first)
-#   web.sh bench                          the game's own work per frame in the browser
+#   ./scripts/web.sh build   set up (./scripts/setup.sh --web), build the `web` preset and lay
+#                            out build/web/: the page with its .js, .wasm and content data, and
+#                            node/runner.js, the same runner headless for node; prints what a
+#                            phone downloads
+#   ./scripts/web.sh serve [--port P] [--host ADDR]
+#                            serve build/web on 127.0.0.1:8080 (or port P); --host 0.0.0.0 (or
+#                            the machine's address) opens it to the network, for a phone on
+#                            the same network
+#   ./scripts/web.sh test    the page in headless Chromium, as a phone (build first)
+#   ./scripts/web.sh bench   the game's own work per frame in the browser, one seeded level
+# RUNNER_JOBS sets the build's parallelism (default: all cores); RUNNER_CMAKE_ARGS adds
+# options to the configure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,46 +21,45 @@ fail() {
   exit 1
 }
 
-# The test driver lives in a cache outside the clone (scripts/web-deps.sh installs it).
-driver_path() {
-  local dir
-  dir="$(./scripts/web-deps.sh --npm)/node_modules"
-  [ -f "$dir/playwright-core/package.json" ] ||
-    fail "the browser test's driver playwright-core is missing from $dir: run ./scripts/setup.sh --web"
-  command -v chromium >/dev/null 2>&1 ||
-    fail "chromium is missing (Debian's chromium package): run ./scripts/setup.sh --web"
-  echo "$dir"
+# What the build and its tests need, each said by name when it is missing.
+check_tools() {
+  local missing=()
+  command -v emcmake >/dev/null || missing+=("emcmake (Debian package emscripten)")
+  command -v node >/dev/null || missing+=("node (Debian package nodejs)")
+  [ -x /usr/bin/chromium ] || missing+=("/usr/bin/chromium (Debian package chromium)")
+  local npm
+  npm=$(./scripts/web-deps.sh --npm)
+  [ -f "$npm/node_modules/playwright-core/package.json" ] ||
+    missing+=("the browser test's driver playwright-core (npm) in $npm")
+  if ((${#missing[@]})); then
+    for m in "${missing[@]}"; do say "missing: $m"; done
+    fail "run ./scripts/setup.sh --web (as root or with sudo) to install them"
+  fi
 }
 
 build() {
   ./scripts/setup.sh --web
-  export NODE_PATH=/usr/share/nodejs
+  check_tools
+  local prefix jobs=${RUNNER_JOBS:-$(nproc)}
+  prefix=$(./scripts/web-deps.sh --prefix)
+  [ -f "$prefix/.complete" ] || fail "the libraries are not built in $prefix"
+  export RUNNER_WEB_PREFIX=$prefix NODE_PATH=/usr/share/nodejs
+  # emscripten's own prebuilt system libraries live in its default cache.
   unset EM_CACHE
-  RUNNER_WEB_PREFIX="$(./scripts/web-deps.sh --prefix)"
-  export RUNNER_WEB_PREFIX
-  cmake --preset web >/dev/null
-  cmake --build build/web-tree -j "${RUNNER_WEB_JOBS:-$(nproc)}" --target runner_page runner_node
-  package
+  # shellcheck disable=SC2086 # the options are words
+  cmake --preset web ${RUNNER_CMAKE_ARGS:-} >/dev/null
+  cmake --build build/web-tree -j "$jobs" --target runner_page runner_node
+  ./scripts/web-package.sh build/web-tree build/web
 }
 
-# Only what is served goes to build/web: the page's files under their content's hash, each
-# with a gzip copy; the node runner beside them in node/.
-package() {
-  mkdir -p build/web/node
-  cp build/web-tree/app/node/runner.js build/web/node/runner.js
-  [ -f build/web-tree/app/node/runner.wasm ] && cp build/web-tree/app/node/runner.wasm build/web/node/
-  node web/package.mjs --game build/web-tree/app/page --out build/web --icons build/web-tree/icons
+# The test driver's folder, for NODE_PATH (it lives in a cache outside the clone).
+driver_path() {
+  check_tools
+  echo "$(./scripts/web-deps.sh --npm)/node_modules"
 }
 
 case ${1:-} in
-  build)
-    shift
-    [ $# -eq 0 ] || fail "usage: web.sh build"
-    build
-    ;;
-  package)
-    package
-    ;;
+  build) build ;;
   serve)
     shift
     [ -f build/web/index.html ] || fail "build/web/index.html is missing: run ./scripts/web.sh build"
@@ -71,7 +74,7 @@ case ${1:-} in
     NODE_PATH="$(driver_path)" exec node tests/web/bench.js "$@"
     ;;
   *)
-    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
     ;;
 esac
