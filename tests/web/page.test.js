@@ -120,6 +120,14 @@ test("the start screen fills the phone's screen, sharp, in the game's colours; a
   });
 });
 
+// The browser's vibration, counted (headless Chromium has no motor, and no tap has
+// activated the page in a bot's run).
+const countVibrations = () => {
+  window.vibrations = [];
+  Object.defineProperty(navigator, "vibrate", { configurable: true, value: (ms) => window.vibrations.push(ms) });
+  Object.defineProperty(navigator, "userActivation", { configurable: true, value: { hasBeenActive: true } });
+};
+
 test("a seeded level played by the bot reaches its end screen, and a reload keeps the stored level", async () => {
   await withGame(`?seed=${SEED}&bot=steer&levels=1`, async (page) => {
     await page.waitForFunction(() => runnerPage.state !== "running", null, { timeout: 240000 });
@@ -131,6 +139,9 @@ test("a seeded level played by the bot reaches its end screen, and a reload keep
     assert.ok(stored, "the summary names the stored level");
     const level = Number(/^stored level (\d+)/.exec(stored)[1]);
     assert.ok(level >= 1, stored);
+    // Pick-ups on the way shook the phone for the game's 40 ms each.
+    const vibrations = await page.evaluate(() => window.vibrations);
+    assert.ok(vibrations.length > 0 && vibrations.every((ms) => ms === 40), JSON.stringify(vibrations));
     // The written files reach IndexedDB before the page goes.
     await page.waitForTimeout(1000);
     assert.equal(await page.evaluate(() => runnerPage.persistFailures), 0);
@@ -144,7 +155,7 @@ test("a seeded level played by the bot reaches its end screen, and a reload keep
       assert.ok(files.includes(f), `${f} was kept (${files.join(", ")})`);
     await s.waitFrames(page, 30);
     await shot(page, "4-reloaded");
-  });
+  }, { before: countVibrations });
 });
 
 test("a hidden page runs no frames and no game time; shown again it goes on", async () => {
@@ -208,14 +219,43 @@ test("options the runner refuses are shown on the page in its own words", async 
   }
 });
 
+test("stored progress that cannot be read is shown, and the game does not start over it", async () => {
+  // A browser whose IndexedDB fails to open (damaged, or switched off by a policy).
+  const broken = () =>
+    Object.defineProperty(window, "indexedDB", {
+      configurable: true,
+      get: () => ({
+        open() {
+          const request = {};
+          setTimeout(() => {
+            request.error = new DOMException("the database is damaged", "UnknownError");
+            if (request.onerror) request.onerror({ preventDefault() {}, target: request });
+          });
+          return request;
+        },
+      }),
+    });
+  await withGame(`?seed=${SEED}`, async (page) => {
+    assert.equal(await page.evaluate(() => runnerPage.state), "failed");
+    const text = await page.evaluate(() => document.getElementById("message").textContent);
+    assert.match(text, /Stored progress could not be read/);
+    assert.match(text, /the database is damaged/);
+    await page.waitForTimeout(1000);
+    assert.ok(!page.lines.some((l) => /Run started/.test(l)), "the game never started: " + page.lines.join("\n"));
+  }, { before: broken });
+});
+
+async function controlled(page) {
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller)
+      await new Promise((r) => navigator.serviceWorker.addEventListener("controllerchange", r));
+  });
+}
+
 test("after a first visit the game starts with the network gone", async () => {
   await withGame(`?seed=${SEED}`, async (page) => {
-    // The worker has kept every file once it controls the page.
-    await page.evaluate(async () => {
-      await navigator.serviceWorker.ready;
-      if (!navigator.serviceWorker.controller)
-        await new Promise((r) => navigator.serviceWorker.addEventListener("controllerchange", r));
-    });
+    await controlled(page); // the worker keeps every file before it takes over
     await site.close();
     site = null;
     await page.reload();
@@ -225,4 +265,49 @@ test("after a first visit the game starts with the network gone", async () => {
     const img = await shot(page, "6-offline");
     assert.ok(s.look(img, SKY).share > 0.05, "the game draws offline");
   });
+});
+
+test("a new build replaces the kept one on the next visit, offline too", async () => {
+  // A site of its own, whose files are replaced by another build while the page is open.
+  const tmp = fs.mkdtempSync(path.join(require("node:os").tmpdir(), "runner-web-site-"));
+  const served = path.join(tmp, "site");
+  fs.cpSync(s.webDir, served, { recursive: true, filter: (f) => !f.includes(`${path.sep}node`) });
+  const own = await s.serve(served);
+  try {
+    const page = await s.openGame(browser.context, own.url + `index.html?seed=${SEED}`);
+    try {
+      await controlled(page);
+      const first = await page.evaluate(() => RUNNER_BUILD.id);
+      // The next build: the same game with a page that differs by a line.
+      const web = path.join(tmp, "web");
+      fs.cpSync(path.join(s.root, "web"), web, { recursive: true });
+      fs.appendFileSync(path.join(web, "page.js"), "// the next build\n");
+      require("node:child_process").execFileSync(process.execPath, [
+        path.join(web, "package.mjs"),
+        "--game", path.join(s.root, "build", "web-tree", "app", "page"),
+        "--out", served,
+        "--scene", path.join(s.root, "content", "scenes", "main.json"),
+        "--icons", path.join(s.root, "build", "web-tree", "icons"),
+      ]);
+      await page.reload();
+      await s.waitStarted(page);
+      const second = await page.evaluate(() => RUNNER_BUILD.id);
+      assert.notEqual(second, first, "the next visit shows the new build");
+      // Its worker takes over and drops the old build's files.
+      await page.waitForFunction(async (id) => {
+        const keys = await caches.keys();
+        return keys.length === 1 && keys[0] === "runner-" + id;
+      }, second, { timeout: 30000, polling: 250 });
+      await own.close();
+      await page.reload();
+      await s.waitStarted(page);
+      assert.equal(await page.evaluate(() => RUNNER_BUILD.id), second, "offline, the new build starts");
+      assert.equal(await page.evaluate(() => runnerPage.state), "running");
+    } finally {
+      await page.close();
+    }
+  } finally {
+    await own.close().catch(() => {});
+    fs.rmSync(tmp, { recursive: true, force: true });
+  }
 });

@@ -40,10 +40,10 @@ function loadDriver() {
   }
 }
 
-async function serve() {
-  need(fs.existsSync(path.join(webDir, "index.html")), `${webDir}/index.html is missing: run ./scripts/web.sh build`);
+async function serve(dir = webDir) {
+  need(fs.existsSync(path.join(dir, "index.html")), `${dir}/index.html is missing: run ./scripts/web.sh build`);
   const { createServer } = await import(path.join(root, "web", "serve.mjs"));
-  const server = createServer(webDir);
+  const server = createServer(dir);
   await new Promise((resolve, reject) => {
     server.once("error", reject);
     server.listen(0, "127.0.0.1", resolve);
@@ -54,6 +54,7 @@ async function serve() {
     // A network cut: the server goes and every open connection with it.
     close: () =>
       new Promise((resolve) => {
+        if (!server.listening) return resolve();
         server.close(() => resolve());
         server.closeAllConnections();
       }),
@@ -95,12 +96,13 @@ async function launch(driver) {
 
 // Opens the game and waits until it runs frames (or the page says why not). Every console
 // line is kept in page.lines.
-async function openGame(context, url, { measure = false, timeout = 60000 } = {}) {
+async function openGame(context, url, { measure = false, timeout = 60000, before = null } = {}) {
   const page = await context.newPage();
   page.lines = [];
   page.on("console", (m) => page.lines.push(m.text()));
   page.on("pageerror", (e) => page.lines.push("pageerror: " + e.message));
   if (measure) await page.addInitScript(() => (window.runnerPageMeasure = true));
+  if (before) await page.addInitScript(before);
   await page.goto(url);
   await waitStarted(page, timeout);
   return page;
