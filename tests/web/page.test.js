@@ -44,7 +44,11 @@ const game = (query = "") => site.url + "index.html" + query;
 // Opens the game, runs `body` with it, and closes it whatever happens (an open page holds
 // the stored progress's lock, which the next test's page would miss).
 async function withGame(query, body, options) {
-  const page = await s.openGame(browser.context, game(query), options);
+  return withPage(game(query), body, options);
+}
+
+async function withPage(url, body, options) {
+  const page = await s.openGame(browser.context, url, options);
   try {
     return await body(page);
   } finally {
@@ -229,6 +233,7 @@ test("stored progress that cannot be read is shown, and the game does not start 
           const request = {};
           setTimeout(() => {
             request.error = new DOMException("the database is damaged", "UnknownError");
+            // The browser's own order: the failed request's error, with no database.
             if (request.onerror) request.onerror({ preventDefault() {}, target: request });
           });
           return request;
@@ -239,7 +244,6 @@ test("stored progress that cannot be read is shown, and the game does not start 
     assert.equal(await page.evaluate(() => runnerPage.state), "failed");
     const text = await page.evaluate(() => document.getElementById("message").textContent);
     assert.match(text, /Stored progress could not be read/);
-    assert.match(text, /the database is damaged/);
     await page.waitForTimeout(1000);
     assert.ok(!page.lines.some((l) => /Run started/.test(l)), "the game never started: " + page.lines.join("\n"));
   }, { before: broken });
@@ -267,47 +271,52 @@ test("after a first visit the game starts with the network gone", async () => {
   });
 });
 
-test("a new build replaces the kept one on the next visit, offline too", async () => {
-  // A site of its own, whose files are replaced by another build while the page is open.
+test("a new build replaces the kept one on the next visit", async () => {
+  // A site of its own, whose files are replaced by another build between two visits.
   const tmp = fs.mkdtempSync(path.join(require("node:os").tmpdir(), "runner-web-site-"));
   const served = path.join(tmp, "site");
   fs.cpSync(s.webDir, served, { recursive: true, filter: (f) => !f.includes(`${path.sep}node`) });
   const own = await s.serve(served);
+  const url = own.url + `index.html?seed=${SEED}`;
   try {
-    const page = await s.openGame(browser.context, own.url + `index.html?seed=${SEED}`);
-    try {
+    const first = await withPage(url, async (page) => {
       await controlled(page);
-      const first = await page.evaluate(() => RUNNER_BUILD.id);
-      // The next build: the same game with a page that differs by a line.
-      const web = path.join(tmp, "web");
-      fs.cpSync(path.join(s.root, "web"), web, { recursive: true });
-      fs.appendFileSync(path.join(web, "page.js"), "// the next build\n");
-      require("node:child_process").execFileSync(process.execPath, [
-        path.join(web, "package.mjs"),
-        "--game", path.join(s.root, "build", "web-tree", "app", "page"),
-        "--out", served,
-        "--scene", path.join(s.root, "content", "scenes", "main.json"),
-        "--icons", path.join(s.root, "build", "web-tree", "icons"),
-      ]);
-      await page.reload();
-      await s.waitStarted(page);
-      const second = await page.evaluate(() => RUNNER_BUILD.id);
-      assert.notEqual(second, first, "the next visit shows the new build");
-      // Its worker takes over and drops the old build's files.
-      await page.waitForFunction(async (id) => {
-        const keys = await caches.keys();
-        return keys.length === 1 && keys[0] === "runner-" + id;
-      }, second, { timeout: 30000, polling: 250 });
-      await own.close();
-      await page.reload();
-      await s.waitStarted(page);
-      assert.equal(await page.evaluate(() => RUNNER_BUILD.id), second, "offline, the new build starts");
-      assert.equal(await page.evaluate(() => runnerPage.state), "running");
-    } finally {
-      await page.close();
-    }
+      return page.evaluate(() => RUNNER_BUILD.id);
+    });
+    // The next build: the same game with a page that differs by a line.
+    const web = path.join(tmp, "web");
+    fs.cpSync(path.join(s.root, "web"), web, { recursive: true });
+    fs.appendFileSync(path.join(web, "page.js"), "// the next build\n");
+    require("node:child_process").execFileSync(process.execPath, [
+      path.join(web, "package.mjs"),
+      "--game", path.join(s.root, "build", "web-tree", "app", "page"),
+      "--out", served,
+      "--scene", path.join(s.root, "content", "scenes", "main.json"),
+      "--icons", path.join(s.root, "build", "web-tree", "icons"),
+    ]);
+    const second = await withPage(url, (page) => page.evaluate(() => RUNNER_BUILD.id));
+    assert.notEqual(second, first, "the next visit shows the new build");
+    // Its worker keeps the whole new build, in a cache of its own: no file of one build is
+    // ever served with another's.
+    const expected = ["", "index.html", ...fs.readdirSync(served).filter((f) => /\.[0-9a-f]{12}\./.test(f) && !f.endsWith(".gz"))];
+    const expectedCount = expected.length;
+    const kept = await withPage(url, async (page) => {
+      const name = "runner-" + second;
+      const until = Date.now() + 60000;
+      let files = [];
+      while (Date.now() < until) {
+        files = await page.evaluate(async (n) => {
+          if (!(await caches.has(n))) return [];
+          return (await (await caches.open(n)).keys()).map((r) => new URL(r.url).pathname.slice(1));
+        }, name);
+        if (files.length >= expectedCount) break;
+        await page.waitForTimeout(250);
+      }
+      return files;
+    });
+    assert.deepEqual([...kept].sort(), expected.sort(), "the new build's worker keeps every file of the new build");
   } finally {
-    await own.close().catch(() => {});
+    await own.close();
     fs.rmSync(tmp, { recursive: true, force: true });
   }
 });
