@@ -389,10 +389,12 @@
         if (page.state === "failed") return;
         page.state = "running";
         loading.hidden = true;
-        sendSafeArea();
         keepAwake();
-        if (document.visibilityState !== "visible" && Module._runner_page_set_visible)
-          Module._runner_page_set_visible(0);
+      },
+      // The game's window is open: it learns the safe area and whether the page is shown.
+      runnerAttached: () => {
+        sendSafeArea();
+        if (document.visibilityState !== "visible") Module._runner_page_set_visible(0);
       },
       // The run's end (a levels or frames run, or options refused before the first frame).
       onRunEnd: (status) => ended(status, errors),
@@ -410,7 +412,11 @@
         if (!page.measure) return;
         const took = performance.now() - page.frameStart;
         const now = Module._runner_page_frame_count ? Module._runner_page_frame_count() : 1;
-        if (now !== page.frameBefore) page.frameTimes.push(took);
+        if (now !== page.frameBefore) {
+          page.frameTimes.push(took);
+          page.frameNumbers = page.frameNumbers || [];
+          page.frameNumbers.push(now);
+        }
       },
       runnerPersist: persist,
     });

@@ -25,6 +25,7 @@ async function main() {
     const state = await page.evaluate(() => runnerPage.state);
     if (state !== "ended") throw new Error("the level did not end: " + page.lines.slice(-10).join("\n"));
     const times = await page.evaluate(() => runnerPage.frameTimes);
+    const numbers = await page.evaluate(() => runnerPage.frameNumbers);
     // The first frames load the scene and compile the shaders: reported, not averaged.
     const warm = 10;
     const steady = times.slice(warm).sort((a, b) => a - b);
@@ -38,6 +39,13 @@ async function main() {
       `web bench: the game's own work per frame: mean ${mean.toFixed(2)} ms, p95 ${p95.toFixed(2)} ms, worst ${worst.toFixed(2)} ms` +
         ` (aim: mean < 2 ms, worst < 8 ms)`
     );
+    const slowest = times
+      .map((t, i) => [t, numbers[i]])
+      .slice(warm)
+      .sort((a, b) => b[0] - a[0])
+      .slice(0, 5)
+      .map(([t, n]) => `${t.toFixed(1)} ms (frame ${n})`);
+    console.log(`web bench: the slowest frames: ${slowest.join(", ")}`);
   } finally {
     await browser.close();
     await site.close();

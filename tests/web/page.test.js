@@ -223,6 +223,37 @@ test("options the runner refuses are shown on the page in its own words", async 
   }
 });
 
+test("a browser without WebGL 2, or files that do not arrive, get a message, not a blank page", async () => {
+  const noWebGL2 = () => {
+    const real = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === "webgl2" ? null : real.call(this, kind, ...rest);
+    };
+  };
+  await withGame(`?seed=${SEED}`, async (page) => {
+    assert.equal(await page.evaluate(() => runnerPage.state), "failed");
+    assert.match(await page.evaluate(() => document.getElementById("message").textContent), /needs WebGL 2/);
+  }, { before: noWebGL2 });
+
+  // A site of its own (no worker has kept its files) whose game code does not arrive.
+  const own = await s.serve();
+  try {
+    const page = await browser.context.newPage();
+    try {
+      await page.route(/runner\.[0-9a-f]+\.wasm$/, (route) => route.abort("connectionreset"));
+      await page.goto(own.url + "index.html");
+      await s.waitStarted(page);
+      const text = await page.evaluate(() => document.getElementById("message").textContent);
+      assert.match(text, /files could not be loaded/);
+      assert.match(text, /runner\.wasm/);
+    } finally {
+      await page.close();
+    }
+  } finally {
+    await own.close();
+  }
+});
+
 test("stored progress that cannot be read is shown, and the game does not start over it", async () => {
   // A browser whose IndexedDB fails to open (damaged, or switched off by a policy).
   const broken = () =>

@@ -34,6 +34,10 @@ EM_JS(void, BrowserVibrate, (int milliseconds), {
     }
 });
 
+EM_JS(void, PageAttached, (), {
+    if (Module["runnerAttached"]) Module["runnerAttached"]();
+});
+
 EM_JS(void, PageFileWritten, (), {
     if (Module["runnerPersist"]) Module["runnerPersist"]();
 });
@@ -64,6 +68,7 @@ void AttachPage(SdlPlatform* platform) {
     gPage = platform;
     Haptics::SetBackend(platform ? &gHaptics : nullptr);
     SetFileWrittenObserver(platform ? &Written : nullptr);
+    if (platform) PageAttached();
 }
 
 }  // namespace engine::web
