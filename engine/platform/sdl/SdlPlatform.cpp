@@ -19,6 +19,13 @@
 namespace engine {
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+// In a page Escape leaves full screen; the page's own back is the browser's.
+constexpr bool kEscapeQuits = false;
+#else
+constexpr bool kEscapeQuits = true;
+#endif
+
 // Vibration on an SDL haptic device (a game pad's rumble); what was asked is also recorded
 // so tools and logs see it as they do without a device.
 class SdlHaptics final : public HapticsBackend {
@@ -129,7 +136,8 @@ struct SdlPlatform::Impl {
                 default:
                     break;
             }
-        } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE && !virtualClock) {
+        } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE && !virtualClock &&
+                   kEscapeQuits) {
             open = false;  // the desktop's back button
         } else {
             input.Handle(ev);
