@@ -23,8 +23,10 @@ namespace {
 #if defined(__EMSCRIPTEN__)
 // In a page Escape leaves full screen; the page's own back is the browser's.
 constexpr bool kEscapeQuits = false;
+constexpr const char* kContextName = "WebGL 2";
 #else
 constexpr bool kEscapeQuits = true;
+constexpr const char* kContextName = "OpenGL 3.3";
 #endif
 
 // Vibration on an SDL haptic device (a game pad's rumble); what was asked is also recorded
@@ -219,7 +221,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options
     }
     impl->context = SDL_GL_CreateContext(impl->window);
     if (!impl->context) {
-        error = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
+        error = std::string("no ") + kContextName + " context: " + SDL_GetError();
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
