@@ -4,19 +4,22 @@
 # each side's start (node's start-up and wasm compile, the content load), so the level's own
 # time is shown apart from it. A script, not a Google Benchmark program: the wasm side runs in
 # node, which a native benchmark can only time as a process.
-#   bench/web_node.sh [--native RUNNER] [--node RUNNER.JS] [--seed S] [--runs N]
-# Defaults: build/release/app/runner, build/web/node/runner.js, seed 42, 5 runs.
+#   bench/web_node.sh [--native RUNNER] [--node RUNNER.JS] [--seed S] [--levels N] [--runs N]
+# Defaults: build/release/app/runner, build/web/node/runner.js, seed 42, one level, 5 runs (a
+# level takes a few hundredths of a second natively: more levels give a steadier ratio).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 native=$root/build/release/app/runner
 node_runner=$root/build/web/node/runner.js
 seed=42
+levels=1
 runs=5
 while [ $# -gt 0 ]; do
   case $1 in
     --native) native=$2; shift 2 ;;
     --node) node_runner=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
+    --levels) levels=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     *) echo "web_node: unknown option $1" >&2; exit 2 ;;
   esac
@@ -39,7 +42,7 @@ best() {
   echo "$best_ns"
 }
 
-level=(--headless --seed "$seed" --levels 1 --now "2027-01-01 09:30:00")
+level=(--headless --seed "$seed" --levels "$levels" --now "2027-01-01 09:30:00")
 start=(--headless --seed "$seed" --frames 1)
 n_whole=$(best "$native" "${level[@]}")
 frames=$(sed -n 's/^frames=\([0-9]*\).*/\1/p' "$work/out")
@@ -48,9 +51,9 @@ w_whole=$(best node "$node_runner" "${level[@]}")
 w_start=$(best node "$node_runner" "${start[@]}")
 
 awk -v nw="$n_whole" -v ns="$n_start" -v ww="$w_whole" -v ws="$w_start" -v seed="$seed" \
-  -v runs="$runs" -v frames="$frames" 'BEGIN {
-  printf "web_node: seed %d, one level (%d frames), best of %d runs\n", seed, frames, runs
-  printf "%-16s %12s %14s %12s %14s\n", "", "whole run", "start (1 fr.)", "the level", "per frame"
+  -v runs="$runs" -v frames="$frames" -v levels="$levels" 'BEGIN {
+  printf "web_node: seed %d, %d level(s) (%d frames), best of %d runs\n", seed, levels, frames, runs
+  printf "%-16s %12s %14s %12s %14s\n", "", "whole run", "start (1 fr.)", "the levels", "per frame"
   printf "%-16s %10.3f s %12.3f s %10.3f s %11.1f us\n", "native", nw / 1e9, ns / 1e9, (nw - ns) / 1e9, (nw - ns) / 1e3 / frames
   printf "%-16s %10.3f s %12.3f s %10.3f s %11.1f us\n", "node (wasm)", ww / 1e9, ws / 1e9, (ww - ws) / 1e9, (ww - ws) / 1e3 / frames
   printf "%-16s %12.2f %14.2f %12.2f\n", "node / native", ww / nw, ws / ns, (ww - ws) / (nw - ns)
