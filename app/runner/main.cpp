@@ -115,6 +115,13 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
 
     r.platform = app::MakePlatform(opts);
     r.headless = r.platform->IsHeadless();
+#if RUNNER_PAGE
+    // A page without a window has nothing to show: the reason is on the line above.
+    if (r.headless && !opts.headless) {
+        std::cerr << "runner: the game cannot draw in this browser (it needs WebGL 2)\n";
+        return 1;
+    }
+#endif
     if (r.headless && !opts.headless)
         std::cerr << "runner: no display or window back end; running headless with the bot\n";
     // Headless nobody is there to stop the run: only the levels can end it.

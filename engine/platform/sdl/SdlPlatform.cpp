@@ -11,6 +11,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/haptics/Haptics.h"
+#include "engine/platform/FramePacer.h"
 #include "engine/platform/sdl/Gl.h"
 #include "engine/platform/sdl/GlRenderer.h"
 #include "engine/platform/sdl/GlUtil.h"
@@ -21,6 +22,15 @@
 
 namespace engine {
 namespace {
+
+#if defined(__EMSCRIPTEN__)
+// In a page Escape leaves full screen; the page's own back is the browser's.
+constexpr bool kEscapeQuits = false;
+constexpr const char* kContextName = "WebGL 2";
+#else
+constexpr bool kEscapeQuits = true;
+constexpr const char* kContextName = "OpenGL 3.3";
+#endif
 
 // Vibration on an SDL haptic device (a game pad's rumble); what was asked is also recorded
 // so tools and logs see it as they do without a device.
@@ -60,8 +70,7 @@ struct SdlPlatform::Impl {
     float aspect = 9.0f / 16.0f;                         // width over height the game is drawn at
     ViewRect view;
     Uint64 lastDelta = 0, nextFrame = 0;
-    Uint64 lastCall = 0;  // FrameDue's last call, to see the display's refresh interval
-    double refresh = 0;   // seconds, averaged
+    FramePacer pacer;  // FrameDue's choice of refreshes
     struct Shot {
         std::uint64_t frame;
         std::string path;
@@ -136,7 +145,8 @@ struct SdlPlatform::Impl {
                 default:
                     break;
             }
-        } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE && !virtualClock) {
+        } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE && !virtualClock &&
+                   kEscapeQuits) {
             open = false;  // the desktop's back button
         } else {
             input.Handle(ev);
@@ -222,7 +232,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options
     }
     impl->context = SDL_GL_CreateContext(impl->window);
     if (!impl->context) {
-        error = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
+        error = std::string("no ") + kContextName + " context: " + SDL_GetError();
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
@@ -293,28 +303,15 @@ bool SdlPlatform::FrameDue() {
     // Input between frames is kept for the next one.
     while (SDL_PollEvent(&e)) s.Handle(e, world);
     if (!s.open) return true;  // the next poll says so
-    const Uint64 now = SDL_GetPerformanceCounter();
-    const double freq = double(SDL_GetPerformanceFrequency());
-    if (s.lastCall) {
-        const double gap = std::min(double(now - s.lastCall) / freq, 0.1);
-        s.refresh = s.refresh > 0 ? s.refresh * 0.9 + gap * 0.1 : gap;
-    }
-    s.lastCall = now;
     if (s.minimised || !s.focused) {
         // The time away is not a frame's time.
         s.lastDelta = 0;
-        s.nextFrame = 0;
+        s.pacer.Reset();
         return false;
     }
     if (s.virtualClock) return true;
-    const Uint64 step = Uint64(freq) / Uint64(std::max(1, Application::EffectiveFrameRate()));
-    // A call up to half a refresh early still takes the frame, so jitter does not push it to
-    // the refresh after: at 30 frames a second on a 60 Hz display, every other refresh.
-    const Uint64 slack = Uint64(std::min(s.refresh / 2, double(step) / freq / 2) * freq);
-    if (s.nextFrame == 0 || now > s.nextFrame + step) s.nextFrame = now;  // first, or far behind
-    if (now + slack < s.nextFrame) return false;
-    s.nextFrame += step;
-    return true;
+    const double now = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+    return s.pacer.Due(now, Application::EffectiveFrameRate());
 }
 
 double SdlPlatform::FrameDelta() {
