@@ -178,6 +178,31 @@ test("a hidden page runs no frames and no game time; shown again it goes on", as
   });
 });
 
+test("files that cannot be kept in IndexedDB are reported once, on the page and in the log", async () => {
+  await withGame(`?seed=${SEED}`, async (page) => {
+    await s.waitFrames(page, 10);
+    // From now on every IndexedDB transaction fails (the storage was taken away).
+    await page.evaluate(() => {
+      IDBDatabase.prototype.transaction = () => {
+        throw new DOMException("the storage was cleared", "InvalidStateError");
+      };
+    });
+    // Each pause writes the stored settings, and each write is flushed.
+    for (let i = 0; i < 3; i++) {
+      await setHidden(page, true);
+      await page.waitForTimeout(200);
+      await setHidden(page, false);
+      await s.waitFrames(page, 3);
+    }
+    assert.ok((await page.evaluate(() => runnerPage.persistFailures)) >= 2, "every flush failed");
+    const notices = await page.evaluate(() => runnerPage.notices.filter((n) => /could not be stored/.test(n)));
+    assert.equal(notices.length, 1, JSON.stringify(notices));
+    assert.match(notices[0], /the storage was cleared/);
+    const logged = page.lines.filter((l) => /could not be kept in the browser's storage/.test(l));
+    assert.equal(logged.length, 1, logged.join("\n"));
+  });
+});
+
 test("a second tab plays but keeps nothing, and says so", async () => {
   await withGame("", async (first) => {
     await withGame("", async (second) => {

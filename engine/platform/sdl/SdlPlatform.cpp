@@ -469,6 +469,7 @@ void SdlPlatform::SetAway(bool away) {
     if (!away) {
         s.lastDelta = 0;
         s.nextFrame = 0;
+        s.pacer.Reset();
     }
 }
 
