@@ -12,7 +12,9 @@ self.addEventListener("install", (event) => {
   event.waitUntil(
     caches
       .open(CACHE)
-      .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: "reload" }))))
+      // The hashed files come from the browser's cache where the page has just loaded them
+      // (a name never changes its content); the page is asked again (it is sent "no-cache").
+      .then((cache) => cache.addAll(FILES))
       .then(() => self.skipWaiting())
   );
 });
