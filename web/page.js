@@ -21,6 +21,7 @@
     state: "loading", // loading, running, ended, failed
     writable: false, // this tab owns the stored progress
     persistFailures: 0,
+    flushing: () => store.syncing,
     exitStatus: null,
     notices: [],
     frameTimes: [], // milliseconds of the game's own work, one per game frame (when asked)
@@ -219,14 +220,27 @@
       return;
     }
     store.syncing = true;
-    fsOf().syncfs(false, (err) => {
+    let finished = false;
+    const done = (err) => {
+      if (finished) return;
+      finished = true;
+      clearTimeout(watchdog);
       store.syncing = false;
       if (err) persistFailed(err);
       if (store.again) {
         store.again = false;
         persist();
       }
-    });
+    };
+    // A flush that never answers (IndexedDB failing inside its own callbacks) must not stop
+    // every later one.
+    const watchdog = setTimeout(() => done(new Error("the browser's storage did not answer")), 15000);
+    try {
+      fsOf().syncfs(false, done);
+    } catch (e) {
+      // IndexedDB refusing at once (the storage taken away) throws instead of calling back.
+      done(e);
+    }
   }
 
   function persistFailed(err) {

@@ -132,6 +132,48 @@ const countVibrations = () => {
   Object.defineProperty(navigator, "userActivation", { configurable: true, value: { hasBeenActive: true } });
 };
 
+test("turned to landscape the game keeps its portrait shape between bars, and comes back filled", async () => {
+  await withGame(`?seed=${SEED}`, async (page) => {
+    await s.waitFrames(page, 60);
+    const black = (p) => p[0] + p[1] + p[2] < 30;
+    await page.setViewportSize({ width: s.PHONE.height, height: s.PHONE.width });
+    await s.waitFrames(page, 10);
+    const wide = await shot(page, "7-landscape");
+    assert.ok(wide.width > wide.height);
+    assert.ok(black(wide.at(4, wide.height >> 1)) && black(wide.at(wide.width - 5, wide.height >> 1)), "bars at the sides");
+    assert.ok(!black(wide.at(wide.width >> 1, 4)), "the game in the middle, full height");
+    // Narrower than 9:21: bars above and below.
+    await page.setViewportSize({ width: 340, height: 850 });
+    await s.waitFrames(page, 10);
+    const narrow = await shot(page, "8-narrower-than-9-21");
+    assert.ok(black(narrow.at(narrow.width >> 1, 2)), "a bar above");
+    await page.setViewportSize({ width: s.PHONE.width, height: s.PHONE.height });
+    await s.waitFrames(page, 10);
+    const back = await shot(page, "9-portrait-again");
+    assert.ok(!black(back.at(back.width >> 1, 2)), "filled to the top again");
+  });
+});
+
+test("the mouse plays as on the desktop: a click starts, a held drag steers", async () => {
+  await withGame(`?seed=${SEED}`, async (page) => {
+    await s.waitFrames(page, 75);
+    await page.mouse.click(s.PHONE.width / 2, s.PHONE.height * 0.6);
+    await s.waitLine(page, /LevelStarted Event!/, 20000);
+    await s.waitFrames(page, 20);
+    const x0 = await page.evaluate(() => runnerPage.objectX("Player"));
+    await page.mouse.move(s.PHONE.width * 0.7, s.PHONE.height * 0.7);
+    await page.mouse.down();
+    for (let i = 1; i <= 12; i++) {
+      await page.mouse.move(s.PHONE.width * (0.7 - (0.5 * i) / 12), s.PHONE.height * 0.7);
+      await page.waitForTimeout(34);
+    }
+    await page.mouse.up();
+    await s.waitFrames(page, 10);
+    const x1 = await page.evaluate(() => runnerPage.objectX("Player"));
+    assert.ok(Math.abs(x1 - x0) > 0.3, `the creature moved sideways (${x0} to ${x1})`);
+  });
+});
+
 test("a seeded level played by the bot reaches its end screen, and a reload keeps the stored level", async () => {
   await withGame(`?seed=${SEED}&bot=steer&levels=1`, async (page) => {
     await page.waitForFunction(() => runnerPage.state !== "running", null, { timeout: 240000 });
@@ -181,6 +223,7 @@ test("a hidden page runs no frames and no game time; shown again it goes on", as
 test("files that cannot be kept in IndexedDB are reported once, on the page and in the log", async () => {
   await withGame(`?seed=${SEED}`, async (page) => {
     await s.waitFrames(page, 10);
+    await page.waitForFunction(() => !runnerPage.flushing());
     // From now on every IndexedDB transaction fails (the storage was taken away).
     await page.evaluate(() => {
       IDBDatabase.prototype.transaction = () => {
@@ -194,7 +237,8 @@ test("files that cannot be kept in IndexedDB are reported once, on the page and 
       await setHidden(page, false);
       await s.waitFrames(page, 3);
     }
-    assert.ok((await page.evaluate(() => runnerPage.persistFailures)) >= 2, "every flush failed");
+    const failures = await page.evaluate(() => runnerPage.persistFailures);
+    assert.ok(failures >= 2, `every flush failed (${failures}): ` + JSON.stringify(await page.evaluate(() => runnerPage.notices)) + page.lines.slice(-8).join("\n"));
     const notices = await page.evaluate(() => runnerPage.notices.filter((n) => /could not be stored/.test(n)));
     assert.equal(notices.length, 1, JSON.stringify(notices));
     assert.match(notices[0], /the storage was cleared/);
