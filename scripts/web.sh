@@ -67,7 +67,8 @@ case ${1:-} in
     ;;
   test)
     shift
-    NODE_PATH="$(driver_path)" exec node --test --test-concurrency=1 tests/web/page.test.js "$@"
+    NODE_PATH="$(driver_path)" exec node --test --test-concurrency=1 tests/web/serve.test.js \
+      tests/web/package.test.js tests/web/page.test.js "$@"
     ;;
   bench)
     shift
