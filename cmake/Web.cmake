@@ -20,6 +20,8 @@ include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/cmake/compat/web)
 # Exceptions are off by default there. No contraction of a * b + c into one rounding: every
 # float result is the native build's, bit for bit.
 add_compile_options(-fexceptions -ffp-contract=off)
+# Warnings are errors in the native presets, which build the same code; here (a 32-bit target,
+# another compiler and library) they stay warnings, so a new one does not stop CI's web step.
 # Its clang still finds the coroutine types under std::experimental (cmake/compat/web/coroutine).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)

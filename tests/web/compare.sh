@@ -34,8 +34,9 @@ node_runner=$(cd "$(dirname "$node_runner")" && pwd)/$(basename "$node_runner")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The same local time on both sides: --now is read in it.
-export TZ=UTC
+# The same local time on both sides (--now is read in it), and the same date format (the
+# reminders' dates are stored in the locale's; the browser build has only the C locale).
+export TZ=UTC LC_ALL=C
 files=(stdout report.json data/prefs.json data/save.dat data/notifications.json data/analytics.jsonl)
 passed=0 failed=0
 for seed in $seeds; do
