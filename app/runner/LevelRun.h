@@ -85,6 +85,7 @@ class LevelRun {
     engine::Platform& platform_;
     LevelRunSetup setup_;
     std::unique_ptr<LevelWatcher> watcher_;
+    const game::LevelHistory* history_ = nullptr;
     LevelRunResult result_;
     const game::LevelHistory* history_ = nullptr;  // found once its scene has one
     bool stopped_ = false;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Seeded headless runs of the browser build's runner under node against the native runner,
 # byte for byte: standard output, the report, prefs.json, save.dat, notifications.json and
-# analytics.jsonl, with the wall clock fixed by --now.
+# analytics.jsonl, with the wall clock fixed by --now; and --jobs refused by the node runner.
 #   tests/web/compare.sh [--native RUNNER] [--node RUNNER.JS] [--seeds "S ..."] [--levels "N ..."]
 # Defaults: build/release/app/runner (else build/dev/app/runner), build/web/node/runner.js,
 # seeds 1 7 42 1234 99999, levels 1 4 12. Both runs of a case use the same relative paths, each in a
@@ -75,5 +75,17 @@ for seed in $seeds; do
     fi
   done
 done
+# The web build runs on one thread: --jobs is refused, saying so, before anything is written.
+mkdir -p "$work/jobs"
+status=0
+(cd "$work/jobs" && node "$node_runner" --headless --levels 4 --jobs 2 --data-dir data >stdout 2>stderr) || status=$?
+if [ "$status" -eq 2 ] && grep -q -- "--jobs is not available in the web build" "$work/jobs/stderr" &&
+  [ ! -e "$work/jobs/data" ]; then
+  echo "ok   --jobs refused"
+  passed=$((passed + 1))
+else
+  echo "FAIL --jobs: exit status $status, $(head -1 "$work/jobs/stderr")"
+  failed=$((failed + 1))
+fi
 echo "compare: $passed passed, $failed failed"
 ((failed == 0))
