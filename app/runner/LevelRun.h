@@ -87,7 +87,6 @@ class LevelRun {
     std::unique_ptr<LevelWatcher> watcher_;
     const game::LevelHistory* history_ = nullptr;
     LevelRunResult result_;
-    const game::LevelHistory* history_ = nullptr;  // found once its scene has one
     bool stopped_ = false;
 };
 
