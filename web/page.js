@@ -298,6 +298,7 @@
     });
     // A closed tab or a page put in the back-forward cache: what was written goes now.
     window.addEventListener("pagehide", persist);
+    document.addEventListener("freeze", persist); // a phone freezing a background tab
     window.addEventListener("resize", sendSafeArea);
     window.addEventListener("orientationchange", sendSafeArea);
     // Lines appended to the logs between whole-file writes are kept every few seconds.
@@ -381,7 +382,7 @@
     setProgress(0.97, "Starting…");
     if (!page.writable)
       notify(
-        "The game is open in another tab: this one plays, but keeps nothing. Close one of them to keep progress.",
+        "The game is open in another tab: this one plays, but what you do here is not kept.",
         true
       );
     else checkPersistence();
