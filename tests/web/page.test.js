@@ -277,6 +277,22 @@ test("a lost WebGL context is given back and the game draws on", async () => {
   });
 });
 
+test("options in the address reach the runner, URL-encoded and repeated, and a frames run ends", async () => {
+  await withGame(`?seed=${SEED}&no-bot&frames=30&console=sum%202%203&console=sum+10+20`, async (page) => {
+    await page.waitForFunction(() => runnerPage.state !== "running", null, { timeout: 60000 });
+    assert.equal(await page.evaluate(() => runnerPage.state), "ended", page.lines.slice(-10).join("\n"));
+    const sums = page.lines.filter((l) => /SUM:/.test(l));
+    assert.equal(sums.length, 2, sums.join("\n"));
+    assert.match(sums[0], /2\+3=5/);
+    assert.match(sums[1], /10\+20=30/);
+    assert.ok(page.lines.some((l) => /^frames=30 /.test(l)), "the summary went to the console");
+    // The frames stopped with the run.
+    const f = await s.frames(page);
+    await page.waitForTimeout(500);
+    assert.equal(await s.frames(page), f);
+  });
+});
+
 test("options the runner refuses are shown on the page in its own words", async () => {
   const cases = [
     ["?jobs=2", /unknown argument "--jobs"/],
