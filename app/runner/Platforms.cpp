@@ -6,11 +6,22 @@
 #include "app/runner/RegisterTypes.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #if RUNNER_HAS_WINDOW
+#if !RUNNER_WINDOW_STATIC
 #include <dlfcn.h>
+#endif
 
 #include <filesystem>
 
 #include "engine/platform/sdl/WindowModule.h"
+#endif
+
+#if RUNNER_WINDOW_STATIC
+// Linked in (the browser build, which loads no modules).
+extern "C" engine::Platform* engine_window_open(const engine::WindowRequest& request,
+                                                std::string& error);
+extern "C" bool engine_window_screenshots(const engine::Platform& platform,
+                                          const std::string& lastFrame,
+                                          std::vector<std::string>& lines);
 #endif
 
 namespace app {
@@ -22,6 +33,13 @@ struct WindowModule {
     engine::WindowOpenFn open = nullptr;
     engine::WindowScreenshotsFn screenshots = nullptr;
 };
+
+#if RUNNER_WINDOW_STATIC
+const WindowModule* LoadWindowModule(std::string&) {
+    static const WindowModule module{engine_window_open, engine_window_screenshots};
+    return &module;
+}
+#else
 
 // Loaded once and never unloaded: the window's code lives in it. Null with `error` when it
 // is missing or does not fit this executable.
@@ -51,6 +69,7 @@ const WindowModule* LoadWindowModule(std::string& error) {
     module = {open, screenshots};
     return &module;
 }
+#endif
 
 }  // namespace
 #endif
@@ -63,6 +82,9 @@ std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts, std::s
         request.virtualClock = !opts.screenshotsAt.empty();
         for (const RunnerOptions::ScreenshotAt& shot : opts.screenshotsAt)
             request.screenshotsAt.emplace_back(shot.frame, shot.path);
+#if RUNNER_WINDOW_STATIC
+        const bool display = true;  // a page's canvas
+#else
         // Without a display SDL's probing of the desktops prints its own complaints first; a
         // video driver named outright (the off-screen one) needs none.
         auto set = [](const char* name) {
@@ -70,6 +92,7 @@ std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts, std::s
             return v && *v;
         };
         const bool display = set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+#endif
         if (const WindowModule* module = LoadWindowModule(error)) {
             if (!display)
                 error = "no display: DISPLAY and WAYLAND_DISPLAY are not set";
