@@ -24,6 +24,7 @@ T* Lookup(ObjectId id) {
 
 World::World(std::uint64_t seed) : previous_(gCurrent) {
     gCurrent = this;
+    activationStack_.reserve(256);
     Time::Reset();
     Input::Reset();
     Random::InitState(seed ? seed : Random::SeedFromClock());
@@ -162,8 +163,16 @@ void World::SetActiveInHierarchy(GameObject& go, bool parentActive) {
             if (go.activeInHierarchy_ != now) return;  // a hook flipped it back
         }
     }
-    auto children = go.transform_->children();  // a hook may re-parent
-    for (Transform* t : children) SetActiveInHierarchy(t->gameObject(), go.activeInHierarchy_);
+    const auto& kids = go.transform_->children();
+    if (kids.empty()) return;
+    // The children as they are now (a hook may re-parent), kept on one shared stack so a
+    // part change allocates nothing once the stack has grown; nested calls stack above.
+    const std::size_t base = activationStack_.size();
+    activationStack_.insert(activationStack_.end(), kids.begin(), kids.end());
+    const std::size_t end = activationStack_.size();
+    for (std::size_t i = base; i < end; ++i)
+        SetActiveInHierarchy(activationStack_[i]->gameObject(), go.activeInHierarchy_);
+    activationStack_.resize(base);
 }
 
 void World::OnBehaviourEnabledChanged(Behaviour& b) {

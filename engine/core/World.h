@@ -251,6 +251,7 @@ class World {
     std::vector<ObjectId> startQueue_;
     std::vector<ObjectId> destroyQueue_;
     std::vector<ObjectId> batch_;
+    std::vector<Transform*> activationStack_;  // children being switched, see SetActiveInHierarchy
     int batchDepth_ = 0;
 
     struct PlacedSystem {

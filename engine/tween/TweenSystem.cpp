@@ -14,6 +14,15 @@ namespace {
 // 0.2-second tween at 30 frames per second ends on its sixth frame.
 constexpr double kTimeSlack = 1e-6;
 
+// std::fmod(x, d) for x >= 0 and d > 0, without the library call in the usual case: for
+// d <= x < 2d the remainder x - d is exact (the two differ by at most a factor of two), so
+// the result has the same bits as fmod's.
+double Wrap(double x, double d) {
+    if (x >= 0 && x < d) return x;
+    if (x >= d && x < 2.0 * d) return x - d;
+    return std::fmod(x, d);
+}
+
 TweenValue Lerp(const TweenValue& a, const TweenValue& b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
             a.w + (b.w - a.w) * t};
@@ -205,8 +214,8 @@ void TweenSystem::Step(std::uint32_t index, double dt, double unscaledDt, std::u
                 finished = true;
                 ratio = 1.0;
             } else {
-                if (!finite) r.elapsed = std::fmod(r.elapsed, d);  // keeps precision forever
-                ratio = std::fmod(r.elapsed, d) / d;
+                if (!finite) r.elapsed = Wrap(r.elapsed, d);  // keeps precision forever
+                ratio = Wrap(r.elapsed, d) / d;
             }
             break;
         case TweenLoop::PingPong: {
@@ -218,8 +227,8 @@ void TweenSystem::Step(std::uint32_t index, double dt, double unscaledDt, std::u
                 finished = true;
                 ratio = 0.0;
             } else {
-                if (!finite) r.elapsed = std::fmod(r.elapsed, period);
-                double phase = std::fmod(r.elapsed, period);
+                if (!finite) r.elapsed = Wrap(r.elapsed, period);
+                double phase = Wrap(r.elapsed, period);
                 ratio = phase < d ? phase / d : 2.0 - phase / d;
             }
             break;
