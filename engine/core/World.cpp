@@ -283,6 +283,7 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScop
     go->activeInHierarchy_ = false;
     Transform& t = go->transform();
     const Transform& st = src.transform();
+    st.Settle();
     t.localPosition_ = st.localPosition_;
     t.localRotation_ = st.localRotation_;
     t.localScale_ = st.localScale_;

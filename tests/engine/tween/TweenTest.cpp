@@ -3,6 +3,7 @@
 // they are attached to.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -82,6 +83,37 @@ TEST_F(TweenTest, TweenStartedInsideAFrameShowsItsStartValueThatFrame) {
     tw.Step(15);
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(seen.size(), 16u);
+}
+
+// Endless loops wrap their time every frame; over thousands of frames each value must be
+// the one that wrapping with std::fmod gives, bit for bit, as seeded runs rely on it.
+TEST_F(TweenTest, EndlessLoopsWrapTheirTimeExactlyAsFmodWould) {
+    struct Case {
+        float duration;
+        bool pingPong;
+    };
+    for (const Case c : {Case{0.6f, true}, Case{2.0f, false}, Case{0.1f, true},
+                         Case{kFrame, false}, Case{0.02f, true}, Case{0.025f, false}}) {
+        SCOPED_TRACE(c.duration);
+        seen.clear();
+        auto h = Watch(Tween::Value(go, 0.0f, 1.0f, c.duration));
+        if (c.pingPong)
+            h.SetLoopPingPong();
+        else
+            h.SetLoopClamp();
+        tw.Step(3000);
+        h.Cancel();
+        ASSERT_EQ(seen.size(), 3000u);
+        const double d = c.duration, period = c.pingPong ? 2.0 * d : d;
+        double elapsed = 0;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            elapsed += static_cast<double>(kFrame);  // begun outside a frame: a frame on already
+            elapsed = std::fmod(elapsed, period);
+            const double phase = std::fmod(elapsed, period);
+            const double ratio = !c.pingPong ? phase / d : phase < d ? phase / d : 2.0 - phase / d;
+            ASSERT_EQ(seen[i], static_cast<float>(ratio)) << "frame " << i;
+        }
+    }
 }
 
 TEST_F(TweenTest, PingPongOnceGoesThereAndBackAndEndsWhereItStarted) {
