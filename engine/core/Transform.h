@@ -98,6 +98,8 @@ class Transform final : public Component {
     class Settler {
       public:
         virtual void Settle(Transform& t) = 0;
+        // The transform is being destroyed: its held work goes with it.
+        virtual void Forget(Transform& t) = 0;
 
       protected:
         ~Settler() = default;

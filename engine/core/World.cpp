@@ -434,6 +434,7 @@ void World::FreeObjects(const std::vector<GameObject*>& subtree) {
         ENGINE_ASSERT(go->slot_ < objects_.size() && objects_[go->slot_].get() == go,
                       "a scene object is not at its place in the object list");
         if (go->slot_ < objects_.size() && objects_[go->slot_].get() == go) {
+            if (poseSettler_ && go->transform().heldWork()) poseSettler_->Forget(go->transform());
             objects_[go->slot_].reset();
             --liveObjects_;
             objectsDirty_ = true;

@@ -272,6 +272,17 @@ void TweenSystem::Settle(Transform& t) {
     }
 }
 
+void TweenSystem::Forget(Transform& t) {
+    std::uint32_t link = t.heldWork();
+    t.SetHeldWork(0);
+    while (link) {
+        Record& r = At(link - 1);
+        const std::uint32_t index = link - 1;
+        link = r.nextHeld;
+        DropHeld(r, index);
+    }
+}
+
 void TweenSystem::DropHeld(Record& r, std::uint32_t index) {
     // Its object is gone (and with it the list it was on).
     r.state = Record::State::Free;

@@ -120,6 +120,7 @@ class TweenSystem final : public WorldSystem, private Transform::Settler {
     static bool Holdable(const Record& r);
     void HoldCandidates();
     void Settle(Transform& t) override;
+    void Forget(Transform& t) override;
     void SettleTarget(const GameObject& target);
     void CatchUp(Record& r, std::size_t end);
     void DropHeld(Record& r, std::uint32_t index);
