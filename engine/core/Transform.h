@@ -86,9 +86,12 @@ class Transform final : public Component {
     // The newest change stamp on the way to the root, so a move of a parent reaches its
     // whole subtree without visiting it.
     std::uint64_t version() const {
-        SettleChain();
-        std::uint64_t v = version_;
-        for (const Transform* p = parent_; p; p = p->parent_) v = p->version_ > v ? p->version_ : v;
+        std::uint64_t v = 0;
+        const bool held = heldCount_ != 0;  // held work on the way is brought up to date first
+        for (const Transform* p = this; p; p = p->parent_) {
+            if (held) p->Settle();
+            v = p->version_ > v ? p->version_ : v;
+        }
         return v;
     }
 
