@@ -142,8 +142,8 @@ class Transform final : public Component {
     mutable Matrix4x4 world_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldPosition_;
-    std::uint64_t version_ = 0;  // this transform's own last change, from one counter
-    std::uint32_t held_ = 0;     // see heldWork()
+    std::uint64_t version_ = 0;                // this transform's own last change, from one counter
+    std::uint32_t held_ = 0;                   // see heldWork()
     static inline std::size_t heldCount_ = 0;  // transforms with held work, all worlds
 };
 

@@ -256,7 +256,8 @@ class World {
     std::vector<ObjectId> destroyQueue_;
     std::vector<ObjectId> batch_;
     std::vector<Transform*> activationStack_;
-    Transform::Settler* poseSettler_ = nullptr;  // children being switched, see SetActiveInHierarchy
+    Transform::Settler* poseSettler_ =
+        nullptr;  // children being switched, see SetActiveInHierarchy
     int batchDepth_ = 0;
 
     struct PlacedSystem {

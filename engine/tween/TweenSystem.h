@@ -63,7 +63,7 @@ class TweenSystem final : public WorldSystem, private Transform::Settler {
         ObjectId target;           // the scene object the tween is attached to
         ObjectId owner;            // the component of a property tween
         std::uint64_t createdFrame = 0;
-        std::uint64_t order = 0;    // start order; the order in which records are stepped
+        std::uint64_t order = 0;     // start order; the order in which records are stepped
         std::uint32_t nextHeld = 0;  // held: the next held record of its object, index + 1
         std::uint32_t heldFrom = 0;  // held: the first frame in the time log it missed
         double delay = 0;

@@ -92,8 +92,8 @@ TEST_F(TweenTest, EndlessLoopsWrapTheirTimeExactlyAsFmodWould) {
         float duration;
         bool pingPong;
     };
-    for (const Case c : {Case{0.6f, true}, Case{2.0f, false}, Case{0.1f, true},
-                         Case{kFrame, false}, Case{0.02f, true}, Case{0.025f, false}}) {
+    for (const Case c : {Case{0.6f, true}, Case{2.0f, false}, Case{0.1f, true}, Case{kFrame, false},
+                         Case{0.02f, true}, Case{0.025f, false}}) {
         SCOPED_TRACE(c.duration);
         seen.clear();
         auto h = Watch(Tween::Value(go, 0.0f, 1.0f, c.duration));
@@ -124,8 +124,7 @@ class HeldTweenTest : public TweenTest {
     GameObject* held = tw.world().CreateGameObject("Held");
     GameObject* stepped = tw.world().CreateGameObject("Stepped");
     GameObject* heldChild = tw.world().CreateGameObject("HeldChild", &held->transform());
-    GameObject* steppedChild =
-        tw.world().CreateGameObject("SteppedChild", &stepped->transform());
+    GameObject* steppedChild = tw.world().CreateGameObject("SteppedChild", &stepped->transform());
     TweenSystem& system = tw.world().GetSystem<TweenSystem>();
     std::function<void()> earlyRead;
 
