@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/runner/Outputs.h"
 #include "app/runner/Report.h"
 #include "engine/core/Application.h"
 
@@ -154,14 +155,15 @@ int RunJobs(const RunnerOptions& opts, std::uint64_t seed, const std::string& se
 
     std::vector<StoredProgress> stored;
     for (const std::string& dir : dirs) stored.push_back(Progress(dir));
-    std::cout << Summary(seed, merged, stored);
+    (AnyStandardOutput(opts) ? std::cerr : std::cout) << Summary(seed, merged, stored);
     if (!opts.report.empty()) {
         std::string error;
         if (!WriteReport(opts.report, merged, error)) {
-            std::cerr << "runner: no report written to " << opts.report << ": " << error << "\n";
+            std::cerr << "runner: no report written to " << OutputName(opts.report) << ": "
+                      << error << "\n";
             return 1;
         }
-        std::cerr << "runner: report written to " << opts.report << "\n";
+        std::cerr << "runner: report written to " << OutputName(opts.report) << "\n";
     }
     return 0;
 }

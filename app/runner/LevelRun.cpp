@@ -53,12 +53,16 @@ class LevelWatcher {
         return setup_.levels && outcomes_ >= *setup_.levels && endedHere_ && endScreen_;
     }
     std::vector<LevelRecord> TakeRecords() { return std::move(records_); }
+    std::uint64_t SceneSeed() const { return sceneSeed_; }
 
   private:
     void OnUnload() {
         // A restart before the outcome (a test key) cuts the level off.
         Finish();
-        if (setup_.levels) engine::Random::InitState(setup_.seed + records_.size());
+        if (setup_.levels) {
+            sceneSeed_ = setup_.seed + records_.size();
+            engine::Random::InitState(sceneSeed_);
+        }
     }
 
     void Cache(game::GameManager& gm) {
@@ -141,6 +145,7 @@ class LevelWatcher {
     double start_ = 0;
     int level0_ = 0, tries0_ = 0;
     std::size_t outcomes_ = 0;
+    std::uint64_t sceneSeed_ = setup_.seed;
     bool open_ = false;
     bool endedHere_ = false;  // this scene's level has had its outcome
     bool endScreen_ = false;
@@ -181,6 +186,7 @@ LevelRunResult RunLevels(engine::World& world, engine::Platform& platform,
     }
     watcher.Finish();
     result.levels = watcher.TakeRecords();
+    result.levelSeed = watcher.SceneSeed();
     return result;
 }
 

@@ -44,6 +44,8 @@ struct LevelRunSetup {
 struct LevelRunResult {
     std::uint64_t frames = 0;
     std::vector<LevelRecord> levels;
+    // What the level loaded at the end was seeded with: S + i under --levels, else S.
+    std::uint64_t levelSeed = 0;
 };
 
 // Runs the frames of `world` (its scene loaded already, seeded with setup.seed). Throws

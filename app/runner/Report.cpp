@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "app/runner/LevelDump.h"
-#include "engine/core/AtomicFile.h"
+#include "app/runner/Outputs.h"
 #include "engine/core/Debug.h"
 #include "services/sdk/ServiceRecorder.h"
 
@@ -73,11 +73,7 @@ OJson ReportJson(const std::vector<LevelRecord>& levels) {
 
 bool WriteReport(const std::string& path, const std::vector<LevelRecord>& levels,
                  std::string& error) {
-    const std::string text = ReportJson(levels).dump(2) + "\n";
-    engine::AtomicWriteResult written =
-        engine::WriteFileAtomically(path, text.data(), text.size(), 0644);
-    if (!written.ok) error = written.error;
-    return written.ok;
+    return WriteRunOutput(path, ReportJson(levels).dump(2) + "\n", error);
 }
 
 std::optional<std::vector<LevelRecord>> ReadReport(const std::string& path, std::string& error) {

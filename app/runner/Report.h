@@ -18,7 +18,8 @@ namespace app {
 // {"levels": [{"index", "seed", "outcome", "time", "parts", "energy", "score",
 //              "multiplier"}...], "totals": {"played", "won", "grabbed", "lost"}}
 nlohmann::ordered_json ReportJson(const std::vector<LevelRecord>& levels);
-// Written atomically; false with `error` when it cannot be.
+// Written as WriteRunOutput writes ("-" is standard output); false with `error` when it
+// cannot be.
 bool WriteReport(const std::string& path, const std::vector<LevelRecord>& levels,
                  std::string& error);
 // The records of a report file, or nothing with `error`.

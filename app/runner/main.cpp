@@ -12,6 +12,7 @@
 #include "app/runner/LevelMap.h"
 #include "app/runner/LevelRun.h"
 #include "app/runner/Options.h"
+#include "app/runner/Outputs.h"
 #include "app/runner/Recorder.h"
 #include "app/runner/RegisterTypes.h"
 #include "app/runner/Report.h"
@@ -46,7 +47,6 @@ int main(int argc, char** argv) {
         std::cout << app::RunnerUsage();
         return 0;
     }
-
     // Before anything is written: the stored settings are written at every scene change.
     if (!opts->sync) engine::SetDurableWrites(false);
     engine::Application::SetProductName("tolvi", "runner");
@@ -57,6 +57,21 @@ int main(int argc, char** argv) {
     {
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
+    }
+    // What the run is given and what it will write are checked before it starts, so a long
+    // run is not thrown away at its end, nor a started run logged for nothing.
+    if (!app::CheckRunOutputs(*opts, error)) {
+        std::cerr << "runner: " << error << "\n";
+        return 2;
+    }
+    engine::InputScript script;
+    if (!opts->inputScript.empty()) {
+        try {
+            script = engine::InputScriptFromFile(opts->inputScript);
+        } catch (const std::exception& e) {
+            std::cerr << "runner: " << e.what() << "\n";
+            return 2;
+        }
     }
     engine::Debug::SetLogFile(dataDir + "/runner.log");
     if (!opts->contentDir.empty()) engine::Settings::SetContentRoot(opts->contentDir);
@@ -80,6 +95,10 @@ int main(int argc, char** argv) {
     bool headless = platform->IsHeadless();
     if (headless && !opts->headless)
         std::cerr << "runner: no display or window back end; running headless with the bot\n";
+    if (headless && (!opts->screenshot.empty() || !opts->screenshotsAt.empty())) {
+        std::cerr << "runner: no screenshot can be taken: a headless run draws nothing\n";
+        return 2;
+    }
     // Headless nobody is there to stop the run: only the levels can end it.
     if (headless && opts->frames == 0u && !opts->levels) {
         std::cerr << "runner: --frames 0 (until stopped) needs --levels when headless\n";
@@ -115,15 +134,10 @@ int main(int argc, char** argv) {
     setup.seed = seed;
     setup.levels = opts->levels;
     std::unique_ptr<app::Bot> bot;
-    try {
-        if (!opts->inputScript.empty())
-            setup.script = engine::InputScriptFromFile(opts->inputScript);
-        else if (opts->bot && (headless || opts->Given("--bot")))
-            setup.bot = (bot = app::MakeBot(opts->botKind)).get();
-    } catch (const std::exception& e) {
-        std::cerr << "runner: " << e.what() << "\n";
-        return 2;
-    }
+    if (script)
+        setup.script = std::move(script);
+    else if (opts->bot && (headless || opts->Given("--bot")))
+        setup.bot = (bot = app::MakeBot(opts->botKind)).get();
 
     // With --levels the levels end the run unless a frame limit is given too.
     setup.frames = opts->frames.value_or(headless && !opts->levels ? 900 : 0);
@@ -155,28 +169,35 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::cout << app::Summary(seed, run.levels,
-                              {{dataDir, engine::PlayerPrefs::GetInt(game::GameManager::kLevelKey),
-                                engine::PlayerPrefs::GetInt(game::GameManager::kTriesKey)}});
-    std::printf("frames=%llu time=%.2f objects=%zu\n", static_cast<unsigned long long>(run.frames),
-                world.gameTime(), world.ObjectCount());
-    std::fflush(stdout);
+    // Standard output carries an output when one is "-"; the summary then goes beside the log.
+    FILE* summary = app::AnyStandardOutput(*opts) ? stderr : stdout;
+    const std::string told =
+        app::Summary(seed, run.levels,
+                     {{dataDir, engine::PlayerPrefs::GetInt(game::GameManager::kLevelKey),
+                       engine::PlayerPrefs::GetInt(game::GameManager::kTriesKey)}});
+    std::fputs(told.c_str(), summary);
+    std::fprintf(summary, "frames=%llu time=%.2f objects=%zu\n",
+                 static_cast<unsigned long long>(run.frames), world.gameTime(),
+                 world.ObjectCount());
+    std::fflush(summary);
     if (!recorder.Finish()) status = 1;
     if (!opts->dumpLevel.empty()) {
-        if (!app::WriteLevelDump(world, seed, opts->dumpLevel, error)) {
-            std::cerr << "runner: no level dump written to " << opts->dumpLevel << ": " << error
-                      << "\n";
+        const std::string to = app::OutputName(opts->dumpLevel);
+        // The loaded level's own seed: under --levels each level has one (S + i).
+        if (!app::WriteLevelDump(world, run.levelSeed, opts->dumpLevel, error)) {
+            std::cerr << "runner: no level dump written to " << to << ": " << error << "\n";
             status = 1;
         } else {
-            std::cerr << "runner: level written to " << opts->dumpLevel << "\n";
+            std::cerr << "runner: level written to " << to << "\n";
         }
     }
     if (!opts->report.empty()) {
+        const std::string to = app::OutputName(opts->report);
         if (!app::WriteReport(opts->report, run.levels, error)) {
-            std::cerr << "runner: no report written to " << opts->report << ": " << error << "\n";
+            std::cerr << "runner: no report written to " << to << ": " << error << "\n";
             status = 1;
         } else {
-            std::cerr << "runner: report written to " << opts->report << "\n";
+            std::cerr << "runner: report written to " << to << "\n";
         }
     }
     if (!opts->map.empty()) {
