@@ -159,8 +159,8 @@ int RunJobs(const RunnerOptions& opts, std::uint64_t seed, const std::string& se
     if (!opts.report.empty()) {
         std::string error;
         if (!WriteReport(opts.report, merged, error)) {
-            std::cerr << "runner: no report written to " << OutputName(opts.report) << ": "
-                      << error << "\n";
+            std::cerr << "runner: no report written to " << OutputName(opts.report) << ": " << error
+                      << "\n";
             return 1;
         }
         std::cerr << "runner: report written to " << OutputName(opts.report) << "\n";

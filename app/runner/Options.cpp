@@ -223,8 +223,9 @@ bool CheckOutputOptions(const RunnerOptions& o, std::string& error) {
     for (const RunnerOptions::ScreenshotAt& shot : o.screenshotsAt)
         shotToStdout = shotToStdout || shot.path == "-";
     if (shotToStdout) {
-        error = "--map, --screenshot and --screenshot-at write PNG files; standard output (-) "
-                "takes --report, --dump-level or --record";
+        error =
+            "--map, --screenshot and --screenshot-at write PNG files; standard output (-) "
+            "takes --report, --dump-level or --record";
         return false;
     }
     if (o.headless && (o.Given("--screenshot") || o.Given("--screenshot-at"))) {

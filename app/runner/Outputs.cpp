@@ -40,8 +40,8 @@ bool WriteRunOutput(const std::string& path, std::string_view text, std::string&
 
 bool CheckRunOutputs(const RunnerOptions& opts, std::string& error) {
     std::vector<std::pair<std::string, std::string>> outputs = {
-        {"--report", opts.report},       {"--dump-level", opts.dumpLevel}, {"--map", opts.map},
-        {"--record", opts.record},       {"--screenshot", opts.screenshot},
+        {"--report", opts.report}, {"--dump-level", opts.dumpLevel},  {"--map", opts.map},
+        {"--record", opts.record}, {"--screenshot", opts.screenshot},
     };
     for (const RunnerOptions::ScreenshotAt& shot : opts.screenshotsAt)
         outputs.emplace_back("--screenshot-at", shot.path);

@@ -36,7 +36,8 @@ ReadOutcome ReadWholeFile(const std::string& path, std::string& out, std::string
     out.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) {
+        // A path through a file (ENOTDIR) cannot name a file either.
+        if (errno == ENOENT || errno == ENOTDIR) {
             why = "does not exist";
             return ReadOutcome::Missing;
         }
@@ -170,7 +171,7 @@ bool CheckOutputPath(const std::string& path, std::string& why) {
             }
             return true;
         }
-    } else if (errno != ENOENT) {
+    } else if (errno != ENOENT && errno != ENOTDIR) {
         why = "cannot look at it: " + Reason();
         return false;
     }
@@ -178,8 +179,9 @@ bool CheckOutputPath(const std::string& path, std::string& why) {
     const std::string dir = DirOf(target);
     struct stat ds {};
     if (::stat(dir.c_str(), &ds) != 0) {
-        why = "its directory " + dir + " " +
-              (errno == ENOENT ? std::string("does not exist") : "cannot be looked at: " + Reason());
+        why =
+            "its directory " + dir + " " +
+            (errno == ENOENT ? std::string("does not exist") : "cannot be looked at: " + Reason());
         return false;
     }
     if (!S_ISDIR(ds.st_mode)) {

@@ -136,8 +136,8 @@ bool ParseJsonText(std::string_view text, Json& out, JsonProblem& problem, std::
         return false;
     }
     if (nul != std::string_view::npos) {
-        problem = {"$", "not valid JSON: text after the JSON value (a NUL byte" +
-                            sax.PlaceOf(nul) + ")"};
+        problem = {
+            "$", "not valid JSON: text after the JSON value (a NUL byte" + sax.PlaceOf(nul) + ")"};
         return false;
     }
     out = std::move(result);

@@ -45,7 +45,8 @@ struct Store {
         std::string path;             // "<file>.damaged-<stamp>" or "<file>.original-<stamp>"
     };
     std::optional<Aside> aside;
-    bool keepFile = false;  // the file exists but could not be read: never replaced
+    // The file exists but could not be read: never replaced, and a write says why it is not.
+    std::optional<std::string> keepFile;
 
     // Failed writes: logged once, retried with a growing delay.
     bool failing = false;
@@ -136,7 +137,7 @@ void LoadFile(Store& s) {
     if (read == ReadOutcome::Unreadable) {
         // What cannot be read cannot be kept: the file stays as it is, and the values of this
         // run are not written.
-        s.keepFile = true;
+        s.keepFile = s.path + " " + why + ", so it is not written over";
         Debug::LogError("Stored settings file " + s.path + " " + why +
                         "; playing on without it, and it is not written over");
         return;
@@ -202,7 +203,10 @@ Store& Loaded() {
 
 // One attempt to write the file; failures are logged once and retried later.
 void Write(Store& s) {
-    if (s.keepFile) return;
+    if (s.keepFile) {
+        s.failure = *s.keepFile;
+        return;
+    }
     std::string error;
     if (s.aside) {
         std::string asidePath;

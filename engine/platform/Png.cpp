@@ -44,8 +44,7 @@ bool WritePng(const std::string& path, const RgbImage& image, std::string& error
         error = "cannot encode a PNG for " + path;
         return false;
     }
-    const AtomicWriteResult written =
-        WriteOutputFile(path, encoded.data(), encoded.size(), 0644);
+    const AtomicWriteResult written = WriteOutputFile(path, encoded.data(), encoded.size(), 0644);
     if (!written.ok) error = "cannot write the PNG: " + written.error;
     return written.ok;
 }

@@ -121,14 +121,13 @@ TEST_P(DamagedFile, IsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(FilesIn(tw.dataDir()).size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Contents, DamagedFile,
-                         ::testing::Values(DamagedCase{"Garbage", "\x01\x02 not json"},
-                                           DamagedCase{"Truncated", "{\"Level\": 7, \"Na"},
-                                           DamagedCase{"NotAnObject", "[1, 2, 3]"},
-                                           DamagedCase{"Empty", ""},
-                                           DamagedCase{"TextAfterANulByte",
-                                                       std::string("{\"Level\": 7}\0{", 14)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Contents, DamagedFile,
+    ::testing::Values(DamagedCase{"Garbage", "\x01\x02 not json"},
+                      DamagedCase{"Truncated", "{\"Level\": 7, \"Na"},
+                      DamagedCase{"NotAnObject", "[1, 2, 3]"}, DamagedCase{"Empty", ""},
+                      DamagedCase{"TextAfterANulByte", std::string("{\"Level\": 7}\0{", 14)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A file past the cap on files read whole is not read, and this run's values never replace it.
 TEST(PlayerPrefs, AFileLargerThanTheCapIsUnreadableAndNotWrittenOver) {
@@ -151,6 +150,11 @@ TEST(PlayerPrefs, AFileLargerThanTheCapIsUnreadableAndNotWrittenOver) {
     PlayerPrefs::SetInt("Level", 2);
     tw.Step();
     PlayerPrefs::Save();
+    // Progress that does not reach the disk is a failure its caller hears of.
+    EXPECT_EQ(PlayerPrefs::WriteFailure(),
+              path +
+                  " is larger than the limit of 64 MB for a file read whole, so it is not "
+                  "written over");
     EXPECT_EQ(fs::file_size(path), static_cast<std::uintmax_t>(size));
     EXPECT_EQ(FilesIn(tw.dataDir()), std::vector<std::string>{"prefs.json"});
 }

@@ -233,10 +233,10 @@ TEST(ScriptedInput, ScriptFilesNameTheFileInEveryError) {
 // A touches event costs a pass over every touch of the frame per touch: the count is bounded.
 TEST(ScriptedInput, AnEventHoldsAtMost64TouchesAndMoreAreRefusedWithTheFileAndTheEvent) {
     auto touches = [](std::size_t n) {
-        Json points = Json::array();
-        for (std::size_t i = 0; i < n; ++i) points.push_back({i, 900});
-        return Json::array({{{"frame", 1}, {"tap", {1, 2}}},
-                            {{"frame", 2}, {"touches", points}, {"frames", 2}}});
+        Json script = Json::parse(R"([{"frame": 1, "tap": [1, 2]},
+                                      {"frame": 2, "touches": [], "frames": 2}])");
+        for (std::size_t i = 0; i < n; ++i) script[1]["touches"].push_back({i, 900});
+        return script;
     };
     auto script = InputScriptFromJson(touches(kMaxTouchesPerEvent));
     InputFrame in;
@@ -259,8 +259,9 @@ TEST(ScriptedInput, AnEventHoldsAtMost64TouchesAndMoreAreRefusedWithTheFileAndTh
         InputScriptFromFile(file);
         ADD_FAILURE() << "accepted text after the script";
     } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(std::string(e.what()).rfind(file + ": $: not valid JSON: text after the JSON value", 0),
-                  0u)
+        EXPECT_EQ(
+            std::string(e.what()).rfind(file + ": $: not valid JSON: text after the JSON value", 0),
+            0u)
             << e.what();
     }
 }

@@ -1,7 +1,7 @@
 // The encrypted save file: its exact bytes, loads that fail without touching the file,
 // writes that fail without losing the previous file, and the save key's checks.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <mbedtls/des.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -185,6 +185,9 @@ TEST_F(SaverTest, AFileLargerThanTheCapIsUnreadableAndNeverReplaced) {
     }
     SaveManager::SaveInt("coins", 1);
     SaveManager::SaveAll();
+    EXPECT_TRUE(log_.ContainsSubstring(LogType::Warning,
+                                       "the save file " + Saver::filePath() + " is left as it is"))
+        << ::testing::PrintToString(log_.Texts(LogType::Warning));
     EXPECT_EQ(fs::file_size(Saver::filePath()), static_cast<std::uintmax_t>(size));
     SaveManager::SetSaveData(nullptr);
 }
@@ -306,8 +309,8 @@ TEST_F(SaverTest, ConfiguredKeyIsCheckedWhenTheStoreIsLoaded) {
     } catch (const SaveError& e) {
         // Named as every other settings error: the file, then the JSON path.
         EXPECT_EQ(std::string(e.what()).rfind(engine::Settings::FilePath() + ": $.saveKey: the "
-                                                                              "setting \"saveKey\" "
-                                                                              "is not usable: ",
+                                                                             "setting \"saveKey\" "
+                                                                             "is not usable: ",
                                               0),
                   0u)
             << e.what();
