@@ -93,11 +93,11 @@ void Saver::Save(const DataSave& save) {
     try {
         bytes = ToFileBytes(save, k);
     } catch (const SaveError& e) {
-        engine::Debug::LogError("Error while saving file: " + std::string(e.what()) + "\n" +
+        engine::Debug::LogError("Error while saving file: " + path + ": " + e.what() + "\n" +
                                 e.trace());
         return;
     } catch (const std::exception& e) {
-        engine::Debug::LogError("Error while saving file: " + std::string(e.what()) + "\n" +
+        engine::Debug::LogError("Error while saving file: " + path + ": " + e.what() + "\n" +
                                 engine::Debug::TraceFor(std::source_location::current()));
         return;
     }

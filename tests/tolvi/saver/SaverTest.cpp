@@ -236,8 +236,9 @@ TEST_F(SaverTest, StoreThatCannotBeWrittenLeavesThePreviousFileWhole) {
     Saver::Save(bad);
     ASSERT_EQ(log_.Count(LogType::Error), 1u);
     const std::string text = log_.messages()[0].text;
-    EXPECT_EQ(text.rfind("Error while saving file: cannot write stringSave entry \"broken_\": a "
-                         "text is not valid UTF-8\n",
+    EXPECT_EQ(text.rfind("Error while saving file: " + Saver::filePath() +
+                             ": cannot write stringSave entry \"broken_\": a text is not valid "
+                             "UTF-8\n",
                          0),
               0u)
         << text;
