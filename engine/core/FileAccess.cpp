@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -86,12 +88,23 @@ ReadOutcome ReadWholeFile(const std::string& path, std::string& out, std::string
     return ReadOutcome::Read;
 }
 
-bool ResolveOutputPath(const std::string& path, std::string& resolved, std::string& why) {
+namespace {
+
+// `viaProcess`: a link passed through /proc, where a process's open files are (/dev/stdout
+// leads there): such a file is someone's open stream, to be added to, not replaced.
+bool Resolve(const std::string& path, std::string& resolved, std::string& why, bool& viaProcess) {
     resolved = path;
+    viaProcess = false;
     // As the system's own limit on links followed in one lookup.
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
         if (::lstat(resolved.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        if (!viaProcess) {
+            // The link's own directory, its links followed: /dev/fd is /proc/self/fd.
+            char* dir = ::realpath(DirOf(resolved).c_str(), nullptr);
+            viaProcess = dir && std::string_view(dir).substr(0, 6) == "/proc/";
+            std::free(dir);
+        }
         std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
         const ssize_t n = ::readlink(resolved.c_str(), target.data(), target.size());
         if (n < 0) {
@@ -109,25 +122,11 @@ bool ResolveOutputPath(const std::string& path, std::string& resolved, std::stri
     return false;
 }
 
-AtomicWriteResult WriteOutputFile(const std::string& path, const void* data, std::size_t size,
-                                  unsigned mode) {
+// Writes all of `data` through a descriptor opened on `path` with `flags`.
+AtomicWriteResult WriteInPlace(const std::string& path, const void* data, std::size_t size,
+                               int flags) {
     AtomicWriteResult r;
-    std::string target, why;
-    if (!ResolveOutputPath(path, target, why)) {
-        r.ok = r.created = false;
-        r.error = "cannot write " + path + ": " + why;
-        return r;
-    }
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode))
-        return WriteFileAtomically(target, data, size, mode);
-    if (S_ISDIR(st.st_mode)) {
-        r.ok = r.created = false;
-        r.error = "cannot write " + path + ": it is a directory";
-        return r;
-    }
-    // A device or a FIFO is written as it is: replacing it would take it from its users.
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags);
     if (fd < 0) {
         r.ok = r.created = false;
         r.error = "cannot open " + path + ": " + Reason();
@@ -154,18 +153,49 @@ AtomicWriteResult WriteOutputFile(const std::string& path, const void* data, std
     return r;
 }
 
-bool CheckOutputPath(const std::string& path, std::string& why) {
-    std::string target;
-    if (!ResolveOutputPath(path, target, why)) return false;
+}  // namespace
+
+bool ResolveOutputPath(const std::string& path, std::string& resolved, std::string& why) {
+    bool viaProcess = false;
+    return Resolve(path, resolved, why, viaProcess);
+}
+
+AtomicWriteResult WriteOutputFile(const std::string& path, const void* data, std::size_t size,
+                                  unsigned mode) {
+    AtomicWriteResult r;
+    // The system follows the links to what is there (the links of /proc/self/fd to a pipe
+    // included, whose text names no file); only a file to be replaced needs its own path.
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+        std::string target, why;
+        bool viaProcess = false;
+        if (!Resolve(path, target, why, viaProcess)) {
+            r.ok = r.created = false;
+            r.error = "cannot write " + path + ": " + why;
+            return r;
+        }
+        if (viaProcess && S_ISREG(st.st_mode)) return WriteInPlace(path, data, size, O_APPEND);
+        return WriteFileAtomically(target, data, size, mode);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        r.ok = r.created = false;
+        r.error = "cannot write " + path + ": it is a directory";
+        return r;
+    }
+    // A device or a FIFO is written as it is: replacing it would take it from its users.
+    return WriteInPlace(path, data, size, 0);
+}
+
+bool CheckOutputPath(const std::string& path, std::string& why) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
             why = "it is a directory";
             return false;
         }
         if (!S_ISREG(st.st_mode)) {
             // Written in place: only the target itself must take writes.
-            if (::access(target.c_str(), W_OK) != 0) {
+            if (::access(path.c_str(), W_OK) != 0) {
                 why = "it cannot be written: " + Reason();
                 return false;
             }
@@ -176,6 +206,8 @@ bool CheckOutputPath(const std::string& path, std::string& why) {
         return false;
     }
     // A new file, or one replaced by a rename: its directory takes the temporary.
+    std::string target;
+    if (!ResolveOutputPath(path, target, why)) return false;
     const std::string dir = DirOf(target);
     struct stat ds {};
     if (::stat(dir.c_str(), &ds) != 0) {

@@ -31,7 +31,9 @@ bool ResolveOutputPath(const std::string& path, std::string& resolved, std::stri
 
 // Writes an output file: a symlink is followed; an absent or regular target is replaced
 // atomically (WriteFileAtomically), anything else (a device, a FIFO) is opened and written
-// as it is, never replaced by a regular file. A directory is refused.
+// as it is, never replaced by a regular file. A file reached through /proc (as /dev/stdout
+// reaches a process's open file) is another's open stream: it is appended to. A directory
+// is refused.
 [[nodiscard]] AtomicWriteResult WriteOutputFile(const std::string& path, const void* data,
                                                 std::size_t size, unsigned mode = 0644);
 

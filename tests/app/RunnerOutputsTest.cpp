@@ -59,6 +59,15 @@ TEST_F(RunnerOutputsTest, ADashPutsOneOutputOnStandardOutputAndTheSummaryOnStand
         EXPECT_FALSE(fs::exists("-"));
     }
 
+    // Named as a path, standard output (a file here) is added to, not replaced: the summary
+    // printed first stays.
+    const Outcome named = Run("--frames 40 --report /dev/stdout");
+    ASSERT_EQ(named.status, 0) << named.err;
+    const std::size_t brace = named.out.find('{');
+    ASSERT_NE(brace, std::string::npos) << named.out;
+    EXPECT_EQ(named.out.rfind("seed 3: ", 0), 0u) << named.out;
+    EXPECT_EQ(Json::parse(named.out.substr(brace))["levels"][0]["seed"], 3) << named.out;
+
     const Outcome two = Run("--frames 40 --report - --record -");
     EXPECT_EQ(two.status, 2);
     EXPECT_NE(two.err.find("runner: --report - and --record - both write to standard output"),

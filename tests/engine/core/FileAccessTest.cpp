@@ -123,6 +123,21 @@ TEST(WriteOutputFile, ASymlinkIsFollowedAndADirectoryRefused) {
     EXPECT_EQ(r.error, "cannot write " + dir.path() + ": it is a directory");
 }
 
+// /dev/fd/N (and /dev/stdout) lead through /proc to a file another holds open: replacing it
+// would leave that holder writing to a file no longer there.
+TEST(WriteOutputFile, AFileHeldOpenReachedThroughProcIsAppendedTo) {
+    testing::TempDir dir;
+    const std::string file = dir.path() + "/log.txt";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "summary\n", 8), 8);
+    const AtomicWriteResult r = WriteOutputFile("/dev/fd/" + std::to_string(fd), "report\n", 7);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(::write(fd, "end\n", 4), 4);
+    ::close(fd);
+    EXPECT_EQ(ReadAll(file), "summary\nreport\nend\n");
+}
+
 TEST(CheckOutputPath, LooksAtTheTargetAndItsDirectoryWithoutOpeningAFifo) {
     testing::TempDir dir;
     const std::string fifo = dir.path() + "/out.fifo";
