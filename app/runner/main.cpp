@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
         std::cout << app::RunnerUsage();
         return 0;
     }
+
     // Before anything is written: the stored settings are written at every scene change.
     if (!opts->sync) engine::SetDurableWrites(false);
     engine::Application::SetProductName("tolvi", "runner");
