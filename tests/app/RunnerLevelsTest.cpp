@@ -147,8 +147,8 @@ TEST_F(RunnerLevelsTest, RefusedRunsAndUnwritableOutputFail) {
 
     // Refused before a level is played, a spread simulation's included: its end would find
     // nowhere to put the report.
-    for (const std::string levels : {"--frames 40", "--levels 1000 --jobs 2"}) {
-        const Outcome report = Run("--seed 3 " + levels + " --data-dir " + Path("d") +
+    for (const char* levels : {"--frames 40", "--levels 1000 --jobs 2"}) {
+        const Outcome report = Run(std::string("--seed 3 ") + levels + " --data-dir " + Path("d") +
                                    " --report " + Path("no/such/r.json"));
         EXPECT_EQ(report.status, 2) << levels;
         EXPECT_NE(report.err.find("runner: --report " + Path("no/such/r.json") +

@@ -18,7 +18,6 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-const auto& ReadAll = testing::ReadFile;
 
 bool IsFifo(const std::string& path) {
     struct stat st {};
@@ -109,14 +108,14 @@ TEST(WriteOutputFile, ASymlinkIsFollowedAndADirectoryRefused) {
     AtomicWriteResult r = WriteOutputFile(dir.path() + "/link.json", "new", 3);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(fs::is_symlink(dir.path() + "/link.json"));
-    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_EQ(testing::ReadFile(target), "new");
 
     // A dangling link gets the file it names.
     fs::create_symlink(dir.path() + "/made.json", dir.path() + "/dangling.json");
     r = WriteOutputFile(dir.path() + "/dangling.json", "made", 4);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(fs::is_symlink(dir.path() + "/dangling.json"));
-    EXPECT_EQ(ReadAll(dir.path() + "/made.json"), "made");
+    EXPECT_EQ(testing::ReadFile(dir.path() + "/made.json"), "made");
 
     r = WriteOutputFile(dir.path(), "x", 1);
     EXPECT_FALSE(r.ok);
@@ -135,7 +134,7 @@ TEST(WriteOutputFile, AFileHeldOpenReachedThroughProcIsAppendedTo) {
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_EQ(::write(fd, "end\n", 4), 4);
     ::close(fd);
-    EXPECT_EQ(ReadAll(file), "summary\nreport\nend\n");
+    EXPECT_EQ(testing::ReadFile(file), "summary\nreport\nend\n");
 }
 
 TEST(CheckOutputPath, LooksAtTheTargetAndItsDirectoryWithoutOpeningAFifo) {
