@@ -20,8 +20,8 @@ bool AnyStandardOutput(const RunnerOptions& opts);
 bool WriteRunOutput(const std::string& path, std::string_view text, std::string& error);
 // What a message calls `path`: the path, or "standard output".
 std::string OutputName(const std::string& path);
-// Every output the options name can be written, looked at without opening anything: false
-// with `error` naming the first option and path that cannot.
+// Every output the options name can be written, looked at without opening anything, and no
+// two name one file: false with `error` naming the first option and path that cannot.
 bool CheckRunOutputs(const RunnerOptions& opts, std::string& error);
 
 }  // namespace app

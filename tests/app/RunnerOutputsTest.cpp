@@ -120,6 +120,9 @@ TEST_F(RunnerOutputsTest, WhatCannotBeWrittenOrReadIsRefusedBeforeTheRunStarts) 
         {"--screenshot " + Path("shot.png"),
          "runner: --screenshot needs a window: a headless run draws nothing"},
         {"--scene \"\"", "runner: --scene needs a value, not an empty text"},
+        {"--report " + Path("r.json") + " --dump-level " + Path("dir/../r.json"),
+         "runner: --report and --dump-level both write " + Path("dir/../r.json") +
+             "; give each its own file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
