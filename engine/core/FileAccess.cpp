@@ -205,15 +205,22 @@ bool CheckOutputPath(const std::string& path, std::string& why) {
         why = "cannot look at it: " + Reason();
         return false;
     }
-    // A new file, or one replaced by a rename: its directory takes the temporary.
     std::string target;
-    if (!ResolveOutputPath(path, target, why)) return false;
+    bool viaProcess = false;
+    if (!Resolve(path, target, why, viaProcess)) return false;
+    // Another's open file is added to in place (WriteOutputFile), as a device is written.
+    if (viaProcess && S_ISREG(st.st_mode)) {
+        if (::access(path.c_str(), W_OK) == 0) return true;
+        why = "it cannot be written: " + Reason();
+        return false;
+    }
+    // A new file, or one replaced by a rename: its directory takes the temporary.
     const std::string dir = DirOf(target);
     struct stat ds {};
     if (::stat(dir.c_str(), &ds) != 0) {
-        why =
-            "its directory " + dir + " " +
-            (errno == ENOENT ? std::string("does not exist") : "cannot be looked at: " + Reason());
+        const std::string reason =
+            errno == ENOENT ? "does not exist" : "cannot be looked at: " + Reason();
+        why = "its directory " + dir + " " + reason;
         return false;
     }
     if (!S_ISDIR(ds.st_mode)) {

@@ -130,6 +130,8 @@ TEST(WriteOutputFile, AFileHeldOpenReachedThroughProcIsAppendedTo) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, "summary\n", 8), 8);
+    std::string why;
+    EXPECT_TRUE(CheckOutputPath("/dev/fd/" + std::to_string(fd), why)) << why;
     const AtomicWriteResult r = WriteOutputFile("/dev/fd/" + std::to_string(fd), "report\n", 7);
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_EQ(::write(fd, "end\n", 4), 4);
