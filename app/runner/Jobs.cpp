@@ -19,6 +19,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/runner/Outputs.h"
 #include "app/runner/Report.h"
 #include "engine/core/Application.h"
 
@@ -154,16 +155,18 @@ int RunJobs(const RunnerOptions& opts, std::uint64_t seed, const std::string& se
     }
 
     // A job's stored level only counts the levels that fell to it: the totals say more.
-    std::cout << Summary(seed, merged, {}) << "data directory: " << dataDir << " (job-0 to job-"
-              << jobs - 1 << " in it, one per job)\n"
-              << TotalsLine(merged) << std::flush;
+    (AnyStandardOutput(opts) ? std::cerr : std::cout)
+        << Summary(seed, merged, {}) << "data directory: " << dataDir << " (job-0 to job-"
+        << jobs - 1 << " in it, one per job)\n"
+        << TotalsLine(merged) << std::flush;
     if (!opts.report.empty()) {
         std::string error;
         if (!WriteReport(opts.report, merged, error, opts.overrides)) {
-            std::cerr << "runner: no report written to " << opts.report << ": " << error << "\n";
+            std::cerr << "runner: no report written to " << OutputName(opts.report) << ": " << error
+                      << "\n";
             return 1;
         }
-        std::cerr << "runner: report written to " << opts.report << "\n";
+        std::cerr << "runner: report written to " << OutputName(opts.report) << "\n";
     }
     return 0;
 }

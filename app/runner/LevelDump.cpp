@@ -6,13 +6,15 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/AtomicFile.h"
+#include "app/runner/Outputs.h"
 #include "engine/spline/SplinePositioner.h"
 #include "game/level/LevelManager.h"
 #include "game/level/PlaceableItem.h"
 #include "game/level/PlaceableItemManager.h"
 #include "game/level/PlatformCreator.h"
 #include "game/player/PlayerParts.h"
+#include "game/world/Obstacle.h"
+#include "game/world/PickUp.h"
 
 namespace app {
 namespace {
@@ -46,7 +48,7 @@ OJson Items(engine::World& world) {
             entry["offset"] = child->childCount() > 0
                                   ? ShortestNumber(child->GetChild(0)->localPosition().x)
                                   : OJson(nullptr);
-            entry["active"] = item.activeSelf();
+            entry["active"] = ItemTouchable(item);
             items.push_back(std::move(entry));
         }
     });
@@ -54,6 +56,13 @@ OJson Items(engine::World& world) {
 }
 
 }  // namespace
+
+bool ItemTouchable(engine::GameObject& item) {
+    const engine::Component* touched = item.GetComponentInChildren<game::PickUpPart>(true);
+    if (!touched) touched = item.GetComponentInChildren<game::PickUpEnergy>(true);
+    if (!touched) touched = item.GetComponentInChildren<game::Obstacle>(true);
+    return touched ? touched->gameObject().activeInHierarchy() : item.activeInHierarchy();
+}
 
 OJson ShortestNumber(float v) {
     if (!std::isfinite(v)) return nullptr;
@@ -127,11 +136,7 @@ bool WriteLevelDump(engine::World& world, std::uint64_t seed, const std::string&
                     std::string& error) {
     std::optional<OJson> level = DescribeLevel(world, seed, error);
     if (!level) return false;
-    const std::string text = level->dump(2) + "\n";
-    engine::AtomicWriteResult written =
-        engine::WriteFileAtomically(path, text.data(), text.size(), 0644);
-    if (!written.ok) error = written.error;
-    return written.ok;
+    return WriteRunOutput(path, level->dump(2) + "\n", error);
 }
 
 }  // namespace app

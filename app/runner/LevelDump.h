@@ -24,11 +24,17 @@ struct BuiltLevel {
 };
 std::optional<BuiltLevel> FindBuiltLevel(engine::World& world, std::string& error);
 
+// Whether a placed item can still be touched: the object that carries its pick-up or spike
+// is active (a pick-up switches that object off, not the item's root). The dump's "active"
+// and the map's switched-off colour both say this.
+bool ItemTouchable(engine::GameObject& item);
+
 // The level in `world` now, or nothing (and `error` says why) when no level was built.
 std::optional<nlohmann::ordered_json> DescribeLevel(engine::World& world, std::uint64_t seed,
                                                     std::string& error);
 
-// Writes the description atomically to `path`; false with `error` on failure.
+// Writes the description to `path` (WriteRunOutput: "-" is standard output); false with
+// `error` on failure.
 bool WriteLevelDump(engine::World& world, std::uint64_t seed, const std::string& path,
                     std::string& error);
 

@@ -140,10 +140,8 @@ void EndStage(engine::Transform& t, bool inZone, std::vector<Shape>& floors,
 }
 
 Rgb ItemColour(engine::GameObject& item, bool& on) {
-    on = true;
-    auto offIfHidden = [&](engine::Component& c) { on = c.gameObject().activeInHierarchy(); };
+    on = ItemTouchable(item);
     if (auto* part = item.GetComponentInChildren<game::PickUpPart>(true)) {
-        offIfHidden(*part);
         switch (part->partType) {
             case game::PartType::head:
                 return map_colour::kHead;
@@ -154,15 +152,8 @@ Rgb ItemColour(engine::GameObject& item, bool& on) {
         }
         return map_colour::kOtherItem;
     }
-    if (auto* energy = item.GetComponentInChildren<game::PickUpEnergy>(true)) {
-        offIfHidden(*energy);
-        return map_colour::kEnergy;
-    }
-    if (auto* obstacle = item.GetComponentInChildren<game::Obstacle>(true)) {
-        offIfHidden(*obstacle);
-        return map_colour::kSpikes;
-    }
-    on = item.activeInHierarchy();
+    if (item.GetComponentInChildren<game::PickUpEnergy>(true)) return map_colour::kEnergy;
+    if (item.GetComponentInChildren<game::Obstacle>(true)) return map_colour::kSpikes;
     return map_colour::kOtherItem;
 }
 

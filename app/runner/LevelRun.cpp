@@ -57,6 +57,7 @@ class LevelWatcher {
                (endScreen_ || cutOff_);
     }
     std::vector<LevelRecord> TakeRecords() { return std::move(records_); }
+    std::uint64_t SceneSeed() const { return sceneSeed_; }
 
   private:
     // A level that can never end (a creature whose hide never finishes) would hold a
@@ -79,7 +80,10 @@ class LevelWatcher {
     void OnUnload() {
         // A restart before the outcome (a test key) cuts the level off.
         Finish();
-        if (setup_.levels) engine::Random::InitState(setup_.seed + records_.size());
+        if (setup_.levels) {
+            sceneSeed_ = setup_.seed + records_.size();
+            engine::Random::InitState(sceneSeed_);
+        }
     }
 
     void Cache(game::GameManager& gm) {
@@ -164,6 +168,7 @@ class LevelWatcher {
     double start_ = 0;
     int level0_ = 0, tries0_ = 0;
     std::size_t outcomes_ = 0;
+    std::uint64_t sceneSeed_ = setup_.seed;
     bool open_ = false;
     bool endedHere_ = false;  // this scene's level has had its outcome
     bool endScreen_ = false;
@@ -224,6 +229,7 @@ void LevelRun::Step() {
 LevelRunResult LevelRun::Finish() {
     watcher_->Finish();
     result_.levels = watcher_->TakeRecords();
+    result_.levelSeed = watcher_->SceneSeed();
     return std::move(result_);
 }
 

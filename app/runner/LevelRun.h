@@ -57,6 +57,8 @@ struct LevelRunSetup {
 struct LevelRunResult {
     std::uint64_t frames = 0;
     std::vector<LevelRecord> levels;
+    // What the level loaded at the end was seeded with: S + i under --levels, else S.
+    std::uint64_t levelSeed = 0;
     // Non-empty when the content's level could not be built (its shape was refused): the
     // refusal. The run stops there, since every level of it would be refused the same.
     std::string refused;

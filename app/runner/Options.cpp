@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <functional>
+#include <utility>
 
 namespace app {
 namespace {
@@ -27,6 +28,11 @@ struct Option {
 Apply Count(std::optional<std::uint64_t> RunnerOptions::*field, bool positive = false) {
     return [field, positive](RunnerOptions& o, const std::string& v, std::string& error) {
         std::uint64_t n;
+        // A negative number is a number: say what is wrong with it.
+        if (!positive && v.size() > 1 && v[0] == '-' && ParseCount(v.substr(1), n)) {
+            error = "must not be negative, not \"" + v + "\"";
+            return false;
+        }
         if (!ParseCount(v, n) || (positive && n == 0)) {
             error = std::string(positive ? "needs a whole number of at least 1"
                                          : "needs a whole number") +
@@ -38,8 +44,13 @@ Apply Count(std::optional<std::uint64_t> RunnerOptions::*field, bool positive = 
     };
 }
 
+// An empty text would read as the option not given.
 Apply Text(std::string RunnerOptions::*field) {
-    return [field](RunnerOptions& o, const std::string& v, std::string&) {
+    return [field](RunnerOptions& o, const std::string& v, std::string& error) {
+        if (v.empty()) {
+            error = "needs a value, not an empty text";
+            return false;
+        }
         o.*field = v;
         return true;
     };
@@ -84,7 +95,9 @@ const std::vector<Option>& Table() {
          }},
         {"--no-bot", nullptr, "headless without the bot: no input at all",
          Switch(&RunnerOptions::bot, false)},
-        {"--report", "FILE", "write one record per level and the totals as JSON (see README)",
+        {"--report", "FILE",
+         "write one record per level and the totals as JSON (see README); - writes it\n"
+         "to standard output (the summary then goes to standard error)",
          Text(&RunnerOptions::report)},
         {"--jobs", "J",
          "with --levels, headless: run the levels J at a time (J at most N), each in a\n"
@@ -128,7 +141,8 @@ const std::vector<Option>& Table() {
              o.screenshotsAt.push_back({n, v.substr(colon + 1)});
              return true;
          }},
-        {"--dump-level", "FILE", "at the end of the run, write the loaded level as JSON",
+        {"--dump-level", "FILE",
+         "at the end of the run, write the loaded level as JSON (- for standard output)",
          Text(&RunnerOptions::dumpLevel)},
         {"--map", "FILE",
          "at the end of the run, draw the loaded level from above as a PNG: the path,\n"
@@ -137,7 +151,8 @@ const std::vector<Option>& Table() {
         {"--record", "FILE",
          "write the input the run received (and each frame's length where it varies,\n"
          "as in a window) as an input script; --input FILE --headless with the same\n"
-         "--seed, --scene, --now, --set, --levels and --frames replays the run",
+         "--seed, --scene, --now, --set, --levels and --frames replays the run (- for\n"
+         "standard output)",
          Text(&RunnerOptions::record)},
         {"--console", "LINE",
          "run LINE in the debug console once it has started (repeatable; the lines\n"
@@ -199,6 +214,38 @@ bool CheckCombinations(const RunnerOptions& o, std::string& error) {
                 error = std::string("--jobs cannot be combined with ") + other;
                 return false;
             }
+    }
+    return true;
+}
+
+// The outputs: standard output ("-") takes one text output at most, and no picture;
+// pictures need a window, which --headless refuses at once rather than after the run.
+bool CheckOutputOptions(const RunnerOptions& o, std::string& error) {
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"--report", &o.report}, {"--dump-level", &o.dumpLevel}, {"--record", &o.record}};
+    const char* toStdout = nullptr;
+    for (const auto& [option, path] : texts) {
+        if (*path != "-") continue;
+        if (toStdout) {
+            error = std::string(toStdout) + " - and " + option +
+                    " - both write to standard output; give one of them a file";
+            return false;
+        }
+        toStdout = option;
+    }
+    bool shotToStdout = o.screenshot == "-" || o.map == "-";
+    for (const RunnerOptions::ScreenshotAt& shot : o.screenshotsAt)
+        shotToStdout = shotToStdout || shot.path == "-";
+    if (shotToStdout) {
+        error =
+            "--map, --screenshot and --screenshot-at write PNG files; standard output (-) "
+            "takes --report, --dump-level or --record";
+        return false;
+    }
+    if (o.headless && (o.Given("--screenshot") || o.Given("--screenshot-at"))) {
+        error = std::string(o.Given("--screenshot") ? "--screenshot" : "--screenshot-at") +
+                " needs a window: a headless run draws nothing";
+        return false;
     }
     return true;
 }
@@ -300,7 +347,7 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
         }
         o.given.push_back(option->name);
     }
-    if (!CheckCombinations(o, error)) return std::nullopt;
+    if (!CheckCombinations(o, error) || !CheckOutputOptions(o, error)) return std::nullopt;
     return o;
 }
 

@@ -4,8 +4,8 @@
 
 #include <iostream>
 
+#include "app/runner/Outputs.h"
 #include "engine/core/Application.h"
-#include "engine/core/AtomicFile.h"
 #include "engine/input/Input.h"
 
 namespace app {
@@ -35,14 +35,14 @@ bool RunRecorder::Finish() {
     if (!world_) return true;
     Detach();
     const std::string text = recorder_.Text();
-    const engine::AtomicWriteResult written =
-        engine::WriteFileAtomically(path_, text.data(), text.size(), 0644);
-    if (!written.ok) {
-        std::cerr << "runner: no recording written to " << path_ << ": " << written.error << "\n";
+    std::string error;
+    if (!WriteRunOutput(path_, text, error)) {
+        std::cerr << "runner: no recording written to " << OutputName(path_) << ": " << error
+                  << "\n";
         return false;
     }
-    std::cerr << "runner: input of " << recorder_.frames() << " frames recorded to " << path_
-              << "\n";
+    std::cerr << "runner: input of " << recorder_.frames() << " frames recorded to "
+              << OutputName(path_) << "\n";
     return true;
 }
 

@@ -20,7 +20,8 @@ class RunRecorder {
 
     // Records every frame `world` runs from now on, to be written to `path`.
     void Attach(engine::World& world, const std::string& path);
-    // Writes the recording (atomically); says on standard error what became of it. True
+    // Writes the recording (WriteRunOutput: "-" is standard output); says on standard error
+    // what became of it. True
     // when nothing was asked for or it was written.
     bool Finish();
 

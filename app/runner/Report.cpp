@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "app/runner/LevelDump.h"
-#include "engine/core/AtomicFile.h"
+#include "app/runner/Outputs.h"
 #include "engine/core/Debug.h"
 #include "services/sdk/Notifications.h"
 #include "services/sdk/ServiceRecorder.h"
@@ -82,11 +82,7 @@ OJson ReportJson(const std::vector<LevelRecord>& levels,
 
 bool WriteReport(const std::string& path, const std::vector<LevelRecord>& levels,
                  std::string& error, const std::vector<engine::FieldOverride>& overrides) {
-    const std::string text = ReportJson(levels, overrides).dump(2) + "\n";
-    engine::AtomicWriteResult written =
-        engine::WriteFileAtomically(path, text.data(), text.size(), 0644);
-    if (!written.ok) error = written.error;
-    return written.ok;
+    return WriteRunOutput(path, ReportJson(levels, overrides).dump(2) + "\n", error);
 }
 
 std::optional<std::vector<LevelRecord>> ReadReport(const std::string& path, std::string& error) {

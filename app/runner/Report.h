@@ -20,7 +20,8 @@ namespace app {
 //              "multiplier"}...], "totals": {"played", "won", "grabbed", "lost"}}
 nlohmann::ordered_json ReportJson(const std::vector<LevelRecord>& levels,
                                   const std::vector<engine::FieldOverride>& overrides = {});
-// Written atomically; false with `error` when it cannot be.
+// Written as WriteRunOutput writes ("-" is standard output); false with `error` when it
+// cannot be.
 bool WriteReport(const std::string& path, const std::vector<LevelRecord>& levels,
                  std::string& error, const std::vector<engine::FieldOverride>& overrides = {});
 // The records of a report file, or nothing with `error`.

@@ -15,6 +15,7 @@
 #include "app/runner/LevelMap.h"
 #include "app/runner/LevelRun.h"
 #include "app/runner/Options.h"
+#include "app/runner/Outputs.h"
 #include "app/runner/Recorder.h"
 #include "app/runner/RegisterTypes.h"
 #include "app/runner/Report.h"
@@ -92,6 +93,20 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
         std::error_code ec;
         std::filesystem::create_directories(r.dataDir, ec);
     }
+    // What the run is given and what it will write are checked before it starts, so a long
+    // run is not thrown away at its end, nor a started run logged for nothing.
+    if (!app::CheckRunOutputs(opts, error)) {
+        std::cerr << "runner: " << error << "\n";
+        return 2;
+    }
+    if (!opts.inputScript.empty()) {
+        try {
+            setup.script = engine::InputScriptFromFile(opts.inputScript);
+        } catch (const std::exception& e) {
+            std::cerr << "runner: " << e.what() << "\n";
+            return 2;
+        }
+    }
     engine::Debug::SetLogFile(r.dataDir + "/runner.log");
 #if RUNNER_PAGE
     // A page's content is preloaded into its file system at /content.
@@ -132,6 +147,10 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
         std::cerr << "runner: no display or window back end; running headless with " << with
                   << "\n";
         if (!noWindow.empty()) std::cerr << "runner: " << noWindow << "\n";
+    }
+    if (r.headless && (!opts.screenshot.empty() || !opts.screenshotsAt.empty())) {
+        std::cerr << "runner: no screenshot can be taken: a headless run draws nothing\n";
+        return 2;
     }
     // A newcomer's first headless run plays one whole level: a frame limit would cut it off.
     // Without the bot nothing would end a level, so those runs keep the frame limit.
@@ -175,23 +194,23 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
 
     setup.seed = r.seed;
     setup.levels = levels;
-    try {
-        if (!opts.inputScript.empty()) {
-            setup.script = engine::InputScriptFromFile(opts.inputScript);
-            // Headless the script's screen becomes the screen; a window keeps its own size.
-            if (!r.headless)
-                setup.script = engine::FitToScreen(
-                    std::move(setup.script), [](int fromW, int fromH, int toW, int toH) {
-                        std::cerr << "runner: the input script's screen is " << fromW << " x "
-                                  << fromH << "; its pointer and touches are scaled to the " << toW
-                                  << " x " << toH << " window\n";
-                    });
-        } else if (opts.bot && (r.headless || opts.Given("--bot")))
-            setup.bot = (r.bot = app::MakeBot(opts.botKind)).get();
-    } catch (const std::exception& e) {
-        std::cerr << "runner: " << e.what() << "\n";
-        return 2;
+    // The input script was read before the start. Headless the script's screen becomes the
+    // screen; a window keeps its own size.
+    if (setup.script && !r.headless) {
+        try {
+            setup.script = engine::FitToScreen(
+                std::move(setup.script), [](int fromW, int fromH, int toW, int toH) {
+                    std::cerr << "runner: the input script's screen is " << fromW << " x "
+                              << fromH << "; its pointer and touches are scaled to the " << toW
+                              << " x " << toH << " window\n";
+                });
+        } catch (const std::exception& e) {
+            std::cerr << "runner: " << e.what() << "\n";
+            return 2;
+        }
     }
+    if (!setup.script && opts.bot && (r.headless || opts.Given("--bot")))
+        setup.bot = (r.bot = app::MakeBot(opts.botKind)).get();
 
     // With --levels the levels end the run unless a frame limit is given too.
     setup.frames = opts.frames.value_or(r.headless && !levels ? 900 : 0);
@@ -233,30 +252,36 @@ int Finish(Run& r, const app::LevelRunResult& run) {
         return 2;
     }
 
-    std::cout << app::Summary(
-        r.seed, run.levels,
-        {{r.dataDir, engine::PlayerPrefs::GetInt(game::GameManager::kLevelKey),
-          engine::PlayerPrefs::GetInt(game::GameManager::kTriesKey)}});
-    std::printf("frames=%llu time=%.2f objects=%zu\n", static_cast<unsigned long long>(run.frames),
-                world.gameTime(), world.ObjectCount());
-    std::fputs(app::TotalsLine(run.levels).c_str(), stdout);
-    std::fflush(stdout);
+    // Standard output carries an output when one is "-"; the summary then goes beside the log.
+    FILE* summary = app::AnyStandardOutput(opts) ? stderr : stdout;
+    const std::string told =
+        app::Summary(r.seed, run.levels,
+                     {{r.dataDir, engine::PlayerPrefs::GetInt(game::GameManager::kLevelKey),
+                       engine::PlayerPrefs::GetInt(game::GameManager::kTriesKey)}});
+    std::fputs(told.c_str(), summary);
+    std::fprintf(summary, "frames=%llu time=%.2f objects=%zu\n",
+                 static_cast<unsigned long long>(run.frames), world.gameTime(),
+                 world.ObjectCount());
+    std::fputs(app::TotalsLine(run.levels).c_str(), summary);
+    std::fflush(summary);
     if (!r.recorder.Finish()) status = 1;
     if (!opts.dumpLevel.empty()) {
-        if (!app::WriteLevelDump(world, r.seed, opts.dumpLevel, error)) {
-            std::cerr << "runner: no level dump written to " << opts.dumpLevel << ": " << error
-                      << "\n";
+        const std::string to = app::OutputName(opts.dumpLevel);
+        // The loaded level's own seed: under --levels each level has one (S + i).
+        if (!app::WriteLevelDump(world, run.levelSeed, opts.dumpLevel, error)) {
+            std::cerr << "runner: no level dump written to " << to << ": " << error << "\n";
             status = 1;
         } else {
-            std::cerr << "runner: level written to " << opts.dumpLevel << "\n";
+            std::cerr << "runner: level written to " << to << "\n";
         }
     }
     if (!opts.report.empty()) {
+        const std::string to = app::OutputName(opts.report);
         if (!app::WriteReport(opts.report, run.levels, error, opts.overrides)) {
-            std::cerr << "runner: no report written to " << opts.report << ": " << error << "\n";
+            std::cerr << "runner: no report written to " << to << ": " << error << "\n";
             status = 1;
         } else {
-            std::cerr << "runner: report written to " << opts.report << "\n";
+            std::cerr << "runner: report written to " << to << "\n";
         }
     }
     if (!opts.map.empty()) {

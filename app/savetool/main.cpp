@@ -1,13 +1,12 @@
 // savetool: reads and writes the game's encrypted save file for players' support and for
 // testing. decode prints the store as JSON; encode builds a file from such JSON.
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/FileAccess.h"
 #include "tolvi/saver/Saver.h"
 #include "tolvi/saver/StoreJson.h"
 
@@ -101,9 +100,14 @@ std::string KeyFor(const Options& o) {
 
 int Decode(const Options& o) {
     const std::string& in = o.paths[0];
-    const std::vector<std::uint8_t> bytes = Saver::ReadFile(in);
-    const DataSave store =
-        o.plain ? DataSave::FromBytes(bytes) : Saver::FromFileBytes(bytes, KeyFor(o));
+    const std::vector<std::uint8_t> bytes = Saver::ReadFile(in);  // its errors name the file
+    const std::string key = o.plain ? std::string() : KeyFor(o);
+    DataSave store;
+    try {
+        store = o.plain ? DataSave::FromBytes(bytes) : Saver::FromFileBytes(bytes, key);
+    } catch (const SaveError& e) {
+        throw Failure{1, in + ": " + e.what()};
+    }
     std::cout << com::Tolvi::Saver::StoreToJson(store).dump(2) << '\n';
     return std::cout.good() ? 0 : 1;
 }
@@ -111,19 +115,32 @@ int Decode(const Options& o) {
 int Encode(const Options& o) {
     const std::string& in = o.paths[0];
     const std::string& out = o.paths[1];
-    std::ifstream file(in, std::ios::binary);
-    if (!file) throw Failure{1, "cannot open " + in};
-    std::stringstream text;
-    text << file.rdbuf();
+    std::string text, why;
+    switch (engine::ReadWholeFile(in, text, why)) {
+        case engine::ReadOutcome::Read:
+            break;
+        case engine::ReadOutcome::Missing:
+            throw Failure{1, "cannot open " + in};
+        case engine::ReadOutcome::Unreadable:
+            throw Failure{1, in + " " + why};
+    }
     nlohmann::ordered_json json;
     std::string error;
-    if (!com::Tolvi::Saver::ParseStoreJsonText(text.str(), json, error))
+    if (!com::Tolvi::Saver::ParseStoreJsonText(text, json, error))
         throw Failure{1, in + " is not valid JSON: " + error};
-    const DataSave store = com::Tolvi::Saver::StoreFromJson(json);
+    DataSave store;
+    try {
+        store = com::Tolvi::Saver::StoreFromJson(json);
+    } catch (const SaveError& e) {
+        throw Failure{1, in + ": " + e.what()};
+    }
     // Checked and built whole before the output is touched.
     const std::vector<std::uint8_t> bytes =
         o.plain ? store.ToBytes() : Saver::ToFileBytes(store, KeyFor(o));
-    if (!Saver::WriteFileReplacing(out, bytes, error, 0644)) throw Failure{1, error};
+    // A device or FIFO named as the output is written, not replaced by a file.
+    const engine::AtomicWriteResult written =
+        engine::WriteOutputFile(out, bytes.data(), bytes.size(), 0644);
+    if (!written.ok) throw Failure{1, written.error};
     return 0;
 }
 

@@ -3,10 +3,9 @@
 #include "engine/content/Content.h"
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "engine/core/FileAccess.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Settings.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -20,11 +19,16 @@ std::string ReadText(const std::string& file) {
     std::error_code ec;
     if (fs::is_directory(file, ec))
         throw ContentError(file, "$", "is a directory, not a JSON file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ContentError(file, "$", "cannot open the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string text, why;
+    switch (ReadWholeFile(file, text, why)) {
+        case ReadOutcome::Read:
+            return text;
+        case ReadOutcome::Missing:
+            throw ContentError(file, "$", "cannot open the file");
+        case ReadOutcome::Unreadable:
+            break;
+    }
+    throw ContentError(file, "$", "the file " + why);
 }
 
 Json Parse(const std::string& text, const std::string& file) {

@@ -49,6 +49,7 @@ class PathSax : public Dom {
     }
 
     void SetText(std::string_view text) { text_ = text; }
+    std::string PlaceOf(std::size_t position) const { return Place(position); }
     const JsonProblem& problem() const { return problem_; }
     bool failed() const { return !problem_.message.empty(); }
 
@@ -121,10 +122,22 @@ bool ParseJsonText(std::string_view text, Json& out, JsonProblem& problem, std::
     Json result;
     PathSax sax(result, maxDepth);
     sax.SetText(text);
-    const bool ok = Json::sax_parse(text.begin(), text.end(), &sax) && !sax.failed();
+    // The parser takes a NUL byte for the end of the input, so "123\0garbage" would read as
+    // 123: the text is parsed up to the first NUL, which JSON allows nowhere, and a NUL after
+    // a whole value is text after it.
+    const std::size_t nul = text.find('\0');
+    const std::string_view parsed = text.substr(0, nul);
+    const bool ok = Json::sax_parse(parsed.begin(), parsed.end(), &sax) && !sax.failed();
     if (!ok) {
         problem = sax.problem();
         if (problem.message.empty()) problem = {"$", "not valid JSON"};
+        if (nul != std::string_view::npos)
+            problem.message += " (the text holds a NUL byte" + sax.PlaceOf(nul) + ")";
+        return false;
+    }
+    if (nul != std::string_view::npos) {
+        problem = {
+            "$", "not valid JSON: text after the JSON value (a NUL byte" + sax.PlaceOf(nul) + ")"};
         return false;
     }
     out = std::move(result);

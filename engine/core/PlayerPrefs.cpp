@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -16,6 +15,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Debug.h"
+#include "engine/core/FileAccess.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -45,6 +45,8 @@ struct Store {
         std::string path;             // "<file>.damaged-<stamp>" or "<file>.original-<stamp>"
     };
     std::optional<Aside> aside;
+    // The file exists but could not be read: never replaced, and a write says why it is not.
+    std::optional<std::string> keepFile;
 
     // Failed writes: logged once, retried with a growing delay.
     bool failing = false;
@@ -129,10 +131,17 @@ std::optional<Value> Holdable(const nlohmann::json& v, std::string& why) {
 void LoadFile(Store& s) {
     // A write killed part-way leaves its temporary; the file itself is whole either way.
     RemoveStaleTemporaries(s.path);
-    std::ifstream in(s.path, std::ios::binary);
-    if (!in) return;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    in.close();
+    std::string bytes, why;
+    const ReadOutcome read = ReadWholeFile(s.path, bytes, why);
+    if (read == ReadOutcome::Missing) return;
+    if (read == ReadOutcome::Unreadable) {
+        // What cannot be read cannot be kept: the file stays as it is, and the values of this
+        // run are not written.
+        s.keepFile = s.path + " " + why + ", so it is not written over";
+        Debug::LogError("Stored settings file " + s.path + " " + why +
+                        "; playing on without it, and it is not written over");
+        return;
+    }
     nlohmann::json j;
     std::string damage;
     JsonProblem problem;
@@ -194,6 +203,10 @@ Store& Loaded() {
 
 // One attempt to write the file; failures are logged once and retried later.
 void Write(Store& s) {
+    if (s.keepFile) {
+        s.failure = *s.keepFile;
+        return;
+    }
     std::string error;
     if (s.aside) {
         std::string asidePath;

@@ -3,13 +3,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
+#include "engine/core/FileAccess.h"
 #include "engine/core/JsonText.h"
 
 namespace engine {
@@ -53,13 +52,15 @@ const nlohmann::json& Settings::Get() {
         std::error_code ec;
         if (std::filesystem::is_directory(path, ec))
             throw std::runtime_error(path + ": is a directory, not the settings file");
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw std::runtime_error(path + ": cannot open the settings file");
-        std::stringstream text;
-        text << in.rdbuf();
+        std::string text, why;
+        const ReadOutcome read = ReadWholeFile(path, text, why);
+        if (read == ReadOutcome::Missing)
+            throw std::runtime_error(path + ": cannot open the settings file");
+        if (read == ReadOutcome::Unreadable)
+            throw std::runtime_error(path + ": the settings file " + why);
         nlohmann::json j;
         JsonProblem problem;
-        if (!ParseJsonText(text.str(), j, problem))
+        if (!ParseJsonText(text, j, problem))
             throw std::runtime_error(path + ": " + problem.path + ": " + problem.message);
         if (!j.is_object())
             throw std::runtime_error(path + ": the settings must be one JSON object");

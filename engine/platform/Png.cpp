@@ -1,10 +1,10 @@
 // PNG writing through stb_image_write (its one implementation lives here): encoded in
-// memory, then written with the engine's atomic file write.
+// memory, then written as an output file (a device or FIFO is written, not replaced).
 #include "engine/platform/Png.h"
 
 #include <algorithm>
 
-#include "engine/core/AtomicFile.h"
+#include "engine/core/FileAccess.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -44,8 +44,7 @@ bool WritePng(const std::string& path, const RgbImage& image, std::string& error
         error = "cannot encode a PNG for " + path;
         return false;
     }
-    const AtomicWriteResult written =
-        WriteFileAtomically(path, encoded.data(), encoded.size(), 0644);
+    const AtomicWriteResult written = WriteOutputFile(path, encoded.data(), encoded.size(), 0644);
     if (!written.ok) error = "cannot write the PNG: " + written.error;
     return written.ok;
 }

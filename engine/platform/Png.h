@@ -17,8 +17,9 @@ struct RgbImage {
     std::array<std::uint8_t, 3> At(int x, int y) const;
 };
 
-// Writes `image` as a PNG with its top row first, replacing `path` in one step (never
-// half-written); false (and `error`) when it cannot.
+// Writes `image` as a PNG with its top row first, as WriteOutputFile writes: a file is
+// replaced in one step (never half-written), a device or FIFO written as it is; false (and
+// `error`) when it cannot.
 bool WritePng(const std::string& path, const RgbImage& image, std::string& error);
 
 }  // namespace engine

@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <vector>
 
+#include "engine/core/FileAccess.h"
 #include "engine/core/JsonText.h"
 
 namespace engine {
@@ -115,6 +114,10 @@ Event ReadEvent(const Json& e, const std::string& where) {
         ev.kind = Event::Touches;
         if (!e["touches"].is_array())
             throw std::invalid_argument(where + ": \"touches\" is a list");
+        if (e["touches"].size() > kMaxTouchesPerEvent)
+            throw std::invalid_argument(where + ": holds " + std::to_string(e["touches"].size()) +
+                                        " touches; an event holds at most " +
+                                        std::to_string(kMaxTouchesPerEvent));
         for (auto& p : e["touches"]) ev.points.push_back(Point(p, where));
         if (e.contains("ids")) {
             const Json& ids = e["ids"];
@@ -281,13 +284,15 @@ InputScript InputScriptFromFile(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw std::invalid_argument(path + ": is a directory, not an input script");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::invalid_argument(path + ": cannot open the input script");
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text, why;
+    const ReadOutcome read = ReadWholeFile(path, text, why);
+    if (read == ReadOutcome::Missing)
+        throw std::invalid_argument(path + ": cannot open the input script");
+    if (read == ReadOutcome::Unreadable)
+        throw std::invalid_argument(path + ": the input script " + why);
     Json j;
     JsonProblem problem;
-    if (!ParseJsonText(text.str(), j, problem))
+    if (!ParseJsonText(text, j, problem))
         throw std::invalid_argument(path + ": " + problem.path + ": " + problem.message);
     try {
         return InputScriptFromJson(j);

@@ -2,6 +2,7 @@
 // like a person would (tap to start, then drag from side to side, tap now and then).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
@@ -10,6 +11,8 @@
 #include "engine/platform/Platform.h"
 
 namespace engine {
+
+inline constexpr std::size_t kMaxTouchesPerEvent = 64;
 
 // A JSON list of events, each at a frame (1-based):
 //   {"frame": 30, "tap": [540, 960]}                  press on this frame, release on the next
@@ -24,7 +27,8 @@ namespace engine {
 //   {"frame": 1, "screen": [720, 1280]}               headless, the screen is this size
 //   {"frame": 9, "focus": false}                      headless, notified before the frame
 //   {"frame": 9, "pause": true}                       (as a window's focus and minimising)
-// A touches event may name its fingers' ids, "ids": [0, 2] (default 0, 1, ...). Each event
+// A touches event may name its fingers' ids, "ids": [0, 2] (default 0, 1, ...), and holds at
+// most kMaxTouchesPerEvent touches (more fingers than any screen takes). Each event
 // has "frame", optionally "frames" (default 1), and exactly one kind; anything else is
 // refused. Events under way on one frame apply in script order. The pointer stays where
 // the last event put it.

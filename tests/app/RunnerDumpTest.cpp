@@ -91,6 +91,33 @@ TEST_F(RunnerDumpTest, ALevelBuiltAfterARestartHasTheNextIndex) {
     EXPECT_EQ(Json::parse(ReadFile(Path("two.json")))["index"], 1);
 }
 
+// Under --levels each level is seeded S + i: the dump names the seed of the level it
+// describes, as the report does.
+TEST_F(RunnerDumpTest, UnderLevelsTheDumpNamesTheLastLevelsOwnSeed) {
+    const Outcome o = Runner("--seed 5 --levels 2 --dump-level " + Path("last.json") +
+                             " --report " + Path("report.json"));
+    ASSERT_EQ(o.status, 0) << o.err;
+    const Json report = Json::parse(ReadFile(Path("report.json")));
+    ASSERT_EQ(report["levels"].size(), 2u);
+    EXPECT_EQ(report["levels"][1]["seed"], 6);
+    EXPECT_EQ(Json::parse(ReadFile(Path("last.json")))["seed"], 6);
+}
+
+// A pick-up switches off its model's object, not the item's root: once taken it reads as
+// inactive, as the map draws it switched off; what is still ahead reads as active.
+TEST_F(RunnerDumpTest, APickedUpItemIsNotActive) {
+    const Outcome o = Runner("--frames 900 --seed 1 --dump-level " + Path("taken.json"));
+    ASSERT_EQ(o.status, 0) << o.err;
+    const Json d = Json::parse(ReadFile(Path("taken.json")));
+    int active = 0, taken = 0, takenPickUps = 0;
+    for (const Json& item : d["items"]) {
+        (item["active"] ? active : taken)++;
+        if (!item["active"] && item["partId"] != "none") ++takenPickUps;
+    }
+    EXPECT_GT(active, 0) << d["items"];
+    EXPECT_GT(takenPickUps, 0) << d["items"];
+}
+
 TEST_F(RunnerDumpTest, ARunWithoutALevelOrAPlaceToWriteFailsAndSaysSo) {
     const Outcome none = Runner("--frames 10 --scene " + std::string(CONTENT_DIR) +
                                 "/scenes/flow_test.json --dump-level " + Path("none.json"));
@@ -99,9 +126,13 @@ TEST_F(RunnerDumpTest, ARunWithoutALevelOrAPlaceToWriteFailsAndSaysSo) {
     EXPECT_NE(none.err.find("LevelManager"), std::string::npos) << none.err;
     EXPECT_FALSE(fs::exists(Path("none.json")));
 
+    // A place that cannot take the file is refused before the run.
     const Outcome nowhere = Runner("--frames 10 --dump-level " + Path("missing/dir/l.json"));
-    EXPECT_NE(nowhere.status, 0);
-    EXPECT_NE(nowhere.err.find("no level dump"), std::string::npos) << nowhere.err;
+    EXPECT_EQ(nowhere.status, 2);
+    EXPECT_NE(nowhere.err.find("--dump-level " + Path("missing/dir/l.json") + ": its directory " +
+                               Path("missing/dir") + " does not exist"),
+              std::string::npos)
+        << nowhere.err;
 
     const Outcome bare = Runner("--dump-level");
     EXPECT_EQ(bare.status, 2);

@@ -312,17 +312,36 @@ TEST_F(RunnerLevelsTest, RefusedRunsAndUnwritableOutputFail) {
     EXPECT_EQ(wrong.err, "runner: unknown argument \"--levles\"\nsee runner --help\n");
     EXPECT_EQ(wrong.out, "");
 
-    const Outcome report =
-        Run("--seed 3 --frames 40 --data-dir " + Path("d") + " --report " + Path("no/such/r.json"));
-    EXPECT_EQ(report.status, 1);
-    EXPECT_NE(report.err.find("runner: no report written to " + Path("no/such/r.json")),
-              std::string::npos)
-        << report.err;
+    // Refused before a level is played, a spread simulation's included: its end would find
+    // nowhere to put the report.
+    for (const char* levels : {"--frames 40", "--levels 1000 --jobs 2"}) {
+        const Outcome report = Run(std::string("--seed 3 ") + levels + " --data-dir " + Path("d") +
+                                   " --report " + Path("no/such/r.json"));
+        EXPECT_EQ(report.status, 2) << levels;
+        EXPECT_NE(report.err.find("runner: --report " + Path("no/such/r.json") +
+                                  ": its directory " + Path("no/such") + " does not exist"),
+                  std::string::npos)
+            << report.err;
+        EXPECT_FALSE(fs::exists(Path("d/job-0"))) << levels;
+    }
 
     const Outcome shot =
         Run("--seed 3 --frames 5 --data-dir " + Path("d") + " --screenshot " + Path("s.png"));
-    EXPECT_EQ(shot.status, 1);
-    EXPECT_NE(shot.err.find("no screenshot: a headless run draws nothing"), std::string::npos);
+    EXPECT_EQ(shot.status, 2);
+    EXPECT_NE(shot.err.find("--screenshot needs a window: a headless run draws nothing"),
+              std::string::npos)
+        << shot.err;
+}
+
+TEST_F(RunnerLevelsTest, ASpreadRunsReportGoesToStandardOutputWithTheSummaryBesideTheLog) {
+    const Outcome run =
+        Run("--seed 70 --levels 2 --jobs 2 --data-dir " + Path("d") + " --report -");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json report = Json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << run.out;
+    EXPECT_EQ(report["totals"]["played"], 2);
+    EXPECT_NE(run.err.find("seed 70: 2 levels played"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("runner: report written to standard output"), std::string::npos);
 }
 
 TEST_F(RunnerLevelsTest, ARunCutOffByItsFramesReportsTheLevelUnfinished) {

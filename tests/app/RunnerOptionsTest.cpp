@@ -83,7 +83,9 @@ TEST(RunnerOptionsTest, BadValuesAndRefusedCombinationsAreNamed) {
         std::string args, error;
     } cases[] = {
         {"--frames", "--frames needs a value"},
-        {"--frames -1", "--frames needs a whole number, not \"-1\""},
+        {"--frames -1", "--frames must not be negative, not \"-1\""},
+        {"--seed -5", "--seed must not be negative, not \"-5\""},
+        {"--levels -2", "--levels needs a whole number of at least 1, not \"-2\""},
         {"--seed x", "--seed needs a whole number, not \"x\""},
         {"--levels 0", "--levels needs a whole number of at least 1, not \"0\""},
         {"--levels 2.5", "--levels needs a whole number of at least 1, not \"2.5\""},
@@ -104,12 +106,38 @@ TEST(RunnerOptionsTest, BadValuesAndRefusedCombinationsAreNamed) {
         {"--headless --levels 4 --jobs 2 --screenshot p.png",
          "--jobs cannot be combined with --screenshot"},
         {"--headless --levels 4 --jobs 2 --console ls", "--jobs cannot be combined with --console"},
+        {"--report - --dump-level -",
+         "--report - and --dump-level - both write to standard output; give one of them a file"},
+        {"--dump-level - --record -",
+         "--dump-level - and --record - both write to standard output; give one of them a file"},
+        {"--map -",
+         "--map, --screenshot and --screenshot-at write PNG files; standard output (-) takes "
+         "--report, --dump-level or --record"},
+        {"--screenshot-at 3:-",
+         "--map, --screenshot and --screenshot-at write PNG files; standard output (-) takes "
+         "--report, --dump-level or --record"},
+        {"--headless --screenshot p.png",
+         "--screenshot needs a window: a headless run draws nothing"},
+        {"--screenshot-at 2:p.png --headless",
+         "--screenshot-at needs a window: a headless run draws nothing"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(app::ParseRunnerOptions(Split(c.args), error)) << c.args;
         EXPECT_EQ(error, c.error) << c.args;
     }
+}
+
+// An empty text would read as the option not given: a path option refuses it.
+TEST(RunnerOptionsTest, AnEmptyValueIsRefused) {
+    for (const char* option : {"--scene", "--input", "--content", "--data-dir", "--report",
+                               "--dump-level", "--map", "--record", "--screenshot"}) {
+        std::string error;
+        EXPECT_FALSE(app::ParseRunnerOptions({option, ""}, error)) << option;
+        EXPECT_EQ(error, std::string(option) + " needs a value, not an empty text");
+    }
+    std::string error;
+    EXPECT_TRUE(app::ParseRunnerOptions({"--report", "-", "--map", "m.png"}, error)) << error;
 }
 
 TEST(RunnerOptionsTest, TheHelpListsEveryOptionAndSaysWhatFramesZeroMeans) {

@@ -167,14 +167,19 @@ TEST_F(RunnerRecordTest, OutputsThatCannotBeWrittenExitNonZeroWithTheReason) {
         int status = 1;
     };
     const Case cases[] = {
+        // Refused before the run, which would be thrown away at its end.
         {"--frames 5 --record " + Path("missing/rec.json"),
-         "runner: no recording written to " + Path("missing/rec.json") + ": "},
+         "runner: --record " + Path("missing/rec.json") + ": its directory " + Path("missing") +
+             " does not exist",
+         2},
         {"--frames 5 --record " + Path("taken.json"),
-         "runner: no recording written to " + Path("taken.json") + ": "},
+         "runner: --record " + Path("taken.json") + ": it is a directory", 2},
         {"--frames 5 --seed 3 --map " + Path("missing/map.png"),
-         "runner: no map written to " + Path("missing/map.png") + ": cannot write the PNG"},
+         "runner: --map " + Path("missing/map.png") + ": its directory " + Path("missing") +
+             " does not exist",
+         2},
         {"--frames 5 --seed 3 --map " + Path("taken.png"),
-         "runner: no map written to " + Path("taken.png") + ": cannot write the PNG"},
+         "runner: --map " + Path("taken.png") + ": it is a directory", 2},
         {noLevel + " --map " + Path("none.png"),
          "runner: no map written to " + Path("none.png") + ": the scene has no LevelManager"},
         {"--record", "runner: --record needs a value", 2},

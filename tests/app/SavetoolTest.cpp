@@ -1,7 +1,10 @@
 // savetool as a process: decoding and re-encoding files the game writes, its failures
 // (exit 1, one line, input untouched) and its argument errors (exit 2 with the usage).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -111,28 +114,67 @@ TEST_F(SavetoolTest, UnreadableInputExitsOneWithOneLineAndChangesNothing) {
     Write(Path("bad.json"), R"({"int": {"a": )");
     Write(Path("unfit.json"), R"({"int": {"a": "one"}})");
     Write(Path("existing.dat"), "keep me");
-    const std::pair<std::string, std::string> cases[] = {
-        {"decode " + Path("truncated.dat"), "not a positive multiple of 8"},
-        {"decode " + Path("damaged.dat"), "padding does not check out"},
-        {"decode --key Other#K1 " + Saver::filePath(), "padding does not check out"},
-        {"decode --plain " + Saver::filePath(), "malformed"},
-        {"decode " + Path("absent.dat"), "cannot open"},
-        {"encode " + Path("bad.json") + " " + Path("existing.dat"), "is not valid JSON"},
-        {"encode " + Path("unfit.json") + " " + Path("existing.dat"),
+    Write(Path("nul.json"), std::string("{\"int\": {}}\0{", 13));
+    // Each message names the file it is about.
+    const struct {
+        std::string args, file, message;
+    } cases[] = {
+        {"decode " + Path("truncated.dat"), Path("truncated.dat"), "not a positive multiple of 8"},
+        {"decode " + Path("damaged.dat"), Path("damaged.dat"), "padding does not check out"},
+        {"decode --key Other#K1 " + Saver::filePath(), Saver::filePath(),
+         "padding does not check out"},
+        {"decode --plain " + Saver::filePath(), Saver::filePath(), "malformed"},
+        {"decode " + Path("absent.dat"), Path("absent.dat"), "cannot open"},
+        {"encode " + Path("bad.json") + " " + Path("existing.dat"), Path("bad.json"),
+         "is not valid JSON"},
+        {"encode " + Path("nul.json") + " " + Path("existing.dat"), Path("nul.json"),
+         "is not valid JSON: text after the JSON value (a NUL byte at offset 11)"},
+        {"encode " + Path("unfit.json") + " " + Path("existing.dat"), Path("unfit.json"),
          "at /int/a: expected an integer"},
-        {"encode " + Path("absent.json") + " " + Path("existing.dat"), "cannot open"},
+        {"encode " + Path("absent.json") + " " + Path("existing.dat"), Path("absent.json"),
+         "cannot open"},
     };
-    for (const auto& [args, message] : cases) {
+    for (const auto& [args, file, message] : cases) {
         const Outcome run = Savetool(args);
         EXPECT_EQ(run.status, 1) << args;
         EXPECT_EQ(run.out, "") << args;
         EXPECT_EQ(run.err.rfind("savetool: ", 0), 0u) << args << ": " << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << args << ": " << run.err;
         EXPECT_NE(run.err.find(message), std::string::npos) << args << ": " << run.err;
+        EXPECT_NE(run.err.find(file), std::string::npos) << args << ": " << run.err;
     }
     EXPECT_EQ(ReadFile(Saver::filePath()), good);
     EXPECT_EQ(ReadFile(Path("truncated.dat")), good.substr(0, good.size() - 1));
     EXPECT_EQ(ReadFile(Path("existing.dat")), "keep me");
+}
+
+// A FIFO named as the output is written, and stays a FIFO; a symlink is followed.
+TEST_F(SavetoolTest, EncodeWritesAFifoOrASymlinksTargetInPlace) {
+    GameWritesItsFile();
+    const std::string good = ReadFile(Saver::filePath());
+    ASSERT_EQ(Savetool("decode " + Saver::filePath()).status, 0);
+    Write(Path("store.json"), ReadFile(Path("out.txt")));
+    const std::string fifo = Path("out.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const Outcome run = Savetool("encode " + Path("store.json") + " " + fifo);
+    std::string received;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;)
+        received.append(buf, static_cast<std::size_t>(n));
+    ::close(reader);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(received, good);
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    Write(Path("real.dat"), "old");
+    fs::create_symlink("real.dat", Path("link.dat"));
+    ASSERT_EQ(Savetool("encode " + Path("store.json") + " " + Path("link.dat")).status, 0);
+    EXPECT_TRUE(fs::is_symlink(Path("link.dat")));
+    EXPECT_EQ(ReadFile(Path("real.dat")), good);
 }
 
 TEST_F(SavetoolTest, TwoEncodesOfOneOutputAtOnceBothSucceed) {

@@ -15,6 +15,8 @@ class SaveError : public std::runtime_error {
                        std::source_location where = std::source_location::current());
     // The trace text of the place that raised it, as the engine log writes traces.
     const std::string& trace() const { return trace_; }
+    // Puts "<path>: " before the message, for a caller that knows the file it came from.
+    void NameFile(const std::string& path);
 
   private:
     std::string trace_;

@@ -20,8 +20,8 @@ void SaveManager::SaveAll() {
     // Without a store there is nothing that could replace what the file holds.
     if (!saveData_) {
         engine::Debug::LogWarning(
-            "SaveManager has no store (Init has not run or failed); the save file is left as it "
-            "is");
+            "SaveManager has no store (Init has not run or failed); the save file " +
+            Saver::filePath() + " is left as it is");
         return;
     }
     Saver::Save(*saveData_);

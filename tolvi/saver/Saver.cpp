@@ -2,10 +2,6 @@
 // plain content nor a half-written file is ever left on disk.
 #include "tolvi/saver/Saver.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,18 +10,11 @@
 #include "engine/core/Application.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Debug.h"
+#include "engine/core/FileAccess.h"
 #include "engine/core/Settings.h"
 #include "tolvi/saver/SaveManager.h"
 
 namespace com::Tolvi::Saver {
-
-namespace {
-
-std::string Errno(const std::string& what) {
-    return what + ": " + std::strerror(errno);
-}
-
-}  // namespace
 
 std::string Saver::filePath() {
     return engine::Application::persistentDataPath() + "/save.dat";
@@ -34,13 +23,15 @@ std::string Saver::filePath() {
 std::string Saver::key() {
     const auto& settings = engine::Settings::Get();
     auto it = settings.find("saveKey");
+    // Named as every other settings error is: the file, then the JSON path.
+    const std::string where = engine::Settings::FilePath() + ": $.saveKey: ";
     if (it == settings.end() || !it->is_string())
-        throw SaveError("the setting \"saveKey\" is missing or is not a text");
+        throw SaveError(where + "the setting \"saveKey\" is missing or is not a text");
     std::string k = it->get<std::string>();
     try {
         CheckKey(k);
     } catch (const SaveError& e) {
-        throw SaveError(std::string("the setting \"saveKey\" is not usable: ") + e.what());
+        throw SaveError(where + "the setting \"saveKey\" is not usable: " + e.what());
     }
     return k;
 }
@@ -51,27 +42,19 @@ void Saver::CheckSettings() {
 }
 
 std::vector<std::uint8_t> Saver::ReadFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw SaveError(Errno("cannot open " + path));
-    std::vector<std::uint8_t> out;
-    struct stat st {};
-    // Sized once from the file, with room for the cipher's padding; it still grows if the
-    // file does.
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        out.reserve(static_cast<std::size_t>(st.st_size) + 8);
-    std::uint8_t buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const std::string why = Errno("cannot read " + path);
-            ::close(fd);
-            throw SaveError(why);
-        }
-        if (n == 0) break;
-        out.insert(out.end(), buf, buf + n);
+    std::string text, why;
+    switch (engine::ReadWholeFile(path, text, why)) {
+        case engine::ReadOutcome::Read:
+            break;
+        case engine::ReadOutcome::Missing:
+            throw SaveError("cannot open " + path + ": " + std::strerror(ENOENT));
+        case engine::ReadOutcome::Unreadable:
+            throw SaveError(path + " " + why);
     }
-    ::close(fd);
+    std::vector<std::uint8_t> out;
+    // With room for the cipher's padding, so encrypting in place does not move it.
+    out.reserve(text.size() + 8);
+    out.assign(text.begin(), text.end());
     return out;
 }
 
@@ -93,8 +76,14 @@ DataSave Saver::Load() {
     const bool present = std::filesystem::exists(path, ec);
     if (ec) throw SaveError("cannot look for " + path + ": " + ec.message());
     if (!present) return DataSave();
-    const std::vector<std::uint8_t> plain = DencryptFile(path, k);
-    return DataSave::FromBytes(plain);
+    std::vector<std::uint8_t> bytes = ReadFile(path);  // its errors name the file already
+    try {
+        DecryptInPlace(bytes, k);
+        return DataSave::FromBytes(bytes);
+    } catch (SaveError& e) {
+        e.NameFile(path);
+        throw;
+    }
 }
 
 void Saver::Save(const DataSave& save) {
@@ -104,11 +93,11 @@ void Saver::Save(const DataSave& save) {
     try {
         bytes = ToFileBytes(save, k);
     } catch (const SaveError& e) {
-        engine::Debug::LogError("Error while saving file: " + std::string(e.what()) + "\n" +
+        engine::Debug::LogError("Error while saving file: " + path + ": " + e.what() + "\n" +
                                 e.trace());
         return;
     } catch (const std::exception& e) {
-        engine::Debug::LogError("Error while saving file: " + std::string(e.what()) + "\n" +
+        engine::Debug::LogError("Error while saving file: " + path + ": " + e.what() + "\n" +
                                 engine::Debug::TraceFor(std::source_location::current()));
         return;
     }

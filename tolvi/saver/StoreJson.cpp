@@ -365,8 +365,17 @@ Json StoreToJson(const DataSave& s) {
 bool ParseStoreJsonText(std::string_view text, Json& out, std::string& error) {
     Json doc;
     OrderedBuilder builder(doc);
-    if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+    // The parser ends its input at a NUL byte; JSON allows none, so none may end it early.
+    const std::size_t nul = text.find('\0');
+    const std::string_view parsed = text.substr(0, nul);
+    if (!Json::sax_parse(parsed.begin(), parsed.end(), &builder)) {
         error = builder.error().empty() ? "not valid JSON" : builder.error();
+        if (nul != std::string_view::npos)
+            error += " (a NUL byte at offset " + std::to_string(nul) + ")";
+        return false;
+    }
+    if (nul != std::string_view::npos) {
+        error = "text after the JSON value (a NUL byte at offset " + std::to_string(nul) + ")";
         return false;
     }
     out = std::move(doc);

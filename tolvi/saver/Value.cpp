@@ -13,6 +13,10 @@ namespace com::Tolvi::Saver {
 SaveError::SaveError(const std::string& what, std::source_location where)
     : std::runtime_error(what), trace_(engine::Debug::TraceFor(where)) {}
 
+void SaveError::NameFile(const std::string& path) {
+    static_cast<std::runtime_error&>(*this) = std::runtime_error(path + ": " + what());
+}
+
 LayoutError::LayoutError(std::string section, std::size_t offset, const std::string& problem,
                          std::source_location where)
     : SaveError("the save data is malformed: " + problem + " (section " + section + ", byte " +

@@ -3,11 +3,12 @@
 #include "tolvi/tools/TolviUtilities.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
 #include "engine/core/Debug.h"
+#include "engine/core/FileAccess.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/input/Input.h"
@@ -46,15 +47,17 @@ std::string TolviUtilities::GenerateRandomName() {
 
 std::string TolviUtilities::GenerateRandomNameJson() {
     const std::string path = engine::Settings::ContentRoot() + "/resources/RandomNames.json";
-    std::ifstream in(path);
-    if (!in) {
-        engine::Debug::LogError("RandomNames: cannot read " + path);
+    std::string text, why;
+    if (engine::ReadWholeFile(path, text, why) != engine::ReadOutcome::Read) {
+        engine::Debug::LogError("RandomNames: cannot read " + path + " (it " + why + ")");
         return {};
     }
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json j;
+    engine::JsonProblem problem;
+    const bool parsed = engine::ParseJsonText(text, j, problem);
     NamesDataWrapper wrapper;
     try {
-        if (j.is_discarded() || !j.is_object()) throw std::runtime_error("not a JSON object");
+        if (!parsed || !j.is_object()) throw std::runtime_error("not a JSON object");
         if (j.contains("Names")) wrapper.Names = j.at("Names").get<std::vector<std::string>>();
     } catch (const std::exception&) {
         engine::Debug::LogError("RandomNames: " + path + " is not an object with a list \"Names\"");

@@ -1,5 +1,6 @@
 // Stored settings: values survive a restart, are written at the end of the frame that
 // changed them, and a damaged file is kept aside while the store starts empty.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 
 #include "engine/core/Application.h"
+#include "engine/core/FileAccess.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
 #include "tests/support/EngineTest.h"
@@ -84,7 +86,7 @@ TEST(PlayerPrefs, PauseAndQuitSave) {
 
 struct DamagedCase {
     const char* name;
-    const char* content;
+    std::string content;
 };
 void PrintTo(const DamagedCase& c, std::ostream* os) {
     *os << c.name;
@@ -119,12 +121,43 @@ TEST_P(DamagedFile, IsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(FilesIn(tw.dataDir()).size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Contents, DamagedFile,
-                         ::testing::Values(DamagedCase{"Garbage", "\x01\x02 not json"},
-                                           DamagedCase{"Truncated", "{\"Level\": 7, \"Na"},
-                                           DamagedCase{"NotAnObject", "[1, 2, 3]"},
-                                           DamagedCase{"Empty", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Contents, DamagedFile,
+    ::testing::Values(DamagedCase{"Garbage", "\x01\x02 not json"},
+                      DamagedCase{"Truncated", "{\"Level\": 7, \"Na"},
+                      DamagedCase{"NotAnObject", "[1, 2, 3]"}, DamagedCase{"Empty", ""},
+                      DamagedCase{"TextAfterANulByte", std::string("{\"Level\": 7}\0{", 14)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file past the cap on files read whole is not read, and this run's values never replace it.
+TEST(PlayerPrefs, AFileLargerThanTheCapIsUnreadableAndNotWrittenOver) {
+    testing::TestWorld tw;
+    const std::string path = PlayerPrefs::FilePath();
+    const off_t size = static_cast<off_t>(kMaxFileRead) + 1;
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, size), 0);  // sparse: nothing of it reaches the disk
+        ::close(fd);
+    }
+    tw.Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("Level", 1), 1);
+    EXPECT_TRUE(tw.log().Contains(LogType::Error,
+                                  "Stored settings file " + path +
+                                      " is larger than the limit of 64 MB for a file read whole; "
+                                      "playing on without it, and it is not written over"))
+        << ::testing::PrintToString(tw.log().Texts(LogType::Error));
+    PlayerPrefs::SetInt("Level", 2);
+    tw.Step();
+    PlayerPrefs::Save();
+    // Progress that does not reach the disk is a failure its caller hears of.
+    EXPECT_EQ(PlayerPrefs::WriteFailure(),
+              path +
+                  " is larger than the limit of 64 MB for a file read whole, so it is not "
+                  "written over");
+    EXPECT_EQ(fs::file_size(path), static_cast<std::uintmax_t>(size));
+    EXPECT_EQ(FilesIn(tw.dataDir()), std::vector<std::string>{"prefs.json"});
+}
 
 // Files larger than `bytes` cannot be written while it lives (writes fail with EFBIG).
 class FileSizeLimit {

@@ -230,6 +230,42 @@ TEST(ScriptedInput, ScriptFilesNameTheFileInEveryError) {
     }
 }
 
+// A touches event costs a pass over every touch of the frame per touch: the count is bounded.
+TEST(ScriptedInput, AnEventHoldsAtMost64TouchesAndMoreAreRefusedWithTheFileAndTheEvent) {
+    auto touches = [](std::size_t n) {
+        Json script = Json::parse(R"([{"frame": 1, "tap": [1, 2]},
+                                      {"frame": 2, "touches": [], "frames": 2}])");
+        for (std::size_t i = 0; i < n; ++i) script[1]["touches"].push_back({i, 900});
+        return script;
+    };
+    auto script = InputScriptFromJson(touches(kMaxTouchesPerEvent));
+    InputFrame in;
+    script(2, in);
+    EXPECT_EQ(in.fingers.size(), 64u);
+
+    testing::TempDir dir;
+    const std::string file = dir.path() + "/input.json";
+    std::ofstream(file) << touches(65).dump();
+    try {
+        InputScriptFromFile(file);
+        ADD_FAILURE() << "accepted 65 touches";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  file + ": event 1: holds 65 touches; an event holds at most 64");
+    }
+    // Nor does a NUL byte end the script early.
+    std::ofstream(file, std::ios::trunc) << std::string("[{\"frame\": 1, \"tap\": [1, 2]}]\0[", 31);
+    try {
+        InputScriptFromFile(file);
+        ADD_FAILURE() << "accepted text after the script";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(
+            std::string(e.what()).rfind(file + ": $: not valid JSON: text after the JSON value", 0),
+            0u)
+            << e.what();
+    }
+}
+
 // Events are indexed by frame, but what a frame sees is as if every event were asked in
 // script order: a later event's pointer wins, whatever the order of their frames.
 TEST(ScriptedInput, OverlappingEventsApplyInScriptOrderAndFramesMayBeAskedAgain) {

@@ -1,8 +1,10 @@
 // The encrypted save file: its exact bytes, loads that fail without touching the file,
 // writes that fail without losing the previous file, and the save key's checks.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mbedtls/des.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -11,8 +13,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
+#include "engine/core/FileAccess.h"
 #include "engine/core/Settings.h"
 #include "tests/support/EngineTest.h"
+#include "tolvi/saver/SaveManager.h"
 #include "tolvi/saver/Saver.h"
 
 namespace com::Tolvi::Saver {
@@ -155,9 +159,37 @@ TEST_F(SaverTest, LoadFailuresReachTheCallerAndLeaveTheFileAlone) {
         } catch (const SaveError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
                 << c.name << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(Saver::filePath() + ": ", 0), 0u)
+                << c.name << ": " << e.what();
         }
         EXPECT_EQ(Saver::ReadFile(Saver::filePath()), c.file) << c.name;
     }
+}
+
+// Past the cap on files read whole, the file counts as unreadable: it is neither read into
+// memory nor, since no store was loaded, ever replaced.
+TEST_F(SaverTest, AFileLargerThanTheCapIsUnreadableAndNeverReplaced) {
+    const off_t size = static_cast<off_t>(engine::kMaxFileRead) + 8;
+    {
+        const int fd = ::open(Saver::filePath().c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, size), 0);  // sparse: nothing of it reaches the disk
+        ::close(fd);
+    }
+    try {
+        SaveManager::Init();
+        ADD_FAILURE() << "loaded";
+    } catch (const SaveError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  Saver::filePath() + " is larger than the limit of 64 MB for a file read whole");
+    }
+    SaveManager::SaveInt("coins", 1);
+    SaveManager::SaveAll();
+    EXPECT_TRUE(log_.ContainsSubstring(LogType::Warning,
+                                       "the save file " + Saver::filePath() + " is left as it is"))
+        << ::testing::PrintToString(log_.Texts(LogType::Warning));
+    EXPECT_EQ(fs::file_size(Saver::filePath()), static_cast<std::uintmax_t>(size));
+    SaveManager::SetSaveData(nullptr);
 }
 
 // Lets writes to regular files fail with EFBIG past `bytes`, for as long as it lives.
@@ -204,8 +236,9 @@ TEST_F(SaverTest, StoreThatCannotBeWrittenLeavesThePreviousFileWhole) {
     Saver::Save(bad);
     ASSERT_EQ(log_.Count(LogType::Error), 1u);
     const std::string text = log_.messages()[0].text;
-    EXPECT_EQ(text.rfind("Error while saving file: cannot write stringSave entry \"broken_\": a "
-                         "text is not valid UTF-8\n",
+    EXPECT_EQ(text.rfind("Error while saving file: " + Saver::filePath() +
+                             ": cannot write stringSave entry \"broken_\": a text is not valid "
+                             "UTF-8\n",
                          0),
               0u)
         << text;
@@ -275,10 +308,23 @@ TEST_F(SaverTest, ConfiguredKeyIsCheckedWhenTheStoreIsLoaded) {
         Saver::Load();
         ADD_FAILURE() << "loaded with a 7-character key";
     } catch (const SaveError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"saveKey\""), std::string::npos) << e.what();
+        // Named as every other settings error: the file, then the JSON path.
+        EXPECT_EQ(std::string(e.what()).rfind(engine::Settings::FilePath() + ": $.saveKey: the "
+                                                                             "setting \"saveKey\" "
+                                                                             "is not usable: ",
+                                              0),
+                  0u)
+            << e.what();
     }
     engine::Settings::Set(nlohmann::json::object());
-    EXPECT_THROW(Saver::key(), SaveError);
+    try {
+        (void)Saver::key();
+        ADD_FAILURE() << "a key without the setting";
+    } catch (const SaveError& e) {
+        EXPECT_EQ(std::string(e.what()), engine::Settings::FilePath() +
+                                             ": $.saveKey: the setting \"saveKey\" is missing or "
+                                             "is not a text");
+    }
 }
 
 }  // namespace
