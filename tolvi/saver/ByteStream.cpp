@@ -71,7 +71,10 @@ void ByteWriter::WriteDecimal(const Decimal& d) {
 void ByteWriter::Grow(std::size_t n) {
     // Into the room already reserved first (a save reserves the last one's size), then by
     // doubling.
-    out_.resize(std::max({used_ + n, out_.capacity(), 2 * out_.size(), std::size_t{256}}));
+    const std::size_t used = Position();
+    out_.resize(std::max({used + n, out_.capacity(), 2 * out_.size(), std::size_t{256}}));
+    at_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
 }
 
 void ByteWriter::WriteChar(char16_t c) {
@@ -79,16 +82,16 @@ void ByteWriter::WriteChar(char16_t c) {
     std::uint8_t* p = Room(3);
     if (c < 0x80) {
         p[0] = static_cast<std::uint8_t>(c);
-        used_ += 1;
+        at_ += 1;
     } else if (c < 0x800) {
         p[0] = static_cast<std::uint8_t>(0xC0 | (c >> 6));
         p[1] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-        used_ += 2;
+        at_ += 2;
     } else {
         p[0] = static_cast<std::uint8_t>(0xE0 | (c >> 12));
         p[1] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
         p[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-        used_ += 3;
+        at_ += 3;
     }
 }
 
@@ -112,7 +115,7 @@ void ByteWriter::WriteString(std::string_view s) {
         } else {
             for (std::size_t i = 0; i < s.size(); ++i) p[1 + i] = static_cast<std::uint8_t>(s[i]);
         }
-        used_ += 1 + s.size();
+        at_ += 1 + s.size();
         return;
     }
     std::uint8_t* p = Room(5 + s.size());
@@ -124,7 +127,7 @@ void ByteWriter::WriteString(std::string_view s) {
     }
     p[k++] = static_cast<std::uint8_t>(n);
     std::memcpy(p + k, s.data(), s.size());
-    used_ += k + s.size();
+    at_ += k + s.size();
 }
 
 void ByteWriter::WriteCount(std::size_t n) {

@@ -40,15 +40,16 @@ inline bool IsValidUtf8(std::string_view s) {
 // was written when the writer goes, also when a write throws.
 class ByteWriter {
   public:
-    explicit ByteWriter(std::vector<std::uint8_t>& out) : out_(out), used_(out.size()) {}
-    ~ByteWriter() { out_.resize(used_); }
+    explicit ByteWriter(std::vector<std::uint8_t>& out)
+        : out_(out), at_(out.data() + out.size()), end_(at_) {}
+    ~ByteWriter() { out_.resize(Position()); }
     ByteWriter(const ByteWriter&) = delete;
     ByteWriter& operator=(const ByteWriter&) = delete;
 
     void WriteBoolean(bool v) { WriteByte(v ? 1 : 0); }
     void WriteByte(std::uint8_t v) {
         *Room(1) = v;
-        ++used_;
+        ++at_;
     }
     void WriteInt16(std::int16_t v) { Raw(v); }
     void WriteUInt16(std::uint16_t v) { Raw(v); }
@@ -62,7 +63,7 @@ class ByteWriter {
     void WriteRaw(const void* src, std::size_t bytes) {
         if (bytes == 0) return;
         std::memcpy(Room(bytes), src, bytes);
-        used_ += bytes;
+        at_ += bytes;
     }
     void WriteDecimal(const Decimal& d);
     void WriteChar(char16_t c);
@@ -71,22 +72,24 @@ class ByteWriter {
     void WriteCount(std::size_t n);
 
     // Bytes written in all.
-    std::size_t Position() const { return used_; }
+    std::size_t Position() const { return static_cast<std::size_t>(at_ - out_.data()); }
 
   private:
     // Where the next `n` bytes go.
     std::uint8_t* Room(std::size_t n) {
-        if (out_.size() - used_ < n) Grow(n);
-        return out_.data() + used_;
+        if (static_cast<std::size_t>(end_ - at_) < n) Grow(n);
+        return at_;
     }
     void Grow(std::size_t n);
     template <class T>
     void Raw(T v) {
         std::memcpy(Room(sizeof(T)), &v, sizeof(T));
-        used_ += sizeof(T);
+        at_ += sizeof(T);
     }
     std::vector<std::uint8_t>& out_;
-    std::size_t used_;  // out_ beyond it is room, not content
+    // The vector's bytes from at_ to end_ are room, not content.
+    std::uint8_t* at_;
+    std::uint8_t* end_;
 };
 
 // Reads from bytes it does not own and never past their end. Every failure is a
