@@ -17,7 +17,7 @@
 #include <system_error>
 #include <thread>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#if defined(__linux__)
 #include <sched.h>
 #endif
 
@@ -77,7 +77,7 @@ void AddPadding(std::vector<std::uint8_t>& bytes) {
 // The cores this process may run on: a process pinned to one core gains nothing from
 // helpers, which the machine's core count would not show.
 unsigned UsableCores() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#if defined(__linux__)
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
 #endif
