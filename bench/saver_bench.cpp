@@ -1,15 +1,24 @@
-// The save file's costs on a store of 10,000 mixed entries: the whole save (layout and
-// encryption) and the whole load, each timed beside bare single-threaded DES-CBC over the
-// same bytes in the same loop, the bare cipher alone, and the layout alone both ways; and
+// The save file's costs on stores of mixed entries (1,000, 10,000 and 100,000): the whole
+// save (layout and encryption) and the whole load, each timed beside bare single-threaded
+// DES-CBC over the same bytes in the same loop, with a growth table of both against the
+// entries printed at the end; the bare cipher alone, and the layout alone both ways; and
 // the JSON form of a large section.
 #include <benchmark/benchmark.h>
 #include <mbedtls/des.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <string>
+#include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "bench/support/AllocCounter.h"
 #include "tolvi/saver/Saver.h"
@@ -29,80 +38,93 @@ using com::Tolvi::Saver::Vec3;
 constexpr const char* kKey = "Rn7#qT2w";
 
 // Shares as a game might have them: mostly numbers and flags, some texts, a few
-// vectors, lists and dictionaries.
+// vectors, lists and dictionaries; `entries` a multiple of 1,000, each kind in proportion
+// (the 10,000 store is the one earlier figures were taken on).
+DataSave MakeStore(int entries) {
+    const int k = entries / 1000;
+    std::mt19937 random(1);
+    DataSave s;
+    auto key = [](const char* kind, int i) {
+        return std::string(kind) + std::to_string(i) + "_p1";
+    };
+    auto text = [&](int length) {
+        std::string t;
+        for (int i = 0; i < length; ++i) t += static_cast<char>('a' + random() % 26);
+        return t;
+    };
+    int n = 0;
+    for (int i = 0; i < 150 * k; ++i, ++n) s.boolSave[key("flag", i)] = random() % 2;
+    for (int i = 0; i < 50 * k; ++i, ++n)
+        s.byteSave[key("skin", i)] = static_cast<std::uint8_t>(random());
+    for (int i = 0; i < 50 * k; ++i, ++n)
+        s.shortSave[key("slot", i)] = static_cast<std::int16_t>(random());
+    for (int i = 0; i < 300 * k; ++i, ++n)
+        s.intSave[key("score", i)] = static_cast<std::int32_t>(random());
+    for (int i = 0; i < 50 * k; ++i, ++n) s.longSave[key("time", i)] = random() * 1000003ll;
+    for (int i = 0; i < 150 * k; ++i, ++n)
+        s.floatSave[key("volume", i)] = static_cast<float>(random()) / 7.f;
+    for (int i = 0; i < 150 * k; ++i, ++n)
+        s.stringSave[key("name", i)] = text(8 + static_cast<int>(random() % 32));
+    for (int i = 0; i < 50 * k; ++i, ++n)
+        s.vector3Save.insert({key("spawn", i), Vec3(1.f * i, 2, -3)});
+    for (int i = 0; i < 30 * k; ++i, ++n) {
+        if (i % 3 == 0) {
+            auto names = std::make_shared<std::vector<std::string>>();
+            for (int j = 0; j < 4; ++j) names->push_back(text(10));
+            s.arraySave.insert({key("names", i), ArrayWrapper(names)});
+        } else {
+            auto levels = std::make_shared<std::vector<std::int32_t>>(16);
+            for (auto& v : *levels) v = static_cast<std::int32_t>(random() % 1000);
+            s.arraySave.insert({key("levels", i), ArrayWrapper(levels)});
+        }
+    }
+    for (int i = 0; i < 20 * k; ++i, ++n) {
+        std::vector<std::string> keys;
+        std::vector<std::int32_t> values;
+        for (int j = 0; j < 8; ++j) {
+            keys.push_back("item" + std::to_string(j));
+            values.push_back(static_cast<std::int32_t>(random() % 100));
+        }
+        s.dictionarySave.insert(
+            {key("bag", i), DictionaryWrapper(Type::Of<std::int32_t>(), keys, values)});
+    }
+    if (n != entries) std::abort();
+    return s;
+}
+
+struct Sized {
+    DataSave store;
+    std::vector<std::uint8_t> plain, file;
+};
+const Sized& Of(int entries) {
+    static std::map<int, Sized> made;
+    auto it = made.find(entries);
+    if (it == made.end()) {
+        Sized s{MakeStore(entries), {}, {}};
+        s.plain = s.store.ToBytes();
+        s.file = Saver::ToFileBytes(s.store, kKey);
+        it = made.emplace(entries, std::move(s)).first;
+    }
+    return it->second;
+}
+
 const DataSave& Store() {
-    static const DataSave store = [] {
-        std::mt19937 random(1);
-        DataSave s;
-        auto key = [](const char* kind, int i) {
-            return std::string(kind) + std::to_string(i) + "_p1";
-        };
-        auto text = [&](int length) {
-            std::string t;
-            for (int i = 0; i < length; ++i) t += static_cast<char>('a' + random() % 26);
-            return t;
-        };
-        int n = 0;
-        for (int i = 0; i < 1500; ++i, ++n) s.boolSave[key("flag", i)] = random() % 2;
-        for (int i = 0; i < 500; ++i, ++n)
-            s.byteSave[key("skin", i)] = static_cast<std::uint8_t>(random());
-        for (int i = 0; i < 500; ++i, ++n)
-            s.shortSave[key("slot", i)] = static_cast<std::int16_t>(random());
-        for (int i = 0; i < 3000; ++i, ++n)
-            s.intSave[key("score", i)] = static_cast<std::int32_t>(random());
-        for (int i = 0; i < 500; ++i, ++n) s.longSave[key("time", i)] = random() * 1000003ll;
-        for (int i = 0; i < 1500; ++i, ++n)
-            s.floatSave[key("volume", i)] = static_cast<float>(random()) / 7.f;
-        for (int i = 0; i < 1500; ++i, ++n)
-            s.stringSave[key("name", i)] = text(8 + static_cast<int>(random() % 32));
-        for (int i = 0; i < 500; ++i, ++n)
-            s.vector3Save.insert({key("spawn", i), Vec3(1.f * i, 2, -3)});
-        for (int i = 0; i < 300; ++i, ++n) {
-            if (i % 3 == 0) {
-                auto names = std::make_shared<std::vector<std::string>>();
-                for (int k = 0; k < 4; ++k) names->push_back(text(10));
-                s.arraySave.insert({key("names", i), ArrayWrapper(names)});
-            } else {
-                auto levels = std::make_shared<std::vector<std::int32_t>>(16);
-                for (auto& v : *levels) v = static_cast<std::int32_t>(random() % 1000);
-                s.arraySave.insert({key("levels", i), ArrayWrapper(levels)});
-            }
-        }
-        for (int i = 0; i < 200; ++i, ++n) {
-            std::vector<std::string> keys;
-            std::vector<std::int32_t> values;
-            for (int k = 0; k < 8; ++k) {
-                keys.push_back("item" + std::to_string(k));
-                values.push_back(static_cast<std::int32_t>(random() % 100));
-            }
-            s.dictionarySave.insert(
-                {key("bag", i), DictionaryWrapper(Type::Of<std::int32_t>(), keys, values)});
-        }
-        if (n != 10000) std::abort();
-        return s;
-    }();
-    return store;
+    return Of(10000).store;
 }
-
 const std::vector<std::uint8_t>& Plain() {
-    static const std::vector<std::uint8_t> plain = Store().ToBytes();
-    return plain;
-}
-const std::vector<std::uint8_t>& File() {
-    static const std::vector<std::uint8_t> file = Saver::ToFileBytes(Store(), kKey);
-    return file;
+    return Of(10000).plain;
 }
 
-void Bytes(benchmark::State& state) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Plain().size()));
-    state.counters["plain_bytes"] = static_cast<double>(Plain().size());
+void Bytes(benchmark::State& state, const std::vector<std::uint8_t>& plain = Plain()) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plain.size()));
+    state.counters["plain_bytes"] = static_cast<double>(plain.size());
 }
 
 // mbedTLS directly over a buffer of the file's size, on one thread: the cost of one pass of
 // the cipher, which a save or a load is measured against.
 class BareDes {
   public:
-    explicit BareDes(int mode) : mode_(mode), buffer_(File()) {
+    BareDes(int mode, const std::vector<std::uint8_t>& file) : mode_(mode), buffer_(file) {
         mbedtls_des_init(&ctx_);
         std::memcpy(key_, kKey, 8);
     }
@@ -129,12 +151,12 @@ class BareDes {
 };
 
 void BM_BareDesEncrypt(benchmark::State& state) {
-    BareDes des(MBEDTLS_DES_ENCRYPT);
+    BareDes des(MBEDTLS_DES_ENCRYPT, Of(10000).file);
     for (auto _ : state) des();
     Bytes(state);
 }
 void BM_BareDesDecrypt(benchmark::State& state) {
-    BareDes des(MBEDTLS_DES_DECRYPT);
+    BareDes des(MBEDTLS_DES_DECRYPT, Of(10000).file);
     for (auto _ : state) des();
     Bytes(state);
 }
@@ -146,7 +168,9 @@ void BM_BareDesDecrypt(benchmark::State& state) {
 template <class Side>
 void Beside(benchmark::State& state, int mode, Side&& side) {
     using Clock = std::chrono::steady_clock;
-    BareDes bare(mode);
+    const int entries = static_cast<int>(state.range(0));
+    const Sized& sized = Of(entries);
+    BareDes bare(mode, sized.file);
     Clock::duration sideTime{}, bareTime{};
     std::size_t allocs = 0;
     bool sideFirst = true;
@@ -154,7 +178,7 @@ void Beside(benchmark::State& state, int mode, Side&& side) {
         Clock::time_point t0, t1, t2;
         if (sideFirst) {
             t0 = Clock::now();
-            allocs += side(t1);
+            allocs += side(sized, t1);
             bare();
             t2 = Clock::now();
             sideTime += t1 - t0;
@@ -163,7 +187,7 @@ void Beside(benchmark::State& state, int mode, Side&& side) {
             t0 = Clock::now();
             bare();
             t1 = Clock::now();
-            allocs += side(t2);
+            allocs += side(sized, t2);
             bareTime += t1 - t0;
             sideTime += t2 - t1;
         }
@@ -178,14 +202,14 @@ void Beside(benchmark::State& state, int mode, Side&& side) {
     state.counters["bare_us"] = us(bareTime);
     state.counters["ratio"] = us(sideTime) / us(bareTime);
     state.counters["allocs"] = static_cast<double>(allocs) / n;
-    Bytes(state);
+    Bytes(state, sized.plain);
 }
 
 // The whole save: layout and encryption.
 void BM_SaveBesideEncryption(benchmark::State& state) {
-    Beside(state, MBEDTLS_DES_ENCRYPT, [](auto& done) {
+    Beside(state, MBEDTLS_DES_ENCRYPT, [](const Sized& s, auto& done) {
         const std::size_t before = bench::AllocCount();
-        std::vector<std::uint8_t> file = Saver::ToFileBytes(Store(), kKey);
+        std::vector<std::uint8_t> file = Saver::ToFileBytes(s.store, kKey);
         benchmark::DoNotOptimize(file.data());
         done = std::chrono::steady_clock::now();
         return bench::AllocCount() - before;
@@ -194,9 +218,9 @@ void BM_SaveBesideEncryption(benchmark::State& state) {
 
 // The whole load: decryption and parse; it ends with the store in hand, not with freeing it.
 void BM_LoadBesideDecryption(benchmark::State& state) {
-    Beside(state, MBEDTLS_DES_DECRYPT, [](auto& done) {
+    Beside(state, MBEDTLS_DES_DECRYPT, [](const Sized& s, auto& done) {
         const std::size_t before = bench::AllocCount();
-        DataSave loaded = Saver::FromFileBytes(File(), kKey);
+        DataSave loaded = Saver::FromFileBytes(s.file, kKey);
         benchmark::DoNotOptimize(loaded);
         done = std::chrono::steady_clock::now();
         return bench::AllocCount() - before;
@@ -252,8 +276,8 @@ double Fastest(const std::vector<double>& v) {
 
 #define SAVER_BENCHMARK(fn) \
     BENCHMARK(fn)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest)
-SAVER_BENCHMARK(BM_SaveBesideEncryption)->UseManualTime();
-SAVER_BENCHMARK(BM_LoadBesideDecryption)->UseManualTime();
+SAVER_BENCHMARK(BM_SaveBesideEncryption)->UseManualTime()->Arg(1000)->Arg(10000)->Arg(100000);
+SAVER_BENCHMARK(BM_LoadBesideDecryption)->UseManualTime()->Arg(1000)->Arg(10000)->Arg(100000);
 SAVER_BENCHMARK(BM_BareDesEncrypt);
 SAVER_BENCHMARK(BM_BareDesDecrypt);
 SAVER_BENCHMARK(BM_Serialize);
@@ -261,6 +285,77 @@ SAVER_BENCHMARK(BM_Deserialize);
 BENCHMARK(BM_StoreToJson80k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreFromJson80k)->Unit(benchmark::kMillisecond);
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+int Cores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+    return 0;
+}
+
+// Collects the reported runs of the two sides (each repetition's, not the trial runs that
+// size them) for the growth table.
+class TableReporter : public benchmark::ConsoleReporter {
+  public:
+    struct Figures {
+        std::vector<double> side, bare, ratio;
+    };
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            // With the aggregates alone reported, their median stands for the runs.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred) continue;
+            const std::string name = run.benchmark_name();
+            const char* figure = name.starts_with("BM_SaveBeside")   ? "save / bare encryption"
+                                 : name.starts_with("BM_LoadBeside") ? "load / bare decryption"
+                                                                     : nullptr;
+            if (!figure) continue;
+            const std::size_t slash = name.find('/');
+            const int entries = std::stoi(name.substr(slash + 1));
+            Figures& f = (median ? medians_ : table_)[{figure, entries}];
+            f.side.push_back(run.counters.at("side_us"));
+            f.bare.push_back(run.counters.at("bare_us"));
+            f.ratio.push_back(run.counters.at("ratio"));
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Save and load against the entries: medians over the repetitions run.
+    void PrintGrowthTable() const {
+        const auto& table = table_.empty() ? medians_ : table_;
+        if (table.empty()) return;
+        std::printf(
+            "\nGrowth table, %d usable cores (medians of the runs; bare = "
+            "single-thread DES-CBC over the same bytes)\n",
+            Cores());
+        std::printf("%-24s %9s %6s %12s %12s %8s %10s\n", "figure", "entries", "runs", "side us",
+                    "bare us", "ratio", "ns/entry");
+        for (const auto& [at, f] : table) {
+            const double side = Median(f.side);
+            std::printf("%-24s %9d %6zu %12.1f %12.1f %8.3f %10.1f\n", at.first.c_str(), at.second,
+                        f.ratio.size(), side, Median(f.bare), Median(f.ratio),
+                        side * 1000 / at.second);
+        }
+    }
+
+  private:
+    std::map<std::pair<std::string, int>, Figures> table_, medians_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.PrintGrowthTable();
+    return 0;
+}

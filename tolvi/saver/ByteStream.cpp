@@ -1,6 +1,7 @@
 // Byte writer and reader: the text, character and decimal encodings and their checks.
 #include "tolvi/saver/ByteStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -67,17 +68,30 @@ void ByteWriter::WriteDecimal(const Decimal& d) {
     Raw(d.flags);
 }
 
+void ByteWriter::Grow(std::size_t n) {
+    // Into the room already reserved first (a save reserves the last one's size), then by
+    // doubling.
+    const std::size_t used = Position();
+    out_.resize(std::max({used + n, out_.capacity(), 2 * out_.size(), std::size_t{256}}));
+    at_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+}
+
 void ByteWriter::WriteChar(char16_t c) {
     if (c >= 0xD800 && c <= 0xDFFF) throw SaveError("a lone surrogate character cannot be written");
+    std::uint8_t* p = Room(3);
     if (c < 0x80) {
-        out_.push_back(static_cast<std::uint8_t>(c));
+        p[0] = static_cast<std::uint8_t>(c);
+        at_ += 1;
     } else if (c < 0x800) {
-        out_.push_back(static_cast<std::uint8_t>(0xC0 | (c >> 6)));
-        out_.push_back(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
+        p[0] = static_cast<std::uint8_t>(0xC0 | (c >> 6));
+        p[1] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+        at_ += 2;
     } else {
-        out_.push_back(static_cast<std::uint8_t>(0xE0 | (c >> 12)));
-        out_.push_back(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F)));
-        out_.push_back(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
+        p[0] = static_cast<std::uint8_t>(0xE0 | (c >> 12));
+        p[1] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
+        p[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+        at_ += 3;
     }
 }
 
@@ -86,21 +100,40 @@ void ByteWriter::WriteString(std::string_view s) {
     if (!IsValidUtf8(s)) throw SaveError("a text is not valid UTF-8");
     if (s.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw SaveError("a text is too long to be written");
+    // Keys and most texts are short: a one-byte prefix and two overlapping fixed-size
+    // moves, not a library call for a few bytes.
+    constexpr std::size_t kShort = 16;
+    if (s.size() <= kShort) {
+        std::uint8_t* p = Room(1 + kShort);
+        p[0] = static_cast<std::uint8_t>(s.size());
+        if (s.size() >= 8) {
+            std::memcpy(p + 1, s.data(), 8);
+            std::memcpy(p + 1 + s.size() - 8, s.data() + s.size() - 8, 8);
+        } else if (s.size() >= 4) {
+            std::memcpy(p + 1, s.data(), 4);
+            std::memcpy(p + 1 + s.size() - 4, s.data() + s.size() - 4, 4);
+        } else {
+            for (std::size_t i = 0; i < s.size(); ++i) p[1 + i] = static_cast<std::uint8_t>(s[i]);
+        }
+        at_ += 1 + s.size();
+        return;
+    }
+    std::uint8_t* p = Room(5 + s.size());
     auto n = static_cast<std::uint32_t>(s.size());
+    std::size_t k = 0;
     while (n >= 0x80) {
-        out_.push_back(static_cast<std::uint8_t>(n | 0x80));
+        p[k++] = static_cast<std::uint8_t>(n | 0x80);
         n >>= 7;
     }
-    out_.push_back(static_cast<std::uint8_t>(n));
-    out_.insert(out_.end(), s.begin(), s.end());
-    MaybeHandOn();
+    p[k++] = static_cast<std::uint8_t>(n);
+    std::memcpy(p + k, s.data(), s.size());
+    at_ += k + s.size();
 }
 
 void ByteWriter::WriteCount(std::size_t n) {
     if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw SaveError("a count is too large to be written");
     WriteInt32(static_cast<std::int32_t>(n));
-    MaybeHandOn();
 }
 
 void ByteReader::Fail(std::size_t at, const std::string& problem) const {

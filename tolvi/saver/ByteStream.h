@@ -34,28 +34,23 @@ inline bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
-// Where a writer hands on what it has written so far while it writes on: the save file's
-// cipher encrypts it meanwhile (SaveCipher.cpp).
-class ByteSink {
-  public:
-    virtual ~ByteSink() = default;
-    // Takes the leading whole 8-byte blocks of `buffer`, leaving the rest in it; returns how
-    // many bytes it took.
-    virtual std::size_t Take(std::vector<std::uint8_t>& buffer) = 0;
-};
-
 // Appends to a buffer it does not own. Throws SaveError for what the layout cannot carry
-// (text that is not UTF-8, a lone surrogate character). With a sink, whatever passes
-// kHandOffBytes is handed on at the next text or count, so the buffer holds only the rest.
+// (text that is not UTF-8, a lone surrogate character). The buffer is grown ahead and
+// written through a cursor, so a value costs a store, not a vector call; it is cut to what
+// was written when the writer goes, also when a write throws.
 class ByteWriter {
   public:
-    static constexpr std::size_t kHandOffBytes = 8 * 1024;
+    explicit ByteWriter(std::vector<std::uint8_t>& out)
+        : out_(out), at_(out.data() + out.size()), end_(at_) {}
+    ~ByteWriter() { out_.resize(Position()); }
+    ByteWriter(const ByteWriter&) = delete;
+    ByteWriter& operator=(const ByteWriter&) = delete;
 
-    explicit ByteWriter(std::vector<std::uint8_t>& out, ByteSink* sink = nullptr)
-        : out_(out), sink_(sink) {}
-
-    void WriteBoolean(bool v) { out_.push_back(v ? 1 : 0); }
-    void WriteByte(std::uint8_t v) { out_.push_back(v); }
+    void WriteBoolean(bool v) { WriteByte(v ? 1 : 0); }
+    void WriteByte(std::uint8_t v) {
+        *Room(1) = v;
+        ++at_;
+    }
     void WriteInt16(std::int16_t v) { Raw(v); }
     void WriteUInt16(std::uint16_t v) { Raw(v); }
     void WriteInt32(std::int32_t v) { Raw(v); }
@@ -64,28 +59,37 @@ class ByteWriter {
     void WriteUInt64(std::uint64_t v) { Raw(v); }
     void WriteSingle(float v) { Raw(v); }
     void WriteDouble(double v) { Raw(v); }
+    // `bytes` raw bytes, for lists of fixed-width numbers.
+    void WriteRaw(const void* src, std::size_t bytes) {
+        if (bytes == 0) return;
+        std::memcpy(Room(bytes), src, bytes);
+        at_ += bytes;
+    }
     void WriteDecimal(const Decimal& d);
     void WriteChar(char16_t c);
     void WriteString(std::string_view s);
     // A count; sizes past the signed 32-bit range cannot be written.
     void WriteCount(std::size_t n);
 
-    // Bytes written in all, those handed on included.
-    std::size_t Position() const { return handedOn_ + out_.size(); }
+    // Bytes written in all.
+    std::size_t Position() const { return static_cast<std::size_t>(at_ - out_.data()); }
 
   private:
+    // Where the next `n` bytes go.
+    std::uint8_t* Room(std::size_t n) {
+        if (static_cast<std::size_t>(end_ - at_) < n) Grow(n);
+        return at_;
+    }
+    void Grow(std::size_t n);
     template <class T>
     void Raw(T v) {
-        const std::size_t at = out_.size();
-        out_.resize(at + sizeof(T));
-        std::memcpy(out_.data() + at, &v, sizeof(T));
-    }
-    void MaybeHandOn() {
-        if (sink_ && out_.size() >= kHandOffBytes) handedOn_ += sink_->Take(out_);
+        std::memcpy(Room(sizeof(T)), &v, sizeof(T));
+        at_ += sizeof(T);
     }
     std::vector<std::uint8_t>& out_;
-    ByteSink* sink_;
-    std::size_t handedOn_ = 0;
+    // The vector's bytes from at_ to end_ are room, not content.
+    std::uint8_t* at_;
+    std::uint8_t* end_;
 };
 
 // Reads from bytes it does not own and never past their end. Every failure is a

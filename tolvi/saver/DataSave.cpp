@@ -321,8 +321,10 @@ std::vector<std::uint8_t> DataSave::ToBytes() const {
     static std::atomic<std::size_t> lastSize{4096};
     std::vector<std::uint8_t> out;
     out.reserve(lastSize.load(std::memory_order_relaxed) + 64);
-    ByteWriter w(out);
-    Serialize(w);
+    {
+        ByteWriter w(out);
+        Serialize(w);
+    }  // the writer cuts `out` to what it wrote
     lastSize.store(out.size(), std::memory_order_relaxed);
     return out;
 }

@@ -1,25 +1,25 @@
 // The save file's cipher: DES-CBC with PKCS #7 padding through mbedTLS, the key serving as
 // initialisation vector too, and the checks on the key.
 //
-// Threads, although the game runs on its main thread: a save or a load of a large store
-// blocks the frame for about one pass of the cipher, so a call spreads its work over
-// threads of its own and joins them all before it returns, on the caller's thread, with
-// everything done. The CBC decryption of a block needs only the ciphertext block before it,
-// so a load decrypts pieces of the file side by side; encryption is one chain, so a save
-// encrypts on one thread while the caller writes the layout on. Nothing outlives the call.
+// A save is one CBC chain: the layout is written into the file's buffer and encrypted in
+// place on the caller's thread. The layout costs a few per cent of the cipher, so a thread
+// to overlap the two costs more in hand-offs and waits than it saves. The CBC decryption of
+// a block needs only the ciphertext block before it, so a large load decrypts pieces of the
+// file side by side on threads of its own, when it has cores to run them, and joins them
+// all before it returns. Nothing outlives the call.
 #include <mbedtls/des.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "tolvi/saver/Saver.h"
 
@@ -74,6 +74,16 @@ void AddPadding(std::vector<std::uint8_t>& bytes) {
     bytes.insert(bytes.end(), pad, static_cast<std::uint8_t>(pad));
 }
 
+// The cores this process may run on: a process pinned to one core gains nothing from
+// helpers, which the machine's core count would not show.
+unsigned UsableCores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Decrypts `n` bytes from `in` to `out` (which may be the same), in pieces side by side when
 // the data is large enough. The caller's thread takes pieces too, so a call never waits for
 // a thread that the machine is slow to run: it then decrypts everything itself, as one pass
@@ -83,7 +93,7 @@ void DecryptPieces(std::string_view key, const std::uint8_t* in, std::uint8_t* o
     const std::size_t blocks = n / kBlock;
     const auto pieces =
         static_cast<unsigned>(std::clamp<std::size_t>(n / kPieceBytes, 1, kMostPieces));
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = UsableCores();
     const unsigned helpers = std::min({cores, kMostThreads, pieces}) - 1;
     auto begin = [&](unsigned p) { return blocks * p / pieces * kBlock; };
     // Each piece starts from the ciphertext block before it, taken before any piece is
@@ -107,144 +117,6 @@ void DecryptPieces(std::string_view key, const std::uint8_t* in, std::uint8_t* o
     }
     drain();
 }
-
-// Encrypts, on a thread of its own, the blocks a ByteWriter hands on while the layout is
-// still being written; the thread starts with the first hand-off, so a small store is
-// encrypted on the caller's thread alone.
-class OverlappedEncryption final : public ByteSink {
-  public:
-    explicit OverlappedEncryption(std::string_view key)
-        : des_(MBEDTLS_DES_ENCRYPT, key), iv_(FirstIv(key)) {
-        // Saves repeat with much the same size: room for the last one's from the start.
-        out_.reserve(lastSize_.load(std::memory_order_relaxed));
-    }
-    // Without Finish (the layout failed part-way), the thread drops the work and ends.
-    ~OverlappedEncryption() override {
-        {
-            std::lock_guard lock(m_);
-            closed_ = dropped_ = true;
-        }
-        wake_.notify_one();
-    }
-    OverlappedEncryption(const OverlappedEncryption&) = delete;
-    OverlappedEncryption& operator=(const OverlappedEncryption&) = delete;
-
-    std::size_t Take(std::vector<std::uint8_t>& buffer) override {
-        const std::size_t whole = buffer.size() / kBlock * kBlock;
-        std::vector<std::uint8_t> chunk = Spare();
-        chunk.reserve(buffer.capacity());  // the writer goes on in it
-        chunk.assign(buffer.begin() + static_cast<std::ptrdiff_t>(whole), buffer.end());
-        buffer.resize(whole);
-        chunk.swap(buffer);  // `buffer` keeps the rest, `chunk` the whole blocks
-        Hand(std::move(chunk));
-        return whole;
-    }
-
-    // Pads and encrypts the rest after everything handed on, and returns the whole file.
-    // What the thread has not begun by then is encrypted here: the caller does not wait for
-    // a thread that the machine is slow to run.
-    std::vector<std::uint8_t> Finish(std::vector<std::uint8_t> rest) {
-        AddPadding(rest);
-        std::deque<std::vector<std::uint8_t>> left;
-        {
-            std::unique_lock lock(m_);
-            closed_ = true;
-            idle_.wait(lock, [&] { return !busy_; });
-            left.swap(queue_);
-        }
-        wake_.notify_one();
-        if (worker_.joinable()) worker_.join();
-        if (error_) std::rethrow_exception(error_);
-        for (const auto& chunk : left) Encrypt(chunk);
-        Encrypt(rest);
-        lastSize_.store(out_.size(), std::memory_order_relaxed);
-        return std::move(out_);
-    }
-
-  private:
-    void Hand(std::vector<std::uint8_t> chunk) {
-        if (!worker_.joinable() && !alone_) {
-            try {
-                worker_ = std::jthread([this] { Work(); });
-            } catch (const std::system_error&) {
-                alone_ = true;  // no thread to be had: encrypt here, as it comes
-            }
-        }
-        if (alone_) return Encrypt(chunk);
-        bool wake;
-        {
-            std::lock_guard lock(m_);
-            queue_.push_back(std::move(chunk));
-            wake = waiting_;
-        }
-        if (wake) wake_.notify_one();
-    }
-
-    std::vector<std::uint8_t> Spare() {
-        std::vector<std::uint8_t> v;
-        std::lock_guard lock(m_);
-        if (!spare_.empty()) {
-            v = std::move(spare_.back());
-            spare_.pop_back();
-        }
-        return v;
-    }
-
-    void Work() {
-        try {
-            for (;;) {
-                std::vector<std::uint8_t> chunk;
-                {
-                    std::unique_lock lock(m_);
-                    waiting_ = true;
-                    wake_.wait(lock, [&] { return !queue_.empty() || closed_; });
-                    waiting_ = false;
-                    if (dropped_ || queue_.empty()) return;
-                    chunk = std::move(queue_.front());
-                    queue_.pop_front();
-                    busy_ = true;
-                }
-                Encrypt(chunk);
-                bool closing;
-                {
-                    std::lock_guard lock(m_);
-                    busy_ = false;
-                    closing = closed_;
-                    spare_.push_back(std::move(chunk));
-                }
-                if (closing) idle_.notify_one();
-            }
-        } catch (...) {
-            std::lock_guard lock(m_);
-            error_ = std::current_exception();  // read once the thread is joined
-            busy_ = false;
-            closed_ = true;
-            idle_.notify_one();
-        }
-    }
-
-    void Encrypt(const std::vector<std::uint8_t>& chunk) {
-        const std::size_t at = out_.size();
-        out_.resize(at + chunk.size());
-        des_.Cbc(iv_.data(), chunk.data(), out_.data() + at, chunk.size());
-    }
-
-    static inline std::atomic<std::size_t> lastSize_{4096};
-
-    const Des des_;
-    // The worker's while it encrypts a chunk (busy_), the caller's once it has taken over.
-    std::array<unsigned char, kBlock> iv_;
-    std::vector<std::uint8_t> out_;
-    std::exception_ptr error_;
-
-    std::mutex m_;
-    std::condition_variable wake_, idle_;
-    std::deque<std::vector<std::uint8_t>> queue_;
-    std::vector<std::vector<std::uint8_t>> spare_;
-    bool closed_ = false, dropped_ = false, waiting_ = false, busy_ = false;
-    bool alone_ = false;
-    std::jthread worker_;  // last: joined before the rest goes
-};
 
 }  // namespace
 
@@ -314,12 +186,19 @@ std::vector<std::uint8_t> Saver::Decrypt(std::span<const std::uint8_t> cipher,
 
 std::vector<std::uint8_t> Saver::ToFileBytes(const DataSave& save, std::string_view key) {
     CheckKey(key);
-    OverlappedEncryption encryption(key);
-    std::vector<std::uint8_t> rest;
-    rest.reserve(ByteWriter::kHandOffBytes + 1024);
-    ByteWriter writer(rest, &encryption);
-    save.Serialize(writer);
-    return encryption.Finish(std::move(rest));
+    // Saves repeat with much the same size: room for the last one's and its padding.
+    static std::atomic<std::size_t> lastSize{4096};
+    std::vector<std::uint8_t> file;
+    file.reserve(lastSize.load(std::memory_order_relaxed) + kBlock);
+    {
+        ByteWriter writer(file);
+        save.Serialize(writer);
+    }  // the writer cuts `file` to the layout
+    lastSize.store(file.size(), std::memory_order_relaxed);
+    AddPadding(file);
+    auto iv = FirstIv(key);
+    Des(MBEDTLS_DES_ENCRYPT, key).Cbc(iv.data(), file.data(), file.data(), file.size());
+    return file;
 }
 
 DataSave Saver::FromFileBytes(std::span<const std::uint8_t> bytes, std::string_view key) {

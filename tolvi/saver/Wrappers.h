@@ -77,20 +77,7 @@ class ListOf final : public SavedList, public std::enable_shared_from_this<ListO
             for (const std::string& s : v) w.WriteString(s);
         } else if constexpr (k != Kind::Other) {
             // Fixed-width numbers lie in memory exactly as the layout wants them.
-            for (const T& x : v) {
-                if constexpr (k == Kind::Byte)
-                    w.WriteByte(x);
-                else if constexpr (k == Kind::Int16)
-                    w.WriteInt16(x);
-                else if constexpr (k == Kind::Int32)
-                    w.WriteInt32(x);
-                else if constexpr (k == Kind::Int64)
-                    w.WriteInt64(x);
-                else if constexpr (k == Kind::Single)
-                    w.WriteSingle(x);
-                else
-                    w.WriteDouble(x);
-            }
+            w.WriteRaw(v.data(), v.size() * sizeof(T));
         }
     }
     std::shared_ptr<SavedList> NewEmpty() const override {

@@ -120,6 +120,42 @@ TEST(FormatTest, TextIsLengthPrefixedUtf8) {
     }
 }
 
+// The writer grows its buffer ahead of what it writes: once it goes, the buffer holds what
+// was there before and exactly what was written, also when a write failed part-way, and
+// texts of every length around the short-text path keep their bytes.
+TEST(FormatTest, WriterLeavesExactlyWhatItWrote) {
+    Bytes out = {0xAA};
+    try {
+        ByteWriter w(out);
+        w.WriteInt32(7);
+        w.WriteString("\xFF");
+        ADD_FAILURE() << "a bad text was written";
+    } catch (const SaveError&) {
+    }
+    EXPECT_EQ(out, (Bytes{0xAA, 7, 0, 0, 0}));
+
+    for (std::size_t n = 0; n <= 40; ++n) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('a' + i % 26);
+        Bytes written;
+        {
+            ByteWriter w(written);
+            for (int k = 0; k < 3; ++k) {
+                w.WriteString(text);
+                w.WriteByte(0x5C);
+            }
+            EXPECT_EQ(w.Position(), 3 * (n + 2)) << n;
+        }
+        Bytes expected;
+        for (int k = 0; k < 3; ++k) {
+            expected.push_back(static_cast<std::uint8_t>(n));
+            expected.insert(expected.end(), text.begin(), text.end());
+            expected.push_back(0x5C);
+        }
+        EXPECT_EQ(written, expected) << n;
+    }
+}
+
 TEST(FormatTest, VectorsAndListsHaveTheirFixedLayout) {
     DataSave v;
     v.vector3Save.insert({"p", Vec3(1, 2, 3)});

@@ -111,9 +111,8 @@ Bytes OnePass(int mode, Bytes data) {
     return data;
 }
 
-// Large stores are encrypted while their layout is written and decrypted in parts side by
-// side: the bytes are still those of one pass of the cipher, whatever the size, and a
-// damaged block spoils just what it spoils in one pass.
+// Large files are decrypted in parts side by side: the bytes are still those of one pass of
+// the cipher, whatever the size, and a damaged block spoils just what it spoils in one pass.
 TEST_F(SaverTest, StoresOfEverySizeGiveTheBytesOfOnePassOfTheCipher) {
     for (int entries : {0, 500, 540, 2200, 9000, 20000}) {
         const DataSave s = Sample(entries);
@@ -246,7 +245,7 @@ TEST_F(SaverTest, StoreThatCannotBeWrittenLeavesThePreviousFileWhole) {
     EXPECT_EQ(Saver::ReadFile(Saver::filePath()), previous);
 }
 
-// Past the first hand-off to the encrypting thread, a text that cannot be written still
+// Deep into a large layout, a text that cannot be written still
 // fails the save as a whole.
 TEST_F(SaverTest, LargeStoreThatCannotBeWrittenLeavesThePreviousFileWhole) {
     const DataSave before = Sample(20000);
