@@ -1,4 +1,4 @@
-// SDL window, GL context, events, pacing and haptics.
+// SDL window, GL context, events, pacing, haptics and the audio device.
 #include "engine/platform/sdl/SdlPlatform.h"
 
 #include <SDL2/SDL.h>
@@ -9,11 +9,13 @@
 #include <cstdlib>
 
 #include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/platform/sdl/GlRenderer.h"
 #include "engine/platform/sdl/GlUtil.h"
+#include "engine/platform/sdl/SdlAudio.h"
 #include "engine/platform/sdl/SdlInput.h"
 
 namespace engine {
@@ -42,6 +44,7 @@ struct SdlPlatform::Impl {
     SDL_GLContext context = nullptr;
     Uint32 subsystems = 0;
     std::unique_ptr<SdlHaptics> haptics;
+    std::unique_ptr<SdlAudio> audio;
     std::unique_ptr<gl::GlRenderer> renderer = std::make_unique<gl::GlRenderer>();
     gl::FrameTarget target;
     SdlInput input;
@@ -76,6 +79,10 @@ struct SdlPlatform::Impl {
             Haptics::SetBackend(nullptr);
             haptics.reset();
         }
+        if (audio) {
+            Audio::SetBackend(nullptr);
+            audio.reset();
+        }
         if (subsystems) SDL_QuitSubSystem(subsystems);
     }
 
@@ -101,6 +108,7 @@ struct SdlPlatform::Impl {
         minimised = nowMinimised;
         focused = nowFocused;
         const bool paused = minimised || !focused;
+        if (audio) audio->SetHidden(paused);  // no frames run meanwhile to tell the mixer
         if (!world) return;
         if (focusChanged && !focused) world->SendApplicationFocus(false);
         if (paused != wasPaused) world->SendApplicationPause(paused);
@@ -117,6 +125,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::CreateHidden(std::string& error) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
     SdlWindowOptions o;
     o.hidden = true;
+    o.audio = false;
     return Create(o, error);
 }
 
@@ -194,6 +203,20 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options
             }
         }
     }
+    if (options.audio) {
+#ifdef __EMSCRIPTEN__
+        const bool waitForGesture = true;  // a page may sound only after the first touch
+#else
+        const bool waitForGesture = false;
+#endif
+        std::string audioError;
+        impl->audio = SdlAudio::Open(waitForGesture, audioError);
+        if (impl->audio) {
+            Audio::SetBackend(impl->audio.get());
+        } else {
+            Debug::Log("No audio device (" + audioError + "): the game is silent");
+        }
+    }
     SDL_StartTextInput();
     return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
 }
@@ -236,6 +259,8 @@ bool SdlPlatform::PollInput(InputFrame& frame) {
         } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE && !s.virtualClock) {
             open = false;  // the desktop's back button
         } else {
+            if (s.audio && (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN))
+                s.audio->OnUserGesture();
             s.input.Handle(ev);
         }
     };
