@@ -127,13 +127,14 @@ void Mixer::Mix(std::int16_t* out, int samples) {
             if (ended) v = Voice{};
         }
         for (int i = 0; i < n; ++i)
-            out[done + i] = static_cast<std::int16_t>(std::clamp(sum[std::size_t(i)], -32768, 32767));
+            out[done + i] =
+                static_cast<std::int16_t>(std::clamp(sum[std::size_t(i)], -32768, 32767));
     }
 }
 
 int Mixer::activeVoices() const {
-    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(),
-                                          [](const Voice& v) { return v.active(); }));
+    return static_cast<int>(
+        std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active(); }));
 }
 
 bool Mixer::IsPlaying(std::uint64_t owner) const {

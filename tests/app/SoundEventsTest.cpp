@@ -24,7 +24,8 @@ struct PlayedRun {
     std::vector<std::string> log;  // the main-thread log, in order
 };
 
-PlayedRun Play(std::uint64_t seed, app::BotKind kind, int levels, const std::string& audioJson = "") {
+PlayedRun Play(std::uint64_t seed, app::BotKind kind, int levels,
+               const std::string& audioJson = "") {
     engine::testing::TestWorld tw(seed);
     if (!audioJson.empty()) std::ofstream(tw.dataDir() + "/audio.json") << audioJson;
     engine::InstallContent(tw.world(), CONTENT_DIR);
@@ -101,7 +102,8 @@ TEST_F(SoundEventsTest, EveryEventOfTheShippedLevelMakesItsSound) {
             std::size_t sting = end;
             while (sting < log.size() && log[sting].rfind("Sound: ", 0) != 0) ++sting;
             ASSERT_LT(sting, log.size());
-            EXPECT_EQ(log[sting], lost ? "Sound: lose" : "Sound: win") << "the outcome's sound next";
+            EXPECT_EQ(log[sting], lost ? "Sound: lose" : "Sound: win")
+                << "the outcome's sound next";
             sawWin |= !lost;
             sawLoss |= lost;
             if (i + 1 < run.levels.size()) {

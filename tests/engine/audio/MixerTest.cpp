@@ -120,8 +120,8 @@ TEST(MixerTest, ALoopGoesRoundAndAOneShotEnds) {
     AudioClip ramp;
     ramp.SetSamples({0, 100, 200, 300}, kRate);
     m.Start(ramp, 1, 1, 1, true, AudioChannel::Music);
-    EXPECT_EQ(MixOut(m, 10), (std::vector<std::int16_t>{0, 100, 200, 300, 0, 100, 200, 300, 0,
-                                                        100}));
+    EXPECT_EQ(MixOut(m, 10),
+              (std::vector<std::int16_t>{0, 100, 200, 300, 0, 100, 200, 300, 0, 100}));
     m.Advance(kRate * 60);
     EXPECT_TRUE(m.IsPlaying(1)) << "a minute later the loop still plays";
     m.StopOwner(1);

@@ -55,8 +55,8 @@ std::string Samples16(const std::vector<int>& v) {
 TEST(WavTest, ReadsMonoSixteenBitPastOtherChunks) {
     WavData wav;
     std::string error;
-    ASSERT_TRUE(ReadWav(Wave(1, 1, 22050, 16, Samples16({0, 1000, -1000, 32767}), true), wav,
-                        error))
+    ASSERT_TRUE(
+        ReadWav(Wave(1, 1, 22050, 16, Samples16({0, 1000, -1000, 32767}), true), wav, error))
         << error;
     EXPECT_EQ(wav.sampleRate, 22050);
     EXPECT_EQ(wav.channels, 1);
@@ -70,8 +70,8 @@ TEST(WavTest, MixesStereoDownAndWidensEightBit) {
     EXPECT_EQ(wav.samples, (std::vector<std::int16_t>{2000, -1000}));
 
     // 8-bit PCM is unsigned around 128.
-    ASSERT_TRUE(ReadWav(Wave(1, 1, 8000, 8, std::string{char(128), char(255), char(0)}), wav,
-                        error));
+    ASSERT_TRUE(
+        ReadWav(Wave(1, 1, 8000, 8, std::string{char(128), char(255), char(0)}), wav, error));
     EXPECT_EQ(wav.samples, (std::vector<std::int16_t>{0, 127 * 256, -128 * 256}));
 }
 
