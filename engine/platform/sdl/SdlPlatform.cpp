@@ -125,7 +125,6 @@ std::unique_ptr<SdlPlatform> SdlPlatform::CreateHidden(std::string& error) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
     SdlWindowOptions o;
     o.hidden = true;
-    o.audio = false;
     return Create(o, error);
 }
 
@@ -203,7 +202,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options
             }
         }
     }
-    if (options.audio) {
+    if (options.audio && !options.hidden) {
 #ifdef __EMSCRIPTEN__
         const bool waitForGesture = true;  // a page may sound only after the first touch
 #else

@@ -22,7 +22,8 @@ struct SdlWindowOptions {
     // neither pause nor reach the game, so a scripted window run repeats frame for frame
     // (screenshots at given frames).
     bool virtualClock = false;
-    // Opens the audio device (none for off-screen drawing); without one the game is silent.
+    // Opens the audio device (never for a hidden window, which draws off-screen for tests);
+    // without one the game is silent.
     bool audio = true;
 };
 
