@@ -107,9 +107,9 @@ TEST_F(SoundEventsTest, EveryEventOfTheShippedLevelMakesItsSound) {
             sawWin |= !lost;
             sawLoss |= lost;
             if (i + 1 < run.levels.size()) {
-                // The restart's tap comes between the end screen and the next level.
+                // The restart button's sound comes between the end screen and the next level.
                 const std::size_t next = Find(log, end, "LevelStarted Event!");
-                EXPECT_GE(Count(log, end, next, "Sound: tap"), 1u);
+                EXPECT_GE(Count(log, end, next, "Sound: restart"), 1u);
             }
             at = end;
         }
