@@ -21,6 +21,11 @@ namespace {
 AudioBackend* gBackend = nullptr;
 Mixer* gActive = nullptr;
 
+std::vector<Mixer*>& Mixers() {
+    static std::vector<Mixer*> m;
+    return m;
+}
+
 SilentAudio& Silent() {
     static SilentAudio s;
     return s;
@@ -83,15 +88,30 @@ Mixer* Audio::activeMixer() {
     return gActive;
 }
 
+void Audio::ForgetClip(const AudioClip& clip) {
+    AudioLock lock;
+    for (Mixer* m : Mixers()) m->StopClip(clip);
+}
+
+void Audio::AddMixer(Mixer* m) {
+    Mixers().push_back(m);
+}
+
+void Audio::RemoveMixer(Mixer* m) {
+    std::erase(Mixers(), m);
+}
+
 // ---------------------------------------------------------------- system
 
 AudioSystem::AudioSystem(World& w) : world_(w), mixer_(Audio::backend().sampleRate()) {
     LoadSettings();
+    Audio::AddMixer(&mixer_);
     Audio::SetActiveMixer(&mixer_);
 }
 
 AudioSystem::~AudioSystem() {
     if (Audio::activeMixer() == &mixer_) Audio::SetActiveMixer(nullptr);
+    Audio::RemoveMixer(&mixer_);
 }
 
 std::string AudioSystem::SettingsPath() {
@@ -166,6 +186,7 @@ void AudioSystem::ReleaseOwner(std::uint64_t owner) {
 }
 
 bool AudioSystem::IsPlaying(std::uint64_t owner) const {
+    AudioLock lock;  // the device thread ends voices
     return mixer_.IsPlaying(owner);
 }
 

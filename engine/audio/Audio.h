@@ -83,6 +83,11 @@ class Audio {
     // The mixer a device plays from (the newest world's); changed under the back end's lock.
     static void SetActiveMixer(Mixer* m);
     static Mixer* activeMixer();
+    // A clip is going away (a world's assets at its end): every live mixer drops its voices,
+    // under the back end's lock, so the device thread never reads freed samples.
+    static void ForgetClip(const AudioClip& clip);
+    static void AddMixer(Mixer* m);
+    static void RemoveMixer(Mixer* m);
 };
 
 // The settings file the switches are kept in, in the persistent data directory.

@@ -5,11 +5,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/audio/Audio.h"
 #include "engine/audio/Wav.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
 
 namespace engine {
+
+AudioClip::~AudioClip() {
+    Audio::ForgetClip(*this);
+}
 
 void AudioClip::SetFile(std::string file) {
     file_ = std::move(file);

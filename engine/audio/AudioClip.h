@@ -17,6 +17,8 @@ class AudioClip final : public ScriptableObject {
   public:
     AudioClip() = default;
     AudioClip(const AudioClip&) = default;
+    // No voice goes on reading the samples of a clip that is gone.
+    ~AudioClip() override;
 
     std::string file() const { return file_; }
     // Reads the file (relative to the content folder unless absolute); when it cannot be

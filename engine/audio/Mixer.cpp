@@ -49,6 +49,11 @@ void Mixer::StopChannel(AudioChannel channel) {
         if (v.active() && v.channel == channel) v = Voice{};
 }
 
+void Mixer::StopClip(const AudioClip& clip) {
+    for (auto& v : voices_)
+        if (v.clip == &clip) v = Voice{};
+}
+
 void Mixer::StopAll() {
     voices_.fill(Voice{});
 }

@@ -47,6 +47,7 @@ class Mixer {
     void Stop(int voice);
     void StopOwner(std::uint64_t owner);
     void StopChannel(AudioChannel channel);
+    void StopClip(const AudioClip& clip);
     void StopAll();
     // The owner goes away: its one-shots play to their end, its loops become orphans that
     // a new source of the same clip may adopt (music that carries on over a scene reload).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -176,6 +177,17 @@ TEST_F(AudioSourceTest, TheSwitchesAreSeparateAndKeptInTheirOwnFile) {
     Source("Music", &music, true, AudioChannel::Music)->Play();
     EXPECT_THAT(Sounds(), ElementsAre("Sound: music (muted)"));
     EXPECT_TRUE(Audio::record().recent().at(0).muted);
+}
+
+TEST_F(AudioSourceTest, AClipThatGoesAwayTakesItsVoicesWithIt) {
+    auto gone = std::make_unique<AudioClip>(MakeClip("gone", 1.0f));
+    Source("A", gone.get())->Play();
+    Source("B", &chime)->Play();
+    ASSERT_EQ(System().mixer().activeVoices(), 2);
+    gone.reset();
+    EXPECT_EQ(System().mixer().activeVoices(), 1) << "no voice left reading freed samples";
+    tw.Step(3);
+    EXPECT_EQ(System().mixer().activeVoices(), 1);
 }
 
 TEST_F(AudioSourceTest, AnUnreadableSwitchFileLeavesBothOn) {
