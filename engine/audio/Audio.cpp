@@ -143,7 +143,7 @@ void AudioSystem::SaveSettings() const {
     nlohmann::json doc = {{"music", mixer_.channelOn(AudioChannel::Music)},
                           {"effects", mixer_.channelOn(AudioChannel::Effects)}};
     const std::string text = doc.dump(2) + "\n";
-    const AtomicWriteResult r = WriteFileAtomically(SettingsPath(), text.data(), text.size(), 0644);
+    const AtomicWriteResult r = WriteFileAtomically(SettingsPath(), text.data(), text.size());
     if (!r.ok) Debug::LogWarning("Could not write the audio settings: " + r.error);
 }
 
