@@ -1,7 +1,8 @@
 // The shipped game's sounds, read from the silent back end's log in seeded headless runs:
 // music from the start, the tap that starts a level, a chime for each part scored, a rising
 // chime for each rise of the multiplier, the spike's thud and the energy zap, the win or
-// loss, and the restart's tap; and a run plays the same with the sound switched off.
+// loss, and the restart's sound; a run plays the same with the sound switched off; and the
+// end screen's switches, tapped, are kept in audio.json for the next run.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,10 +12,14 @@
 #include "app/runner/Bots.h"
 #include "app/runner/LevelRun.h"
 #include "app/runner/RegisterTypes.h"
+#include "engine/audio/AudioSwitch.h"
 #include "engine/content/Content.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -24,10 +29,9 @@ struct PlayedRun {
     std::vector<std::string> log;  // the main-thread log, in order
 };
 
-PlayedRun Play(std::uint64_t seed, app::BotKind kind, int levels,
-               const std::string& audioJson = "") {
-    engine::testing::TestWorld tw(seed);
-    if (!audioJson.empty()) std::ofstream(tw.dataDir() + "/audio.json") << audioJson;
+// Plays `levels` levels of the shipped scene in `tw` with a bot.
+std::vector<app::LevelRecord> PlayIn(engine::testing::TestWorld& tw, std::uint64_t seed,
+                                     app::BotKind kind, int levels) {
     engine::InstallContent(tw.world(), CONTENT_DIR);
     engine::Random::InitState(seed);
     tw.world().LoadSceneNow(0);
@@ -38,8 +42,15 @@ PlayedRun Play(std::uint64_t seed, app::BotKind kind, int levels,
     setup.levels = static_cast<std::uint64_t>(levels);
     setup.frames = 30 * 60 * 4;  // a safety net: 4 minutes of game
     setup.bot = bot.get();
+    return app::RunLevels(tw.world(), platform, setup).levels;
+}
+
+PlayedRun Play(std::uint64_t seed, app::BotKind kind, int levels,
+               const std::string& audioJson = "") {
+    engine::testing::TestWorld tw(seed);
+    if (!audioJson.empty()) std::ofstream(tw.dataDir() + "/audio.json") << audioJson;
     PlayedRun run;
-    run.levels = app::RunLevels(tw.world(), platform, setup).levels;
+    run.levels = PlayIn(tw, seed, kind, levels);
     for (const auto& m : tw.log().messages()) run.log.push_back(m.text);
     return run;
 }
@@ -128,6 +139,49 @@ TEST_F(SoundEventsTest, SoundChangesNothingOfTheLevel) {
     for (const std::string& line : off.log) sounds += line.rfind("Sound: ", 0) == 0;
     EXPECT_EQ(sounds, 1u) << "switched off, only the music loop starts (muted)";
     EXPECT_NE(Find(off.log, 0, "Sound: music (muted)"), off.log.size());
+}
+
+TEST_F(SoundEventsTest, TheEndScreensSwitchesAreTappedAndKeptForTheNextRun) {
+    engine::testing::TestWorld tw(3);
+    ASSERT_EQ(PlayIn(tw, 3, app::BotKind::Steer, 1).size(), 1u);
+    tw.RunFor(1.0);  // the end screen has shown
+    auto tap = [&](engine::AudioChannel channel) {
+        for (auto* sw : tw.world().FindObjectsOfType<engine::AudioSwitch>()) {
+            if (sw->channel != channel) continue;
+            const engine::Rect r = sw->GetComponent<engine::RectTransform>()->screenRect();
+            const engine::Vector2 p{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+            engine::Selectable* control = engine::EventSystem::current()->ControlAt(p);
+            EXPECT_TRUE(control && &control->gameObject() == &sw->gameObject())
+                << "the switch takes the tap at its middle";
+            tw.Tap(p);
+            return sw;
+        }
+        ADD_FAILURE() << "no switch on the end screen";
+        return static_cast<engine::AudioSwitch*>(nullptr);
+    };
+    engine::AudioSwitch* sound = tap(engine::AudioChannel::Effects);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->label->text(), "SOUND OFF");
+    EXPECT_EQ(engine::testing::ReadFile(tw.dataDir() + "/audio.json"),
+              "{\n  \"effects\": false,\n  \"music\": true\n}\n");
+    engine::AudioSwitch* music = tap(engine::AudioChannel::Music);
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->label->text(), "MUSIC OFF");
+    EXPECT_EQ(engine::testing::ReadFile(tw.dataDir() + "/audio.json"),
+              "{\n  \"effects\": false,\n  \"music\": false\n}\n");
+
+    // The next run starts silent, switches showing so.
+    tw.Restart();
+    tw.log().Clear();
+    PlayIn(tw, 4, app::BotKind::Steer, 1);
+    std::vector<std::string> sounds;
+    for (const std::string& t : tw.log().Texts(engine::LogType::Log))
+        if (t.rfind("Sound: ", 0) == 0) sounds.push_back(t);
+    EXPECT_EQ(sounds, std::vector<std::string>{"Sound: music (muted)"});
+    tw.RunFor(1.0);
+    for (auto* sw : tw.world().FindObjectsOfType<engine::AudioSwitch>())
+        EXPECT_EQ(sw->label->text(),
+                  sw->channel == engine::AudioChannel::Music ? "MUSIC OFF" : "SOUND OFF");
 }
 
 }  // namespace
