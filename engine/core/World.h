@@ -39,6 +39,7 @@ inline constexpr int kSystemPhaseCount = 5;
 //   AfterRoutines  10 tweens
 //   LateUpdate     10 cameras: virtual cameras, their noise, the brains
 //                  20 UI: canvases fitted and layouts rebuilt, last before drawing
+//                  30 audio: follows the game's pause; without a device moves the voices on
 // Layers above the engine take orders from 100 (after the engine's own work in a phase).
 // OnSceneUnloaded reaches every system in that order, phase by phase (no frame work first).
 class WorldSystem {
