@@ -98,7 +98,7 @@ inline constexpr char kAudioSettingsFile[] = "audio.json";
 class AudioSystem final : public WorldSystem {
   public:
     static constexpr SystemPhase kPhase = SystemPhase::LateUpdate;
-    static constexpr int kOrder = 30;
+    static constexpr int kOrder = 5;
 
     explicit AudioSystem(World& w);
     ~AudioSystem() override;
