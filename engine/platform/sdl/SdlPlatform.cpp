@@ -243,6 +243,11 @@ bool SdlPlatform::PollInput(InputFrame& frame) {
                 case SDL_WINDOWEVENT_SHOWN:
                     if (track) s.SetWindowState(world, false, s.focused);
                     break;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    // A page that is not shown (another tab) makes no sound; the game's
+                    // pause follows minimise and focus, as on the desktop.
+                    if (s.audio) s.audio->SetHidden(true);
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     if (track)
