@@ -80,8 +80,9 @@ struct SdlPlatform::Impl {
             haptics.reset();
         }
         if (audio) {
-            Audio::SetBackend(nullptr);
+            // Closed first: its thread mixes under its own lock until then.
             audio.reset();
+            Audio::SetBackend(nullptr);
         }
         if (subsystems) SDL_QuitSubSystem(subsystems);
     }

@@ -34,8 +34,8 @@ class SdlAudioTest : public ::testing::Test {
         clip_.SetSamples(std::vector<std::int16_t>(22050, 1000), 22050);
     }
     void TearDown() override {
-        Audio::SetBackend(nullptr);
         audio_.reset();
+        Audio::SetBackend(nullptr);
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
         unsetenv("SDL_DISKAUDIODELAY");
@@ -57,8 +57,8 @@ class SdlAudioTest : public ::testing::Test {
             meanwhile();
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
-        Audio::SetBackend(nullptr);
         audio_.reset();  // closes the file
+        Audio::SetBackend(nullptr);
         std::ifstream in(out_, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
         std::vector<std::int16_t> samples(bytes.size() / 2);
