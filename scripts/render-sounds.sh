@@ -35,9 +35,9 @@ mixdown() {
     sox -m "$@" "${fmt[@]}" "$out/$name.wav" gain -n "$peak"
 }
 
-# pickup: a bright two-note chime going up a fifth (A5, E6), plucked, 0.3 s.
-tone p1.wav 0.09 pluck 880 -6 fade 0 0.09 0.05
-tone p2.wav 0.22 pluck 1318.5 -6 fade 0 0.22 0.2
+# pickup: a two-note chime going up a fifth (A5, E6), plucked and softened, 0.3 s.
+tone p1.wav 0.09 pluck 880 -6 lowpass 3500 fade 0.004 0.09 0.05
+tone p2.wav 0.22 pluck 1318.5 -6 lowpass 4000 fade 0.004 0.22 0.2
 finish pickup -6 "$tmp/p1.wav" "$tmp/p2.wav"
 
 # spike: a dull thud: a sine falling from 140 to 40 Hz under a short burst of low noise.
@@ -57,11 +57,11 @@ tone z2.wav 0.45 sine 1320 -12 fade 0 0.45 0.4
 tone z3.wav 0.3 sine 1980 -20 fade 0 0.3 0.28
 mixdown zone -6 "$tmp/z1.wav" "$tmp/z2.wav" "$tmp/z3.wav"
 
-# win: a rising major arpeggio, C5 E5 G5 and a held C6, plucked, 0.9 s.
-tone w1.wav 0.12 pluck 523.25 -4 fade 0 0.12 0.04
-tone w2.wav 0.12 pluck 659.25 -4 fade 0 0.12 0.04
-tone w3.wav 0.12 pluck 783.99 -4 fade 0 0.12 0.04
-tone w4.wav 0.55 pluck 1046.5 -4 fade 0 0.55 0.45
+# win: a rising major arpeggio, C5 E5 G5 and a held C6, plucked and softened, 0.9 s.
+tone w1.wav 0.12 pluck 523.25 -4 lowpass 3000 fade 0.004 0.12 0.04
+tone w2.wav 0.12 pluck 659.25 -4 lowpass 3000 fade 0.004 0.12 0.04
+tone w3.wav 0.12 pluck 783.99 -4 lowpass 3000 fade 0.004 0.12 0.04
+tone w4.wav 0.55 pluck 1046.5 -4 lowpass 3500 fade 0.004 0.55 0.45
 tone w5.wav 0.55 sine 523.25 -14 fade 0.05 0.55 0.45
 sox "$tmp/w1.wav" "$tmp/w2.wav" "$tmp/w3.wav" "$tmp/w4.wav" "$tmp/wa.wav"
 sox "$tmp/w5.wav" "$tmp/wb.wav" pad 0.36 0
@@ -75,7 +75,7 @@ tone l4.wav 0.55 triangle 329.63 -4 lowpass 1200 tremolo 5 30 fade 0.01 0.55 0.4
 finish lose -6 "$tmp/l1.wav" "$tmp/l2.wav" "$tmp/l3.wav" "$tmp/l4.wav"
 
 # tap: a short soft click for buttons and the tap that starts a level, 0.06 s.
-tone tap.wav 0.06 sine 740 -2 fade 0 0.06 0.05
+tone tap.wav 0.06 sine 740 -2 fade 0.003 0.06 0.05
 finish tap -9 "$tmp/tap.wav"
 
 # music: a soft loop of four chords (Am F C G), a sine pad under a plucked arpeggio, 1.2 s
@@ -89,10 +89,10 @@ for notes in "220 261.63 329.63" "174.61 220 261.63" "130.81 196 261.63" "196 24
     sox -m "$tmp/m$chord-pad-a.wav" "$tmp/m$chord-pad-b.wav" "$tmp/m$chord-pad-c.wav" \
         "$tmp/m$chord-pad.wav"
     up() { awk -v f="$1" 'BEGIN { printf "%.2f", f * 2 }'; }  # an octave above
-    tone "m$chord-1.wav" 0.3 pluck "$(up "$a")" -8 fade 0 0.3 0.25
-    tone "m$chord-2.wav" 0.3 pluck "$(up "$b")" -8 fade 0 0.3 0.25
-    tone "m$chord-3.wav" 0.3 pluck "$(up "$c")" -8 fade 0 0.3 0.25
-    tone "m$chord-4.wav" 0.3 pluck "$(up "$b")" -10 fade 0 0.3 0.25
+    tone "m$chord-1.wav" 0.3 pluck "$(up "$a")" -8 lowpass 2000 fade 0.004 0.3 0.25
+    tone "m$chord-2.wav" 0.3 pluck "$(up "$b")" -8 lowpass 2000 fade 0.004 0.3 0.25
+    tone "m$chord-3.wav" 0.3 pluck "$(up "$c")" -8 lowpass 2000 fade 0.004 0.3 0.25
+    tone "m$chord-4.wav" 0.3 pluck "$(up "$b")" -10 lowpass 2000 fade 0.004 0.3 0.25
     sox "$tmp/m$chord-1.wav" "$tmp/m$chord-2.wav" "$tmp/m$chord-3.wav" "$tmp/m$chord-4.wav" \
         "$tmp/m$chord-arp.wav"
     sox -m "$tmp/m$chord-pad.wav" "$tmp/m$chord-arp.wav" "$tmp/m$chord.wav"
