@@ -49,6 +49,9 @@ set(RUNNER_WEB_PAGE_LINK_OPTIONS
   # The page keeps the data directory in IndexedDB and reads it back before main.
   -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency"
   "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
+  # SDL's Web Audio driver calls library functions of the runtime that its own port adds;
+  # named in a file, as their "$" would not survive the shell.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-audio-funcs.json"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")

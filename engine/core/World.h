@@ -37,7 +37,8 @@ inline constexpr int kSystemPhaseCount = 5;
 //   FixedStep      10 physics: bodies move, trigger contacts begin and end
 //   Update         10 animators: the parameters set in this frame's Update take effect now
 //   AfterRoutines  10 tweens
-//   LateUpdate     10 cameras: virtual cameras, their noise, the brains
+//   LateUpdate      5 audio: follows the game's pause; without a device moves the voices on
+//                  10 cameras: virtual cameras, their noise, the brains
 //                  20 UI: canvases fitted and layouts rebuilt, last before drawing
 // Layers above the engine take orders from 100 (after the engine's own work in a phase).
 // OnSceneUnloaded reaches every system in that order, phase by phase (no frame work first).

@@ -67,11 +67,13 @@ void GameManager::ActivateInteractions() {
 void GameManager::Win() {
     LevelComplete();
     SetState("EndScreen");
+    onLevelWon.Invoke();
 }
 
 void GameManager::Lose() {
     LevelFailed();
     SetState("EndScreen");
+    onLevelLost.Invoke();
 }
 
 void GameManager::LevelStarted() {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/core/EventList.h"
 #include "engine/core/GameObject.h"
 #include "engine/reflect/Reflect.h"
 #include "tolvi/statemachine/StateManager.h"
@@ -23,6 +24,10 @@ class GameManager : public com::Tolvi::StateMachine::StateManager {
 
     // The scene object tagged "Player", found when the manager is created.
     engine::Ref<engine::GameObject> player;
+    // Observe-only, for presentation (the win jingle, the loss sting): raised at the end
+    // of Win() and Lose(), after the report and the change to "EndScreen".
+    engine::EventList onLevelWon;
+    engine::EventList onLevelLost;
 
     void Awake() override;
 
@@ -58,6 +63,8 @@ class GameManager : public com::Tolvi::StateMachine::StateManager {
     static void Reflect(engine::TypeBuilder<T>& t) {
         StateManager::Reflect(t);
         t.Field("player", &T::player)
+            .Field("onLevelWon", &T::onLevelWon)
+            .Field("onLevelLost", &T::onLevelLost)
             .Property("CanInteract", &T::CanInteract, &T::SetCanInteract)
             .Property("Level", &T::Level, &T::SetLevel)
             .Property("Tries", &T::Tries, &T::SetTries)

@@ -8,10 +8,12 @@ namespace game {
 
 void ScoreManager::AddPoints() {
     score += pointsPerPart;
+    onPointsAdded.Invoke();
 }
 
 void ScoreManager::AddMultiplier() {
     multiplier += 1;
+    onMultiplierAdded.Invoke();
 }
 
 int ScoreManager::GetScore() const {

@@ -2,6 +2,7 @@
 // bystanders raise. Sits on the game manager's scene object; a restart reloads it fresh.
 #pragma once
 
+#include "engine/core/EventList.h"
 #include "engine/reflect/Reflect.h"
 #include "tolvi/tools/CachedReferences.h"
 
@@ -12,6 +13,10 @@ class ScoreManager : public com::Tolvi::Tools::CachedReferences {
     int pointsPerPart = 0;
     int score = 0;
     int multiplier = 1;
+    // Observe-only, for presentation (sound): raised after a part's points are added and
+    // after each rise of the multiplier; nothing of the score depends on them.
+    engine::EventList onPointsAdded;
+    engine::EventList onMultiplierAdded;
 
     int Score() const { return score; }
     int Multipler() const { return multiplier; }
@@ -28,6 +33,8 @@ class ScoreManager : public com::Tolvi::Tools::CachedReferences {
         t.Field("pointsPerPart", &T::pointsPerPart)
             .Field("score", &T::score)
             .Field("multiplier", &T::multiplier)
+            .Field("onPointsAdded", &T::onPointsAdded)
+            .Field("onMultiplierAdded", &T::onMultiplierAdded)
             .Property("Score", &T::Score, nullptr)
             .Property("Multipler", &T::Multipler, nullptr)
             .Method("AddPoints", &T::AddPoints)

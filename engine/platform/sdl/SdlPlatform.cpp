@@ -1,4 +1,4 @@
-// SDL window, GL context, events, pacing and haptics.
+// SDL window, GL context, events, pacing, haptics and the audio device.
 #include "engine/platform/sdl/SdlPlatform.h"
 
 #include <SDL2/SDL.h>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/haptics/Haptics.h"
@@ -15,6 +16,7 @@
 #include "engine/platform/sdl/Gl.h"
 #include "engine/platform/sdl/GlRenderer.h"
 #include "engine/platform/sdl/GlUtil.h"
+#include "engine/platform/sdl/SdlAudio.h"
 #include "engine/platform/sdl/SdlInput.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/sdl/WebPage.h"
@@ -55,6 +57,7 @@ struct SdlPlatform::Impl {
     SDL_GLContext context = nullptr;
     Uint32 subsystems = 0;
     std::unique_ptr<SdlHaptics> haptics;
+    std::unique_ptr<SdlAudio> audio;
     std::unique_ptr<gl::GlRenderer> renderer = std::make_unique<gl::GlRenderer>();
     gl::FrameTarget target;
     SdlInput input;
@@ -91,6 +94,11 @@ struct SdlPlatform::Impl {
         if (haptics) {
             Haptics::SetBackend(nullptr);
             haptics.reset();
+        }
+        if (audio) {
+            // Closed first: its thread mixes under its own lock until then.
+            audio.reset();
+            Audio::SetBackend(nullptr);
         }
         if (subsystems) SDL_QuitSubSystem(subsystems);
     }
@@ -133,6 +141,13 @@ struct SdlPlatform::Impl {
                 case SDL_WINDOWEVENT_SHOWN:
                     if (track) SetWindowState(world, false, focused);
                     break;
+#if !defined(__EMSCRIPTEN__)
+                case SDL_WINDOWEVENT_HIDDEN:
+                    // A window not shown makes no sound; the game's pause follows minimise
+                    // and focus.
+                    if (audio) audio->SetHidden(true);
+                    break;
+#endif
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     if (track)
@@ -149,6 +164,9 @@ struct SdlPlatform::Impl {
                    kEscapeQuits) {
             open = false;  // the desktop's back button
         } else {
+            // A page may sound only after a touch or click: the first one starts the device.
+            if (audio && (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN))
+                audio->OnUserGesture();
             input.Handle(ev);
         }
     }
@@ -161,6 +179,7 @@ struct SdlPlatform::Impl {
         minimised = nowMinimised;
         focused = nowFocused;
         const bool paused = minimised || !focused;
+        if (audio) audio->SetHidden(paused);  // no frames run meanwhile to tell the mixer
         if (!world) return;
         if (focusChanged && !focused) world->SendApplicationFocus(false);
         if (paused != wasPaused) world->SendApplicationPause(paused);
@@ -265,6 +284,20 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options
             } else if (hd) {
                 SDL_HapticClose(hd);
             }
+        }
+    }
+    if (options.audio && !options.hidden) {
+#ifdef __EMSCRIPTEN__
+        const bool waitForGesture = true;  // a page may sound only after the first touch
+#else
+        const bool waitForGesture = false;
+#endif
+        std::string audioError;
+        impl->audio = SdlAudio::Open(waitForGesture, audioError);
+        if (impl->audio) {
+            Audio::SetBackend(impl->audio.get());
+        } else {
+            Debug::Log("No audio device (" + audioError + "): the game is silent");
         }
     }
     SDL_StartTextInput();

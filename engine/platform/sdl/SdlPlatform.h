@@ -1,6 +1,6 @@
 // The window back end: an SDL window with an OpenGL 3.3 context, input from SDL's events,
-// frames paced to the target frame rate, drawing through the GL renderer, and vibration
-// through an SDL haptic device when there is one.
+// frames paced to the target frame rate, drawing through the GL renderer, vibration
+// through an SDL haptic device and sound through SDL's audio device when there are.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,9 @@ struct SdlWindowOptions {
     // neither pause nor reach the game, so a scripted window run repeats frame for frame
     // (screenshots at given frames).
     bool virtualClock = false;
+    // Opens the audio device (never for a hidden window, which draws off-screen for tests);
+    // without one the game is silent.
+    bool audio = true;
 };
 
 class SdlPlatform final : public Platform {

@@ -8,6 +8,8 @@ extern "C" {
 engine::Platform* engine_window_open(const engine::WindowRequest& request, std::string& error) {
     engine::SdlWindowOptions options;
     options.virtualClock = request.virtualClock;
+    // A scripted run for pictures has no listener: it keeps the silent back end's log.
+    options.audio = !request.virtualClock;
     auto window = engine::SdlPlatform::Create(options, error);
     if (!window) return nullptr;
     for (const auto& [frame, path] : request.screenshotsAt) window->ScreenshotAt(frame, path);

@@ -1,0 +1,6 @@
+// Registration of the audio components and the clip asset.
+#pragma once
+
+namespace engine {
+void RegisterAudioTypes();
+}
