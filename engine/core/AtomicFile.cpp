@@ -169,7 +169,8 @@ bool KeepPrevious(const std::string& path, const std::string& previous, std::str
         if (ok && durable && ::fsync(out) != 0) ok = false;
         if (!ok) error = Why("cannot keep " + path + " as " + previous);
         if (in >= 0) ::close(in);
-        if (out >= 0 && ::close(out) != 0 && ok) ok = false, error = Why("cannot close " + previous);
+        if (out >= 0 && ::close(out) != 0 && ok)
+            ok = false, error = Why("cannot close " + previous);
         if (!ok) {
             if (out >= 0) ::unlink(tmp.c_str());
             return false;
@@ -272,7 +273,8 @@ bool LastLineEnd(int fd, off_t size, off_t& end) {
     char buf[4096];
     off_t at = size;
     while (at > 0) {
-        const off_t from = at > static_cast<off_t>(sizeof buf) ? at - static_cast<off_t>(sizeof buf) : 0;
+        const off_t from =
+            at > static_cast<off_t>(sizeof buf) ? at - static_cast<off_t>(sizeof buf) : 0;
         const auto want = static_cast<std::size_t>(at - from);
         if (::pread(fd, buf, want, from) != static_cast<ssize_t>(want)) return false;
         for (std::size_t i = want; i > 0; --i)
@@ -332,12 +334,13 @@ bool AppendAll(int fd, std::string_view text, std::string& error) {
     if (WriteAll(fd, text.data(), text.size())) return true;
     error = std::strerror(errno);
     if (known && ::ftruncate(fd, st.st_size) != 0)
-        error += std::string(", and the part written could not be cut off: ") + std::strerror(errno);
+        error +=
+            std::string(", and the part written could not be cut off: ") + std::strerror(errno);
     return false;
 }
 
-bool AppendToFile(const std::string& path, std::string_view text, std::string& error,
-                  TornTail torn, std::size_t* cut) {
+bool AppendToFile(const std::string& path, std::string_view text, std::string& error, TornTail torn,
+                  std::size_t* cut) {
     const int fd = OpenForAppend(path, error, torn, cut);
     if (fd < 0) return false;
     bool ok = AppendAll(fd, text, error);

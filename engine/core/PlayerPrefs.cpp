@@ -244,8 +244,7 @@ void LoadFile(Store& s) {
                             "); kept as " + aside + " and " + FromPrevious(s));
         else
             Debug::LogError("Stored settings file " + s.path + " is damaged (" + damage +
-                            ") and could not be copied aside (" + error + "); " +
-                            FromPrevious(s) +
+                            ") and could not be copied aside (" + error + "); " + FromPrevious(s) +
                             ", and the file is not written over until a copy is made");
         s.keptAside = false;  // what was kept aside is the damaged file, not the values' source
         s.dirty = !s.values.empty();  // the file comes back from the previous copy
@@ -282,9 +281,8 @@ void ReportKind(Store& s, const std::string& key, const Value& v) {
         held = "the number " + nlohmann::json(*f).dump() + ", not a whole number";
     } else if (const auto* t = std::get_if<std::string>(&v)) {
         constexpr std::size_t kShown = 40;
-        held = "the text " +
-               nlohmann::json(t->size() > kShown ? t->substr(0, kShown) + "..." : *t)
-                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        held = "the text " + nlohmann::json(t->size() > kShown ? t->substr(0, kShown) + "..." : *t)
+                                 .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     std::string copy = "the file is copied aside before anything is written";
     if (!s.keptAside && !s.aside && s.unreadable.empty()) NeedAside(s, s.bytes, false);
@@ -318,7 +316,8 @@ void Write(Store& s) {
     if (!s.unreadable.empty()) {
         // Said at load; the changes stay in memory.
         if (s.failure.empty())
-            s.failure = s.path + " cannot be read (" + s.unreadable + "), so it is not written over";
+            s.failure =
+                s.path + " cannot be read (" + s.unreadable + "), so it is not written over";
         return;
     }
     if (s.aside) {

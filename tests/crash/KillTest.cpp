@@ -239,7 +239,7 @@ struct AppendedKind {
     // Checks one complete line against the generation expected; returns how many lines that
     // generation takes (its first line), or 0 when `line` continues the previous one.
     std::function<int(const std::string& line, long n)> line;
-    std::string torn;  // the start of a line, as a torn write leaves it
+    std::string torn;       // the start of a line, as a torn write leaves it
     bool cutsTorn = false;  // a torn last line is cut off rather than ended
 };
 

@@ -102,8 +102,9 @@ TEST(NotificationsFile, ADeeplyNestedValueIsRefusedNamingTheFileAndKeptAside) {
     for (const auto& f : files)
         if (f.rfind("notifications.json.damaged-", 0) == 0) aside = f;
     ASSERT_FALSE(aside.empty()) << ::testing::PrintToString(files);
-    EXPECT_NE(warnings[0].find("kept as " + engine::Application::persistentDataPath() + "/" + aside),
-              std::string::npos);
+    EXPECT_NE(
+        warnings[0].find("kept as " + engine::Application::persistentDataPath() + "/" + aside),
+        std::string::npos);
     EXPECT_EQ(engine::testing::ReadFile(engine::Application::persistentDataPath() + "/" + aside),
               text);
     EXPECT_EQ(Json::parse(engine::testing::ReadFile(path))["reminders"].size(), 1u);
@@ -112,7 +113,10 @@ TEST(NotificationsFile, ADeeplyNestedValueIsRefusedNamingTheFileAndKeptAside) {
 TEST(NotificationsFile, EntriesItCannotUseAreLeftOutWithAWarningNamingTheFile) {
     engine::testing::TestWorld tw;
     const std::string path = DesktopNotificationService::FilePath();
-    { std::ofstream(path) << R"({"nextId": 4, "reminders": [3, {"id": 2, "delivered": true}, "x"]})"; }
+    {
+        std::ofstream(path)
+            << R"({"nextId": 4, "reminders": [3, {"id": 2, "delivered": true}, "x"]})";
+    }
     DesktopNotificationService service;
     service.RegisterChannel({"default_channel", "Reminders", "", "Default"});
     EXPECT_TRUE(tw.log().Contains(LogType::Warning,

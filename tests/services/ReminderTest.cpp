@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,8 +182,8 @@ TEST_F(ReminderTest, TheTwelveHoursAreLocalClockHoursAcrossDaylightSavingNights)
     const TimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");  // Europe/Berlin's rule
     struct Case {
         const char* night;
-        int month, day;     // the morning the series is scheduled, at 08:00
-        double realHours;   // until the next start
+        int month, day;    // the morning the series is scheduled, at 08:00
+        double realHours;  // until the next start
         bool moves;
     };
     const Case cases[] = {

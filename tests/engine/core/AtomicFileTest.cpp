@@ -240,8 +240,8 @@ TEST(AtomicFile, ARecordFileCutsATornLastRecordOffAndSaysHowMuch) {
         {"whole lines", "one\n", "one\nnew\n", 0},
         {"a torn last record", "one\n{\"service\":\"dis", "one\nnew\n", 15},
         {"only a torn record", "{\"serv", "new\n", 6},
-        {"a torn record longer than a read block", "one\n" + std::string(10000, 'x'),
-         "one\nnew\n", 10000},
+        {"a torn record longer than a read block", "one\n" + std::string(10000, 'x'), "one\nnew\n",
+         10000},
     };
     for (const Case& c : cases) {
         testing::TempDir dir;
@@ -293,7 +293,8 @@ TEST(AtomicFile, TheFileAsItWasIsKeptBesideAtEachWrite) {
     EXPECT_EQ(ReadAll(path), "third");
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"prefs.json", "prefs.json.prev"}));
     // Two names of one file would make the next write change the previous copy too.
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     ASSERT_EQ(::stat(path.c_str(), &a), 0);
     ASSERT_EQ(::stat(previous.c_str(), &b), 0);
     EXPECT_NE(a.st_ino, b.st_ino);

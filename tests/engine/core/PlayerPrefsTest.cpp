@@ -356,8 +356,7 @@ TEST_P(DamagedFileFallback, GoesOnFromThePreviousCopyAndSaysSoOnce) {
 INSTANTIATE_TEST_SUITE_P(
     PreviousCopies, DamagedFileFallback,
     ::testing::Values(
-        FallbackCase{"Whole", "{\"Level\": 6}", 6,
-                     "going on from the previous copy "},
+        FallbackCase{"Whole", "{\"Level\": 6}", 6, "going on from the previous copy "},
         FallbackCase{"None", std::nullopt, -1, "starting empty (there is no previous copy)"},
         FallbackCase{"DamagedToo", "{\"Level\": 6", -1, "is damaged too"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -402,23 +401,22 @@ TEST_P(UnreadableFile, IsNotTakenAsAbsentNorWrittenOver) {
 
 INSTANTIATE_TEST_SUITE_P(
     ReadErrors, UnreadableFile,
-    ::testing::Values(
-        UnreadableCase{"ADirectory", "Is a directory",
-                       [](const std::string& p) {
-                           fs::remove(p);
-                           fs::create_directory(p);
-                       },
-                       [](const std::string& p) { return fs::is_directory(p); }},
-        UnreadableCase{"ASymlinkLoop", "Too many levels of symbolic links",
-                       [](const std::string& p) {
-                           fs::remove(p);
-                           fs::create_symlink("prefs.json", p);
-                       },
-                       [](const std::string& p) {
-                           std::error_code ec;
-                           return fs::is_symlink(fs::symlink_status(p, ec)) &&
-                                  fs::read_symlink(p, ec) == "prefs.json";
-                       }}),
+    ::testing::Values(UnreadableCase{"ADirectory", "Is a directory",
+                                     [](const std::string& p) {
+                                         fs::remove(p);
+                                         fs::create_directory(p);
+                                     },
+                                     [](const std::string& p) { return fs::is_directory(p); }},
+                      UnreadableCase{"ASymlinkLoop", "Too many levels of symbolic links",
+                                     [](const std::string& p) {
+                                         fs::remove(p);
+                                         fs::create_symlink("prefs.json", p);
+                                     },
+                                     [](const std::string& p) {
+                                         std::error_code ec;
+                                         return fs::is_symlink(fs::symlink_status(p, ec)) &&
+                                                fs::read_symlink(p, ec) == "prefs.json";
+                                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Root reads a file whatever its mode; the cases above cover a read error there.
@@ -440,7 +438,10 @@ TEST(PlayerPrefs, AFileWithoutReadPermissionIsNotWrittenOver) {
 
 TEST(PlayerPrefs, AWholeNumberWrittenAsAFloatReadsAsAnIntAndKeepsItsKind) {
     testing::TestWorld tw;
-    { std::ofstream(PlayerPrefs::FilePath()) << R"({"Level": 7.0, "Tries": 2, "Top": -2147483648.0})"; }
+    {
+        std::ofstream(PlayerPrefs::FilePath())
+            << R"({"Level": 7.0, "Tries": 2, "Top": -2147483648.0})";
+    }
     tw.Restart();
     EXPECT_EQ(PlayerPrefs::GetInt("Level"), 7);
     EXPECT_EQ(PlayerPrefs::GetInt("Top"), std::numeric_limits<int>::min());

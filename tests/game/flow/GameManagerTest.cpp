@@ -2,13 +2,12 @@
 // the level reports read back from analytics.jsonl, stored progress, singletons, restart.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <climits>
 
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
