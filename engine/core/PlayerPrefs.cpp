@@ -5,6 +5,7 @@
 #include "engine/core/PlayerPrefs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -147,12 +148,19 @@ std::string PreviousPath(const Store& s) {
 
 enum class Read { Whole, Absent, Failed };
 
-// Reads the whole file; "no such file" is the only failure that means absent.
+// Reads the whole file; "no such file" is the only failure that means absent. Only a
+// regular file is read (never waiting on a FIFO put under its name).
 Read ReadWhole(const std::string& path, std::string& bytes, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) return Read::Absent;
         why = std::strerror(errno);
+        return Read::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "it is not a regular file";
+        ::close(fd);
         return Read::Failed;
     }
     char buf[65536];

@@ -3,6 +3,7 @@
 // a file that cannot be read is never written over, and a value of another kind is kept.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -416,7 +417,15 @@ INSTANTIATE_TEST_SUITE_P(
                                          std::error_code ec;
                                          return fs::is_symlink(fs::symlink_status(p, ec)) &&
                                                 fs::read_symlink(p, ec) == "prefs.json";
-                                     }}),
+                                     }},
+                      // Opened as a file would be, a FIFO would hold the game until someone
+                      // wrote to it.
+                      UnreadableCase{"AFifo", "it is not a regular file",
+                                     [](const std::string& p) {
+                                         fs::remove(p);
+                                         ::mkfifo(p.c_str(), 0600);
+                                     },
+                                     [](const std::string& p) { return fs::is_fifo(p); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Root reads a file whatever its mode; the cases above cover a read error there.
