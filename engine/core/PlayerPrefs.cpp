@@ -148,12 +148,13 @@ std::string PreviousPath(const Store& s) {
 
 enum class Read { Whole, Absent, Failed };
 
-// Reads the whole file; "no such file" is the only failure that means absent. Only a
-// regular file is read (never waiting on a FIFO put under its name).
+// Reads the whole file; "no such file" (or a directory on its path that is a file, where no
+// file can be) is the only failure that means absent. Only a regular file is read (never
+// waiting on a FIFO put under its name).
 Read ReadWhole(const std::string& path, std::string& bytes, std::string& why) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errno == ENOENT) return Read::Absent;
+        if (errno == ENOENT || errno == ENOTDIR) return Read::Absent;
         why = std::strerror(errno);
         return Read::Failed;
     }
