@@ -169,8 +169,10 @@ bool KeepPrevious(const std::string& path, const std::string& previous, std::str
         if (ok && durable && ::fsync(out) != 0) ok = false;
         if (!ok) error = Why("cannot keep " + path + " as " + previous);
         if (in >= 0) ::close(in);
-        if (out >= 0 && ::close(out) != 0 && ok)
-            ok = false, error = Why("cannot close " + previous);
+        if (out >= 0 && ::close(out) != 0 && ok) {
+            ok = false;
+            error = Why("cannot close " + previous);
+        }
         if (!ok) {
             if (out >= 0) ::unlink(tmp.c_str());
             return false;
