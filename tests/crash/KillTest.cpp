@@ -179,16 +179,25 @@ TEST_F(KillTest, StoredSettings) {
         },
         [&]() -> long {
             if (!fs::exists(file)) return -1;
-            try {
-                const auto j = nlohmann::json::parse(ReadFile(file));
-                const long n = j.at("gen").get<long>();
-                EXPECT_EQ(j.at("payload"), Payload(n)) << "generation " << n;
-                return n;
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << "prefs.json does not decode: " << e.what();
-                return -2;
+            const auto generation = [](const std::string& path) -> long {
+                try {
+                    const auto j = nlohmann::json::parse(ReadFile(path));
+                    const long n = j.at("gen").get<long>();
+                    EXPECT_EQ(j.at("payload"), Payload(n)) << path << " generation " << n;
+                    return n;
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << path << " does not decode: " << e.what();
+                    return -2;
+                }
+            };
+            const long n = generation(file);
+            // The copy kept beside is whole too, and never newer than the file.
+            if (fs::exists(file + ".prev")) {
+                EXPECT_LE(generation(file + ".prev"), n);
             }
+            return n;
         });
+    EXPECT_EQ(Temporaries(file + ".prev"), std::vector<std::string>{});
     for (const auto& name : engine::testing::FilesIn(dir_.path()))
         EXPECT_EQ(name.find(".damaged-"), std::string::npos) << name;
 }
