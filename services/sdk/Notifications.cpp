@@ -42,15 +42,25 @@ std::string TextMember(const Json& o, const char* key) {
     return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// Keeps the entries of a list that are objects, saying once what was left out.
-void KeepObjects(const std::string& path, Json& list, const char* what) {
+// Keeps the entries of a list that can be used: objects whose "id" is of the kind the back
+// end writes (a reminder without a whole-number id could never be moved or delivered), saying
+// once what was left out.
+bool KeepUsable(const std::string& path, Json& list, const char* what, bool numberId) {
     Json kept = Json::array();
-    for (auto& e : list)
-        if (e.is_object()) kept.push_back(std::move(e));
+    for (auto& e : list) {
+        if (!e.is_object()) continue;
+        auto id = e.find("id");
+        if (id == e.end() || (numberId ? !id->is_number_integer() : !id->is_string())) continue;
+        kept.push_back(std::move(e));
+    }
     if (kept.size() != list.size())
         engine::Debug::LogWarning(path + ": " + std::to_string(list.size() - kept.size()) + " " +
-                                  what + " that are not objects were left out");
+                                  what + " that are not objects with " +
+                                  (numberId ? "a whole-number id" : "a text id") +
+                                  " were left out");
+    const bool leftOut = kept.size() != list.size();
     list = std::move(kept);
+    return leftOut;
 }
 
 // A file that does not read as JSON is kept aside before the next write replaces it.
@@ -75,7 +85,8 @@ void KeepAside(const std::string& path, const std::string& bytes, const std::str
     }
 }
 
-Json Load() {
+// The file's content; `leftOut` (when given) tells whether entries were left out.
+Json Load(bool* leftOut = nullptr) {
     const std::string path = DesktopNotificationService::FilePath();
     Json d;
     // Through the bounded reader every JSON file goes through: a value nested without end
@@ -92,8 +103,9 @@ Json Load() {
     if (!d.is_object()) d = Json::object();
     if (!d.contains("channels") || !d["channels"].is_array()) d["channels"] = Json::array();
     if (!d.contains("reminders") || !d["reminders"].is_array()) d["reminders"] = Json::array();
-    KeepObjects(path, d["channels"], "channels");
-    KeepObjects(path, d["reminders"], "reminders");
+    const bool channelsLeftOut = KeepUsable(path, d["channels"], "channels", false);
+    const bool remindersLeftOut = KeepUsable(path, d["reminders"], "reminders", true);
+    if (leftOut) *leftOut = channelsLeftOut || remindersLeftOut;
     // The next id must be one an int holds with room for the one after it; otherwise it
     // follows the largest id in use, so that none is reused.
     const long long next = IntegerMember(d, "nextId", 0);
@@ -168,9 +180,10 @@ DesktopNotificationService::DesktopNotificationService() {
     engine::RemoveStaleTemporaries(path);
     std::error_code ec;
     std::filesystem::remove(path + ".tmp", ec);
-    Json d = Load();
+    bool leftOut = false;
+    Json d = Load(&leftOut);
     const long long now = WallClockNow();
-    bool changed = false;
+    bool changed = leftOut;  // written without them, so they are reported once
     for (auto& r : d["reminders"]) {
         if (BoolMember(r, "delivered", false) || IntegerMember(r, "fireTime", 0) > now) continue;
         r["delivered"] = true;

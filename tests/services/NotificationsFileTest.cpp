@@ -114,16 +114,25 @@ TEST(NotificationsFile, EntriesItCannotUseAreLeftOutWithAWarningNamingTheFile) {
     engine::testing::TestWorld tw;
     const std::string path = DesktopNotificationService::FilePath();
     {
-        std::ofstream(path)
-            << R"({"nextId": 4, "reminders": [3, {"id": 2, "delivered": true}, "x"]})";
+        std::ofstream(path) << R"({"nextId": 4, "channels": [{"id": 1}, {"id": "c"}],
+            "reminders": [3, {"id": 2, "delivered": true}, "x", {"id": "1"}, {"title": "t"}]})";
     }
     DesktopNotificationService service;
     service.RegisterChannel({"default_channel", "Reminders", "", "Default"});
-    EXPECT_TRUE(tw.log().Contains(LogType::Warning,
-                                  path + ": 2 reminders that are not objects were left out"))
-        << ::testing::PrintToString(tw.log().Texts(LogType::Warning));
+    Notification n;
+    n.fireTime = 1;
+    service.SendNotification(n, "default_channel");
+    // Said once, by the start, which writes the file without them.
+    EXPECT_EQ(
+        tw.log().Texts(LogType::Warning),
+        (std::vector<std::string>{
+            path + ": 1 channels that are not objects with a text id were left out",
+            path + ": 4 reminders that are not objects with a whole-number id were left out"}));
     const Json file = Json::parse(engine::testing::ReadFile(path));
-    EXPECT_EQ(file["reminders"], Json::parse(R"([{"id": 2, "delivered": true}])"));
+    EXPECT_EQ(file["reminders"].size(), 2u);
+    EXPECT_EQ(file["reminders"][0], Json::parse(R"({"id": 2, "delivered": true})"));
+    EXPECT_EQ(file["reminders"][1]["id"], 4);
+    EXPECT_EQ(file["channels"].size(), 2u);
 }
 
 }  // namespace
