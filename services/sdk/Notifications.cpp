@@ -91,7 +91,12 @@ Json Load(bool* leftOut = nullptr) {
     Json d;
     // Through the bounded reader every JSON file goes through: a value nested without end
     // must not reach the recursive copies and writes below.
-    if (std::ifstream in{path, std::ios::binary}) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        // A directory or a FIFO under its name: nothing to read (nor to wait on).
+        engine::Debug::LogWarning(path + " is not a regular file; starting empty");
+    } else if (std::ifstream in{path, std::ios::binary}) {
         const std::string bytes{std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>()};
         engine::JsonProblem problem;

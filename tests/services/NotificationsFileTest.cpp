@@ -1,8 +1,10 @@
 // The desktop back end on a notifications.json it did not write as it is (edited, damaged,
 // or from the fuzzer's corpus): it starts, keeps what it can read, and never reuses an id.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -133,6 +135,24 @@ TEST(NotificationsFile, EntriesItCannotUseAreLeftOutWithAWarningNamingTheFile) {
     EXPECT_EQ(file["reminders"][0], Json::parse(R"({"id": 2, "delivered": true})"));
     EXPECT_EQ(file["reminders"][1]["id"], 4);
     EXPECT_EQ(file["channels"].size(), 2u);
+}
+
+TEST(NotificationsFile, ADirectoryOrAFifoUnderItsNameStartsEmptyWithoutWaiting) {
+    for (const bool fifo : {false, true}) {
+        engine::testing::TestWorld tw;
+        const std::string path = DesktopNotificationService::FilePath();
+        if (fifo)
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else
+            std::filesystem::create_directory(path);
+        DesktopNotificationService service;
+        Notification n;
+        n.fireTime = 1;
+        EXPECT_EQ(service.SendNotification(n, "default_channel"), 1);
+        EXPECT_TRUE(
+            tw.log().Contains(LogType::Warning, path + " is not a regular file; starting empty"))
+            << ::testing::PrintToString(tw.log().Texts(LogType::Warning));
+    }
 }
 
 }  // namespace
