@@ -139,6 +139,12 @@ bool KeepPrevious(const std::string& path, const std::string& previous, std::str
         return false;
     }
     if (!S_ISREG(st.st_mode)) return true;  // only a regular file is ours to keep
+    // Already kept (a writer stopped between the two renames); a rename between two names of
+    // one file would do nothing and leave the temporary behind.
+    struct stat kept {};
+    if (::lstat(previous.c_str(), &kept) == 0 && kept.st_dev == st.st_dev &&
+        kept.st_ino == st.st_ino)
+        return true;
     RemoveStaleTemporaries(previous);
     std::string tmp;
     bool made = false;

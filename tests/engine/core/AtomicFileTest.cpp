@@ -298,6 +298,15 @@ TEST(AtomicFile, TheFileAsItWasIsKeptBesideAtEachWrite) {
     ASSERT_EQ(::stat(path.c_str(), &a), 0);
     ASSERT_EQ(::stat(previous.c_str(), &b), 0);
     EXPECT_NE(a.st_ino, b.st_ino);
+
+    // A writer stopped between its two renames leaves both names on one file; the next write
+    // keeps that file and leaves no temporary.
+    fs::remove(previous);
+    fs::create_hard_link(path, previous);
+    ASSERT_TRUE(WriteFileKeepingPrevious(path, previous, "fourth", 6).ok);
+    EXPECT_EQ(ReadAll(previous), "third");
+    EXPECT_EQ(ReadAll(path), "fourth");
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"prefs.json", "prefs.json.prev"}));
 }
 
 }  // namespace
