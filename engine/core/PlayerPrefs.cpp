@@ -149,18 +149,18 @@ std::string PreviousPath(const Store& s) {
 enum class Read { Whole, Absent, Failed };
 
 // Reads the whole file; "no such file" (or a directory on its path that is a file, where no
-// file can be) is the only failure that means absent. Only a regular file is read (never
-// waiting on a FIFO put under its name).
+// file can be) is the only failure that means absent. `why` says what stopped it, without the
+// path. Only a regular file is read (never waiting on a FIFO put under its name).
 Read ReadWhole(const std::string& path, std::string& bytes, std::string& why) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return Read::Absent;
-        why = std::strerror(errno);
+        why = std::string("cannot be opened: ") + std::strerror(errno);
         return Read::Failed;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "it is not a regular file";
+        why = S_ISDIR(st.st_mode) ? "is a directory" : "is not a regular file";
         ::close(fd);
         return Read::Failed;
     }
@@ -170,7 +170,7 @@ Read ReadWhole(const std::string& path, std::string& bytes, std::string& why) {
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            why = std::strerror(errno);
+            why = std::string("cannot be read: ") + std::strerror(errno);
             ::close(fd);
             return Read::Failed;
         }
@@ -210,17 +210,20 @@ std::vector<std::string> TakeValues(Store& s, const nlohmann::json& j) {
     return refused;
 }
 
-// Falls back to the copy kept at the last write; says how the store goes on.
-std::string FromPrevious(Store& s) {
+// Falls back to the copy kept at the last write; says how the store goes on: from that copy,
+// or as `without` says (with why the copy could not serve).
+std::string FromPrevious(Store& s, const std::string& without) {
     const std::string prev = PreviousPath(s);
     std::string bytes, why;
     const Read read = ReadWhole(prev, bytes, why);
-    if (read == Read::Absent) return "starting empty (there is no previous copy)";
+    if (read == Read::Absent) return without;
     if (read == Read::Failed)
-        return "starting empty (the previous copy " + prev + " cannot be read either: " + why + ")";
+        return without + " (nor can the previous copy " + prev + " serve: it " + why + ")";
     std::string damage;
     const auto j = Document(bytes, damage);
-    if (!j) return "starting empty (the previous copy " + prev + " is damaged too: " + damage + ")";
+    if (!j)
+        return without + " (nor can the previous copy " + prev + " serve: it is damaged too, " +
+               damage + ")";
     const auto refused = TakeValues(s, *j);
     s.bytes = std::move(bytes);
     return "going on from the previous copy " + prev +
@@ -239,8 +242,8 @@ void LoadFile(Store& s) {
         // Taken as absent, the next write would replace the player's progress: play on with
         // what can be read, and leave the file as it is.
         s.unreadable = why;
-        Debug::LogError("Stored settings file " + s.path + " cannot be read (" + why + "); " +
-                        FromPrevious(s) + ", and the file is not written over");
+        Debug::LogError("Stored settings file " + s.path + " " + why + "; " +
+                        FromPrevious(s, "playing on without it") + ", and it is not written over");
         return;
     }
     std::string damage;
@@ -250,10 +253,11 @@ void LoadFile(Store& s) {
         std::string aside, error;
         if (KeepAside(s, aside, error))
             Debug::LogError("Stored settings file " + s.path + " is damaged (" + damage +
-                            "); kept as " + aside + " and " + FromPrevious(s));
+                            "); kept as " + aside + " and " + FromPrevious(s, "starting empty"));
         else
             Debug::LogError("Stored settings file " + s.path + " is damaged (" + damage +
-                            ") and could not be copied aside (" + error + "); " + FromPrevious(s) +
+                            ") and could not be copied aside (" + error + "); " +
+                            FromPrevious(s, "starting empty") +
                             ", and the file is not written over until a copy is made");
         s.keptAside = false;  // what was kept aside is the damaged file, not the values' source
         s.dirty = !s.values.empty();  // the file comes back from the previous copy
@@ -325,8 +329,7 @@ void Write(Store& s) {
     if (!s.unreadable.empty()) {
         // Said at load; the changes stay in memory.
         if (s.failure.empty())
-            s.failure =
-                s.path + " cannot be read (" + s.unreadable + "), so it is not written over";
+            s.failure = s.path + " " + s.unreadable + ", so it is not written over";
         return;
     }
     if (s.aside) {

@@ -128,16 +128,15 @@ TEST_F(RunnerStartTest, StoredSettingsThatCannotBeReadAreNeverWrittenOver) {
     std::ofstream(data + "/prefs.json.prev") << previous;
     const Outcome run = Run("--data-dir " + data + " --frames 900");
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(Occurrences(run.err, data + "/prefs.json cannot be read (Is a directory)"), 2u)
+    EXPECT_EQ(Occurrences(run.err, data + "/prefs.json is a directory"), 2u)
         << run.err;  // said once in the log, and once more in the run's verdict
     EXPECT_NE(run.err.find("going on from the previous copy " + data + "/prefs.json.prev"),
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("LevelStarted Event!"), std::string::npos) << run.err;
-    EXPECT_NE(
-        run.err.find("runner: the stored settings could not be written: " + data +
-                     "/prefs.json cannot be read (Is a directory), so it is not written over"),
-        std::string::npos)
+    EXPECT_NE(run.err.find("runner: the stored settings could not be written: " + data +
+                           "/prefs.json is a directory, so it is not written over"),
+              std::string::npos)
         << run.err;
     EXPECT_TRUE(fs::is_directory(data + "/prefs.json"));
     EXPECT_EQ(ReadFile(data + "/prefs.json.prev"), previous);

@@ -356,10 +356,11 @@ TEST_P(DamagedFileFallback, GoesOnFromThePreviousCopyAndSaysSoOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     PreviousCopies, DamagedFileFallback,
-    ::testing::Values(
-        FallbackCase{"Whole", "{\"Level\": 6}", 6, "going on from the previous copy "},
-        FallbackCase{"None", std::nullopt, -1, "starting empty (there is no previous copy)"},
-        FallbackCase{"DamagedToo", "{\"Level\": 6", -1, "is damaged too"}),
+    ::testing::Values(FallbackCase{"Whole", "{\"Level\": 6}", 6,
+                                   "going on from the previous copy "},
+                      FallbackCase{"None", std::nullopt, -1, " and starting empty"},
+                      FallbackCase{"DamagedToo", "{\"Level\": 6", -1,
+                                   " and starting empty (nor can the previous copy "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct UnreadableCase {
@@ -390,25 +391,26 @@ TEST_P(UnreadableFile, IsNotTakenAsAbsentNorWrittenOver) {
     tw.Step(5);
     const auto errors = tw.log().Texts(LogType::Error);
     ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
-    EXPECT_EQ(errors[0], "Stored settings file " + path + " cannot be read (" + c.reason +
-                             "); going on from the previous copy " + PreviousPath() +
-                             ", and the file is not written over");
+    EXPECT_EQ(errors[0], "Stored settings file " + path + " " + c.reason +
+                             "; going on from the previous copy " + PreviousPath() +
+                             ", and it is not written over");
     EXPECT_TRUE(c.unchanged(path));
     EXPECT_EQ(ReadAll(PreviousPath()), previous);
     EXPECT_EQ(FilesIn(tw.dataDir()).size(), 2u) << ::testing::PrintToString(FilesIn(tw.dataDir()));
     // The run knows its progress did not reach the disk.
-    EXPECT_NE(PlayerPrefs::WriteFailure().find("not written over"), std::string::npos);
+    EXPECT_EQ(PlayerPrefs::WriteFailure(), path + " " + c.reason + ", so it is not written over");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ReadErrors, UnreadableFile,
-    ::testing::Values(UnreadableCase{"ADirectory", "Is a directory",
+    ::testing::Values(UnreadableCase{"ADirectory", "is a directory",
                                      [](const std::string& p) {
                                          fs::remove(p);
                                          fs::create_directory(p);
                                      },
                                      [](const std::string& p) { return fs::is_directory(p); }},
-                      UnreadableCase{"ASymlinkLoop", "Too many levels of symbolic links",
+                      UnreadableCase{"ASymlinkLoop",
+                                     "cannot be opened: Too many levels of symbolic links",
                                      [](const std::string& p) {
                                          fs::remove(p);
                                          fs::create_symlink("prefs.json", p);
@@ -420,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      }},
                       // Opened as a file would be, a FIFO would hold the game until someone
                       // wrote to it.
-                      UnreadableCase{"AFifo", "it is not a regular file",
+                      UnreadableCase{"AFifo", "is not a regular file",
                                      [](const std::string& p) {
                                          fs::remove(p);
                                          ::mkfifo(p.c_str(), 0600);
@@ -440,7 +442,9 @@ TEST(PlayerPrefs, AFileWithoutReadPermissionIsNotWrittenOver) {
     EXPECT_EQ(PlayerPrefs::GetInt("Level"), 6);
     PlayerPrefs::SetInt("Level", 7);
     tw.Step(3);
-    EXPECT_TRUE(tw.log().ContainsSubstring(LogType::Error, "cannot be read (Permission denied)"));
+    EXPECT_TRUE(tw.log().ContainsSubstring(
+        LogType::Error,
+        "prefs.json cannot be opened: Permission denied; going on from the previous copy"));
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReadAll(path), content);
 }
