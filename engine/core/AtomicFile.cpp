@@ -198,6 +198,7 @@ bool KeepPrevious(const std::string& path, const std::string& previous, std::str
         ::unlink(tmp.c_str());
         return false;
     }
+    Written(previous);
     return true;
 }
 

@@ -178,6 +178,13 @@ TEST(AtomicFile, TheObserverHearsOfEachChangedFileOnceItLandsAndOfNoFailedWrite)
     // Each is told once the new content is in place, so a copy made then is the new one.
     using Seen = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(gWritten, (Seen{{prefs, "{}"}, {log, "line\n"}}));
+
+    // A write that keeps the previous file changes that file too.
+    gWritten.clear();
+    SetFileWrittenObserver(&NoteWritten);
+    ASSERT_TRUE(WriteFileKeepingPrevious(prefs, prefs + ".prev", "{\"a\":1}", 7).ok);
+    SetFileWrittenObserver(nullptr);
+    EXPECT_EQ(gWritten, (Seen{{prefs + ".prev", "{ }"}, {prefs, "{\"a\":1}"}}));
 }
 
 TEST(AtomicFile, AnAppendStartsOnANewLine) {
