@@ -1,8 +1,14 @@
 // Engine core costs: one frame of many behaviours (time and heap allocations per frame),
-// copying a 20-object template, and reloading a scene of 500 objects.
+// copying a 20-object template, reloading a scene of 500 objects, and the file writes every
+// record and every stored-settings write pay for (the lock of an append, the kept copy).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "bench/support/AllocCounter.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Debug.h"
 #include "engine/core/World.h"
 
@@ -143,6 +149,53 @@ void BM_SceneReload500(benchmark::State& state) {
     if (world.ObjectCount() != 500) state.SkipWithError("the scene did not hold 500 objects");
 }
 BENCHMARK(BM_SceneReload500)->Unit(benchmark::kMicrosecond);
+
+// A directory of its own under the system's temporary directory, removed at the end.
+struct BenchDir {
+    std::string path;
+    BenchDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "bench-XXXXXX").string();
+        path = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+    }
+    ~BenchDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+// One 200-byte record appended through an open descriptor: lock, length, write, unlock.
+void BM_AppendRecord(benchmark::State& state) {
+    BenchDir dir;
+    std::string error;
+    const int fd = OpenForAppend(dir.path + "/records.jsonl", error);
+    if (fd < 0) return state.SkipWithError(error.c_str());
+    const std::string record(199, 'r');
+    const std::string line = record + "\n";
+    for (auto _ : state)
+        if (!AppendAll(fd, line, error)) return state.SkipWithError(error.c_str());
+    ::close(fd);
+}
+BENCHMARK(BM_AppendRecord);
+
+// A 1 KB stored-settings write without flushes (the flushes are the disk's cost): plain, and
+// keeping the previous file beside it (arg 1).
+void BM_WriteWhole(benchmark::State& state) {
+    BenchDir dir;
+    SetDurableWrites(false);
+    const std::string path = dir.path + "/prefs.json", previous = path + ".prev";
+    const std::string text(1024, 'p');
+    for (auto _ : state) {
+        const AtomicWriteResult r =
+            state.range(0) ? WriteFileKeepingPrevious(path, previous, text.data(), text.size())
+                           : WriteFileAtomically(path, text.data(), text.size());
+        if (!r.ok) {
+            state.SkipWithError(r.error.c_str());
+            break;
+        }
+    }
+    SetDurableWrites(true);
+}
+BENCHMARK(BM_WriteWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace engine

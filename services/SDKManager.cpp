@@ -66,6 +66,14 @@ std::time_t SDKManager::PlusDays(std::time_t t, int days) {
     return std::mktime(&tm);
 }
 
+std::time_t SDKManager::PlusHours(std::time_t t, int hours) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    tm.tm_hour += hours;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
 sdk::Notification SDKManager::DayReminder(int day) const {
     sdk::Notification n;
     const std::string* titles[] = {&notificationTitleDay1, &notificationTitleDay3,
@@ -105,7 +113,8 @@ void SDKManager::ScheduleReminders() {
             ParseDateText(PlayerPrefs::GetString("DATE_NOTIFICATION_DAY_1"), stored);
         if (readable) {
             const std::time_t now = sdk::WallClockNow();
-            if (stored >= now + 12 * 60 * 60) return;  // scheduled recently: nothing to move
+            // In the local calendar, like the day offsets the stored date was made with.
+            if (stored >= PlusHours(now, 12)) return;  // scheduled recently: nothing to move
         } else {
             // Without a readable date the series could never be moved again.
             engine::Debug::LogWarning(

@@ -48,6 +48,9 @@ class SDKManager : public engine::Behaviour {
     static bool ParseDateText(const std::string& text, std::time_t& out);
     // The same clock time `days` later in the local calendar.
     static std::time_t PlusDays(std::time_t t, int days);
+    // The local clock time `hours` later, as a wall clock shows it (across a daylight-saving
+    // change that is an hour more or less of real time).
+    static std::time_t PlusHours(std::time_t t, int hours);
 
     ~SDKManager() override;
     void Awake() override;

@@ -27,6 +27,14 @@ struct AtomicWriteResult {
 // removes temporaries of `path` whose writer process no longer runs.
 [[nodiscard]] AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
                                                     std::size_t size, unsigned mode = 0600);
+// The same, keeping the file as it was at `previous`: just before the new file is renamed in,
+// the old one is linked (or, where links are not possible, copied) to a temporary that is
+// renamed over `previous`, so at every moment both names hold a whole file. No file at
+// `path`, or one that cannot be kept, leaves `previous` as it was.
+[[nodiscard]] AtomicWriteResult WriteFileKeepingPrevious(const std::string& path,
+                                                         const std::string& previous,
+                                                         const void* data, std::size_t size,
+                                                         unsigned mode = 0600);
 
 // Whether the writes above flush to the disk (the default). Off, a write is still whole or
 // absent (the rename stays), but what was written in the last seconds before a power cut
@@ -46,15 +54,24 @@ void SetFileWrittenObserver(FileWrittenObserver observer);
 // this process's own included, are left alone). Returns how many were removed.
 std::size_t RemoveStaleTemporaries(const std::string& path);
 
-// Opens `path` for appending, creating it (mode 0644 less the umask). A last line left
-// unfinished by a writer that was killed or ran out of space is closed with "\n" first, so
-// what follows starts on a line of its own. Returns the descriptor, or -1 with `error` set.
-[[nodiscard]] int OpenForAppend(const std::string& path, std::string& error);
-// Writes all of `text` at the end of an append descriptor, in one write where the system
-// allows; `error` gets the system's reason. On failure part of it may be on disk: close the
-// descriptor and open it again with OpenForAppend, which ends that torn line.
+// What an append does with a last line that has no end (a writer killed part-way): a log
+// ends it with "\n" and keeps what was written; a file of records cuts it off, since that
+// record was never whole.
+enum class TornTail { End, Cut };
+
+// Opens `path` for appending, creating it (mode 0644 less the umask), and deals with a torn
+// last line as `torn` says, under an exclusive lock on the file (flock), so a tail that
+// another writer is still appending is never taken for torn. `cut` (when given) gets the
+// bytes cut off. Returns the descriptor, or -1 with `error` set.
+[[nodiscard]] int OpenForAppend(const std::string& path, std::string& error,
+                                TornTail torn = TornTail::End, std::size_t* cut = nullptr);
+// Writes all of `text` at the end of an append descriptor as one record: under an exclusive
+// lock on the file, in one write where the system allows. When the write fails or stays
+// short (a full disk), the file is cut back to its length before it, so no torn record is
+// left; `error` gets the system's reason.
 [[nodiscard]] bool AppendAll(int fd, std::string_view text, std::string& error);
 // OpenForAppend, AppendAll and close, for writers that open the file for each record.
-[[nodiscard]] bool AppendToFile(const std::string& path, std::string_view text, std::string& error);
+[[nodiscard]] bool AppendToFile(const std::string& path, std::string_view text, std::string& error,
+                                TornTail torn = TornTail::End, std::size_t* cut = nullptr);
 
 }  // namespace engine

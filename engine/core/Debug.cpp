@@ -107,7 +107,7 @@ FileNote AppendToLogFile(LogState& s, const std::string& entry) {
     if (s.fd < 0) OpenFile(s, error);
     if (s.fd >= 0 && !AppendAll(s.fd, entry, error)) {
         error = "cannot append to " + s.filePath + ": " + error;
-        CloseFile(s);  // reopened next time, which ends the torn line
+        CloseFile(s);  // the part written was cut back off; reopened next time
     }
     if (error.empty()) {
         if (!s.fileFailing) return {};

@@ -1,14 +1,23 @@
-// Stored settings in prefs.json. A damaged file is kept aside and the store starts empty; a
-// value the store cannot hold is reported and left out, after the file is copied aside.
+// Stored settings in prefs.json, with the file as it was before the last write beside it in
+// prefs.json.prev. A damaged file is kept aside and the store goes on from the previous copy
+// (or starts empty); a file that cannot be read is never written over; a value the store
+// cannot hold is reported and left out, after the file is copied aside.
 #include "engine/core/PlayerPrefs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <variant>
 #include <vector>
 
@@ -36,6 +45,13 @@ struct Store {
     std::string dir;   // the data directory the values came from
     std::string path;  // and the file
     std::map<std::string, Value> values;
+    // The file the values were read from, as it was, and the keys that still hold what it
+    // had: a key read as another kind than it holds is copied aside before it is written.
+    std::string bytes;
+    std::set<std::string> asRead, reported;
+    bool keptAside = false;  // a copy of `bytes` is already on disk
+    // Why the file could not be read; it is then never written over.
+    std::string unreadable;
 
     // A file that could not be read whole must be copied aside before it is replaced; when
     // that copy failed at load it is tried again before every write.
@@ -45,8 +61,6 @@ struct Store {
         std::string path;             // "<file>.damaged-<stamp>" or "<file>.original-<stamp>"
     };
     std::optional<Aside> aside;
-    // The file exists but could not be read: never replaced, and a write says why it is not.
-    std::optional<std::string> keepFile;
 
     // Failed writes: logged once, retried with a growing delay.
     bool failing = false;
@@ -83,6 +97,7 @@ bool KeepAside(Store& s, std::string& asidePath, std::string& error) {
     }
     if (s.aside->removeOriginal) std::remove(s.path.c_str());
     s.aside.reset();
+    s.keptAside = true;
     return true;
 }
 
@@ -128,48 +143,134 @@ std::optional<Value> Holdable(const nlohmann::json& v, std::string& why) {
     return std::nullopt;
 }
 
+std::string PreviousPath(const Store& s) {
+    return s.path + ".prev";
+}
+
+enum class Read { Whole, Absent, Failed };
+
+// Reads the whole file; "no such file" (or a directory on its path that is a file, where no
+// file can be) is the only failure that means absent. `why` says what stopped it, without the
+// path. Only a regular file is read (never waiting on a FIFO put under its name).
+Read ReadWhole(const std::string& path, std::string& bytes, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return Read::Absent;
+        why = std::string("cannot be opened: ") + std::strerror(errno);
+        return Read::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "is a directory" : "is not a regular file";
+        ::close(fd);
+        return Read::Failed;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileRead) {
+        why = "is larger than the limit of " + FileReadLimitText() + " for a file read whole";
+        ::close(fd);
+        return Read::Failed;
+    }
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = std::string("cannot be read: ") + std::strerror(errno);
+            ::close(fd);
+            return Read::Failed;
+        }
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return Read::Whole;
+}
+
+// The document in `bytes`, or why it is damaged.
+std::optional<nlohmann::json> Document(const std::string& bytes, std::string& damage) {
+    nlohmann::json j;
+    JsonProblem problem;
+    if (!ParseJsonText(bytes, j, problem)) {
+        damage = problem.path + ": " + problem.message;
+        return std::nullopt;
+    }
+    if (!j.is_object()) {
+        damage = "it is not one JSON object";
+        return std::nullopt;
+    }
+    return j;
+}
+
+// Takes every value the store can hold; returns what it refused.
+std::vector<std::string> TakeValues(Store& s, const nlohmann::json& j) {
+    std::vector<std::string> refused;
+    for (auto& [k, v] : j.items()) {
+        std::string why;
+        if (auto value = Holdable(v, why)) {
+            s.values[k] = std::move(*value);
+            s.asRead.insert(k);
+        } else {
+            refused.push_back("\"" + k + "\" is " + why);
+        }
+    }
+    return refused;
+}
+
+// Falls back to the copy kept at the last write; says how the store goes on: from that copy,
+// or as `without` says (with why the copy could not serve).
+std::string FromPrevious(Store& s, const std::string& without) {
+    const std::string prev = PreviousPath(s);
+    std::string bytes, why;
+    const Read read = ReadWhole(prev, bytes, why);
+    if (read == Read::Absent) return without;
+    if (read == Read::Failed)
+        return without + " (nor can the previous copy " + prev + " serve: it " + why + ")";
+    std::string damage;
+    const auto j = Document(bytes, damage);
+    if (!j)
+        return without + " (nor can the previous copy " + prev + " serve: it is damaged too, " +
+               damage + ")";
+    const auto refused = TakeValues(s, *j);
+    s.bytes = std::move(bytes);
+    return "going on from the previous copy " + prev +
+           (refused.empty() ? std::string()
+                            : " (" + std::to_string(refused.size()) +
+                                  " of its values cannot be held and are left out)");
+}
+
 void LoadFile(Store& s) {
     // A write killed part-way leaves its temporary; the file itself is whole either way.
     RemoveStaleTemporaries(s.path);
     std::string bytes, why;
-    const ReadOutcome read = ReadWholeFile(s.path, bytes, why);
-    if (read == ReadOutcome::Missing) return;
-    if (read == ReadOutcome::Unreadable) {
-        // What cannot be read cannot be kept: the file stays as it is, and the values of this
-        // run are not written.
-        s.keepFile = s.path + " " + why + ", so it is not written over";
-        Debug::LogError("Stored settings file " + s.path + " " + why +
-                        "; playing on without it, and it is not written over");
+    const Read read = ReadWhole(s.path, bytes, why);
+    if (read == Read::Absent) return;
+    if (read == Read::Failed) {
+        // Taken as absent, the next write would replace the player's progress: play on with
+        // what can be read, and leave the file as it is.
+        s.unreadable = why;
+        Debug::LogError("Stored settings file " + s.path + " " + why + "; " +
+                        FromPrevious(s, "playing on without it") + ", and it is not written over");
         return;
     }
-    nlohmann::json j;
     std::string damage;
-    JsonProblem problem;
-    if (!ParseJsonText(bytes, j, problem))
-        damage = problem.path + ": " + problem.message;
-    else if (!j.is_object())
-        damage = "it is not one JSON object";
-    if (!damage.empty()) {
+    const auto j = Document(bytes, damage);
+    if (!j) {
         NeedAside(s, std::move(bytes), true);
         std::string aside, error;
         if (KeepAside(s, aside, error))
             Debug::LogError("Stored settings file " + s.path + " is damaged (" + damage +
-                            "); kept as " + aside + " and starting empty");
+                            "); kept as " + aside + " and " + FromPrevious(s, "starting empty"));
         else
             Debug::LogError("Stored settings file " + s.path + " is damaged (" + damage +
-                            ") and could not be copied aside (" + error +
-                            "); starting empty, and the file is not written over until a copy "
-                            "is made");
+                            ") and could not be copied aside (" + error + "); " +
+                            FromPrevious(s, "starting empty") +
+                            ", and the file is not written over until a copy is made");
+        s.keptAside = false;  // what was kept aside is the damaged file, not the values' source
+        s.dirty = !s.values.empty();  // the file comes back from the previous copy
         return;
     }
-    std::vector<std::string> refused;
-    for (auto& [k, v] : j.items()) {
-        std::string why;
-        if (auto value = Holdable(v, why))
-            s.values[k] = std::move(*value);
-        else
-            refused.push_back("\"" + k + "\" is " + why);
-    }
+    const std::vector<std::string> refused = TakeValues(s, *j);
+    s.bytes = bytes;
     if (refused.empty()) return;
     // Nothing is lost: the file as it was is copied aside before the rewrite leaves the
     // refused values out.
@@ -188,6 +289,33 @@ void LoadFile(Store& s) {
     s.dirty = true;  // rewritten without them, so the copy is made once
 }
 
+// A key read as an int holds another kind, as the file had it: said once, and the file is
+// copied aside before anything is written, so the value is not lost when the game stores its
+// own.
+void ReportKind(Store& s, const std::string& key, const Value& v) {
+    if (!s.asRead.count(key) || s.reported.count(key)) return;
+    s.reported.insert(key);
+    std::string held;
+    if (const auto* f = std::get_if<float>(&v)) {
+        held = "the number " + nlohmann::json(*f).dump() + ", not a whole number";
+    } else if (const auto* t = std::get_if<std::string>(&v)) {
+        constexpr std::size_t kShown = 40;
+        held = "the text " + nlohmann::json(t->size() > kShown ? t->substr(0, kShown) + "..." : *t)
+                                 .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    std::string copy = "the file is copied aside before anything is written";
+    if (!s.keptAside && !s.aside && s.unreadable.empty()) NeedAside(s, s.bytes, false);
+    if (s.keptAside) copy = "a copy of the file as it was is already kept";
+    Debug::LogError("Stored settings file " + s.path + ": \"" + key + "\" holds " + held +
+                    " where a whole number is read; it reads as the default until the game "
+                    "stores a number there, and " +
+                    copy);
+}
+
+bool WholeInt(float f) {
+    return std::isfinite(f) && std::trunc(f) == f && f >= -2147483648.0f && f < 2147483648.0f;
+}
+
 Store& Loaded() {
     Store& s = S();
     // Compare the directory, not a freshly built path: gets and sets must not allocate.
@@ -203,11 +331,13 @@ Store& Loaded() {
 
 // One attempt to write the file; failures are logged once and retried later.
 void Write(Store& s) {
-    if (s.keepFile) {
-        s.failure = *s.keepFile;
+    std::string error;
+    if (!s.unreadable.empty()) {
+        // Said at load; the changes stay in memory.
+        if (s.failure.empty())
+            s.failure = s.path + " " + s.unreadable + ", so it is not written over";
         return;
     }
-    std::string error;
     if (s.aside) {
         std::string asidePath;
         if (KeepAside(s, asidePath, error))
@@ -222,9 +352,12 @@ void Write(Store& s) {
             std::visit([&](auto& x) { j[k] = x; }, entry.second);
         }
         std::string text = j.dump(2) + "\n";
-        AtomicWriteResult r = WriteFileAtomically(s.path, text.data(), text.size());
+        AtomicWriteResult r =
+            WriteFileKeepingPrevious(s.path, PreviousPath(s), text.data(), text.size());
         if (r.ok) {
             s.dirty = false;
+            s.bytes = std::move(text);
+            s.keptAside = false;
             if (s.failing)
                 Debug::Log("Stored settings written to " + s.path + " again, after " +
                            std::to_string(s.failedAttempts) + " failed attempts");
@@ -248,6 +381,7 @@ void Write(Store& s) {
 void Set(const std::string& key, Value v) {
     Store& s = Loaded();
     s.values[key] = std::move(v);
+    s.asRead.erase(key);
     s.dirty = true;
 }
 
@@ -258,10 +392,14 @@ std::string PlayerPrefs::FilePath() {
 }
 
 int PlayerPrefs::GetInt(const std::string& key, int def) {
-    auto& v = Loaded().values;
-    auto it = v.find(key);
-    if (it == v.end()) return def;
+    Store& s = Loaded();
+    auto it = s.values.find(key);
+    if (it == s.values.end()) return def;
     if (auto* i = std::get_if<int>(&it->second)) return *i;
+    // 7.0 is a whole number written by another tool; it keeps its kind until the game
+    // stores the key.
+    if (auto* f = std::get_if<float>(&it->second); f && WholeInt(*f)) return static_cast<int>(*f);
+    ReportKind(s, key, it->second);
     return def;
 }
 
@@ -297,11 +435,13 @@ bool PlayerPrefs::HasKey(const std::string& key) {
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
     if (Loaded().values.erase(key)) S().dirty = true;
+    S().asRead.erase(key);
 }
 
 void PlayerPrefs::DeleteAll() {
     Store& s = Loaded();
     s.values.clear();
+    s.asRead.clear();
     s.dirty = true;
 }
 

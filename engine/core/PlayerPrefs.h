@@ -1,5 +1,7 @@
 // Stored settings: integers, floats and texts under keys, kept in one JSON file in the
-// persistent data directory and written atomically (temporary file, flush, rename).
+// persistent data directory and written atomically (temporary file, flush, rename), with the
+// file as it was before each write kept beside it (prefs.json.prev) to go on from when the
+// file is damaged or cannot be read.
 #pragma once
 
 #include <string>
@@ -8,6 +10,8 @@ namespace engine {
 
 class PlayerPrefs {
   public:
+    // A stored float that holds a whole number reads as that number (the file keeps its kind
+    // until the key is set); a value of another kind read from the file is reported once.
     static int GetInt(const std::string& key, int defaultValue = 0);
     static float GetFloat(const std::string& key, float defaultValue = 0.0f);
     static std::string GetString(const std::string& key, const std::string& defaultValue = "");
@@ -26,7 +30,8 @@ class PlayerPrefs {
     // on the unscaled clock, 1 s, then twice as long after each further failure (up to
     // 60 s); the first write that works again is logged.
     static void SaveIfDirty();
-    // Why the last write failed; empty when it worked (or none was needed).
+    // Why the last write failed (or was refused, for a file that cannot be read); empty when
+    // it worked (or none was needed).
     static const std::string& WriteFailure();
 
     // Forgets what is in memory; the next access reads the file again (a restart).

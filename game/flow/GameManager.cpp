@@ -1,6 +1,8 @@
 // The game manager's level life cycle.
 #include "game/flow/GameManager.h"
 
+#include <limits>
+
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
@@ -22,6 +24,11 @@ services::SDKManager* Services() {
     services::SDKManager* sdk = services::SDKManager::instance.get();
     if (!sdk) engine::Debug::LogError("SDKManager was not found!");
     return sdk;
+}
+
+// One more, stopping at the largest int: a counter at the top stays there rather than wrap.
+int OneMore(int n) {
+    return n < std::numeric_limits<int>::max() ? n + 1 : n;
 }
 
 }  // namespace
@@ -85,14 +92,14 @@ void GameManager::LevelComplete() {
     const int tries = Tries();
     if (auto* sdk = Services()) sdk->LevelComplete(level, tries);
     SetTries(0);
-    SetLevel(Level() + 1);
+    SetLevel(OneMore(Level()));
 }
 
 void GameManager::LevelFailed() {
     const int level = Level();
     const int tries = Tries();
     if (auto* sdk = Services()) sdk->LevelFailed(level, tries);
-    SetTries(Tries() + 1);
+    SetTries(OneMore(Tries()));
 }
 
 void GameManager::PathCompleted() {

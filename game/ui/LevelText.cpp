@@ -9,7 +9,8 @@ namespace game {
 
 namespace {
 
-std::string WithLevel(std::string format, int level) {
+// Wide enough for the level after the largest stored one.
+std::string WithLevel(std::string format, long long level) {
     static const std::string kKey = "{level}";
     const std::string value = std::to_string(level);
     for (auto at = format.find(kKey); at != std::string::npos;
@@ -34,7 +35,7 @@ engine::Text* Target(com::Tolvi::Tools::CachedReferences& owner, GameManager*& g
 
 void LevelText::Refresh() {
     GameManager* gm = nullptr;
-    if (engine::Text* text = Target(*this, gm)) text->SetText(WithLevel(format, gm->Level() + 1));
+    if (engine::Text* text = Target(*this, gm)) text->SetText(WithLevel(format, gm->Level() + 1LL));
 }
 
 void ResultText::Refresh() {
@@ -43,7 +44,7 @@ void ResultText::Refresh() {
     if (!text) return;
     const bool won = gm->Tries() == 0;
     // A win has already counted the level as completed.
-    const int played = won ? gm->Level() : gm->Level() + 1;
+    const long long played = won ? gm->Level() : gm->Level() + 1LL;
     text->SetText(WithLevel(won ? winFormat : loseFormat, played));
 }
 

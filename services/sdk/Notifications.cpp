@@ -2,14 +2,17 @@
 #include "services/sdk/Notifications.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Debug.h"
+#include "engine/core/JsonText.h"
 #include "services/sdk/ServiceRecorder.h"
 
 namespace services::sdk {
@@ -21,7 +24,8 @@ std::function<std::time_t()>& Clock() {
     return clock;
 }
 
-using Json = nlohmann::ordered_json;
+// The engine's bounded reader gives this kind of document.
+using Json = nlohmann::json;
 
 // A member of the JSON type the back end writes, or `fallback` (the file may have been
 // edited or damaged: a value of another type must not stop the game).
@@ -38,35 +42,75 @@ std::string TextMember(const Json& o, const char* key) {
     return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// Keeps the entries of a list that are objects, saying once what was left out.
-void KeepObjects(Json& list, const char* what) {
+// Keeps the entries of a list that can be used: objects whose "id" is of the kind the back
+// end writes (a reminder without a whole-number id could never be moved or delivered), saying
+// once what was left out.
+bool KeepUsable(const std::string& path, Json& list, const char* what, bool numberId) {
     Json kept = Json::array();
-    for (auto& e : list)
-        if (e.is_object()) kept.push_back(std::move(e));
+    for (auto& e : list) {
+        if (!e.is_object()) continue;
+        auto id = e.find("id");
+        if (id == e.end() || (numberId ? !id->is_number_integer() : !id->is_string())) continue;
+        kept.push_back(std::move(e));
+    }
     if (kept.size() != list.size())
-        engine::Debug::LogWarning(
-            "notifications.json: " + std::to_string(list.size() - kept.size()) + " " + what +
-            " that are not objects were left out");
+        engine::Debug::LogWarning(path + ": " + std::to_string(list.size() - kept.size()) + " " +
+                                  what + " that are not objects with " +
+                                  (numberId ? "a whole-number id" : "a text id") +
+                                  " were left out");
+    const bool leftOut = kept.size() != list.size();
     list = std::move(kept);
+    return leftOut;
 }
 
-Json Load() {
+// A file that does not read as JSON is kept aside before the next write replaces it.
+void KeepAside(const std::string& path, const std::string& bytes, const std::string& why) {
+    if (bytes.empty()) {
+        engine::Debug::LogWarning(path + " is empty; starting empty");
+        return;
+    }
+    const std::string aside =
+        path + ".damaged-" +
+        std::to_string(std::chrono::system_clock::now().time_since_epoch().count());
+    const engine::AtomicWriteResult r =
+        engine::WriteFileAtomically(aside, bytes.data(), bytes.size(), 0644);
+    if (r.ok) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        engine::Debug::LogWarning(path + " is damaged (" + why + "); kept as " + aside +
+                                  ", starting empty");
+    } else {
+        engine::Debug::LogWarning(path + " is damaged (" + why + ") and could not be kept aside (" +
+                                  r.error + "); starting empty");
+    }
+}
+
+// The file's content; `leftOut` (when given) tells whether entries were left out.
+Json Load(bool* leftOut = nullptr) {
+    const std::string path = DesktopNotificationService::FilePath();
     Json d;
-    std::ifstream in(DesktopNotificationService::FilePath());
-    if (in) {
-        try {
-            d = Json::parse(in);
-        } catch (const std::exception& e) {
-            engine::Debug::LogWarning(
-                std::string("notifications.json unreadable, starting empty: ") + e.what());
+    // Through the bounded reader every JSON file goes through: a value nested without end
+    // must not reach the recursive copies and writes below.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        // A directory or a FIFO under its name: nothing to read (nor to wait on).
+        engine::Debug::LogWarning(path + " is not a regular file; starting empty");
+    } else if (std::ifstream in{path, std::ios::binary}) {
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        engine::JsonProblem problem;
+        if (!engine::ParseJsonText(bytes, d, problem)) {
+            KeepAside(path, bytes, problem.path + ": " + problem.message);
             d = Json();
         }
     }
     if (!d.is_object()) d = Json::object();
     if (!d.contains("channels") || !d["channels"].is_array()) d["channels"] = Json::array();
     if (!d.contains("reminders") || !d["reminders"].is_array()) d["reminders"] = Json::array();
-    KeepObjects(d["channels"], "channels");
-    KeepObjects(d["reminders"], "reminders");
+    const bool channelsLeftOut = KeepUsable(path, d["channels"], "channels", false);
+    const bool remindersLeftOut = KeepUsable(path, d["reminders"], "reminders", true);
+    if (leftOut) *leftOut = channelsLeftOut || remindersLeftOut;
     // The next id must be one an int holds with room for the one after it; otherwise it
     // follows the largest id in use, so that none is reused.
     const long long next = IntegerMember(d, "nextId", 0);
@@ -75,7 +119,7 @@ Json Load() {
         for (const auto& r : d["reminders"]) largest = std::max(largest, IntegerMember(r, "id", 0));
         const bool fits = largest < std::numeric_limits<int>::max() - 1;
         if (d.contains("nextId"))
-            engine::Debug::LogWarning("notifications.json: the next id " + d["nextId"].dump() +
+            engine::Debug::LogWarning(path + ": the next id " + d["nextId"].dump() +
                                       " is not usable; " +
                                       (fits ? "it follows the largest id in use"
                                             : "every id is taken, so ids start again at 1"));
@@ -141,9 +185,10 @@ DesktopNotificationService::DesktopNotificationService() {
     engine::RemoveStaleTemporaries(path);
     std::error_code ec;
     std::filesystem::remove(path + ".tmp", ec);
-    Json d = Load();
+    bool leftOut = false;
+    Json d = Load(&leftOut);
     const long long now = WallClockNow();
-    bool changed = false;
+    bool changed = leftOut;  // written without them, so they are reported once
     for (auto& r : d["reminders"]) {
         if (BoolMember(r, "delivered", false) || IntegerMember(r, "fireTime", 0) > now) continue;
         r["delivered"] = true;

@@ -39,7 +39,14 @@ void ServiceRecorder::Record(std::string_view service, std::string_view operatio
     // Invalid UTF-8 in a caller's text must not lose the whole record.
     const std::string text = line.dump(-1, ' ', false, RecordJson::error_handler_t::replace) + '\n';
     std::string error;
-    if (engine::AppendToFile(path, text, error)) {
+    std::size_t cut = 0;
+    // Every line stays a record: a torn last one (a writer killed part-way) was never whole.
+    const bool ok = engine::AppendToFile(path, text, error, engine::TornTail::Cut, &cut);
+    if (cut > 0)
+        engine::Debug::LogWarning("The service record " + path + " ended in a torn record (" +
+                                  std::to_string(cut) +
+                                  " bytes, left by a writer stopped part-way); it was cut off");
+    if (ok) {
         if (FailingPath() == path)
             engine::Debug::Log("Service records written to " + path + " again");
         FailingPath().clear();

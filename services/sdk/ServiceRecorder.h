@@ -19,9 +19,10 @@ class ServiceRecorder {
     static std::string FilePath();
 
     // Appends {"service", "operation", "arguments", "time", "unscaledTime"} as one line in one
-    // write, so the record survives a crash right after the call; a line left unfinished by
-    // an earlier crash or a full disk is ended first. A failure goes to the log once, until a
-    // record is written again (which is logged too).
+    // write, so the record survives a crash right after the call; a write that fails part-way
+    // (a full disk) is cut back off, and a torn last record left by a writer that was killed
+    // is cut off first (said in the log). A failure goes to the log once, until a record is
+    // written again (which is logged too).
     static void Record(std::string_view service, std::string_view operation, RecordJson arguments);
 };
 

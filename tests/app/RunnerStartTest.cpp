@@ -119,6 +119,29 @@ TEST_F(RunnerStartTest, StoredSettingsThatCannotBeWrittenAreReportedOnceAndFailT
         << run.err;
 }
 
+// A player's progress in a file the game cannot read is not replaced by a fresh start: the
+// run goes on from the previous copy, leaves the file alone and does not pass as a success.
+TEST_F(RunnerStartTest, StoredSettingsThatCannotBeReadAreNeverWrittenOver) {
+    const std::string data = dir_.path() + "/data";
+    fs::create_directories(data + "/prefs.json");
+    const std::string previous = "{\"Level\": 6, \"Tries\": 2}";
+    std::ofstream(data + "/prefs.json.prev") << previous;
+    const Outcome run = Run("--data-dir " + data + " --frames 900");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(Occurrences(run.err, data + "/prefs.json is a directory"), 2u)
+        << run.err;  // said once in the log, and once more in the run's verdict
+    EXPECT_NE(run.err.find("going on from the previous copy " + data + "/prefs.json.prev"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("LevelStarted Event!"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("runner: the stored settings could not be written: " + data +
+                           "/prefs.json is a directory, so it is not written over"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::is_directory(data + "/prefs.json"));
+    EXPECT_EQ(ReadFile(data + "/prefs.json.prev"), previous);
+}
+
 TEST_F(RunnerStartTest, NowFixesTheWallClockAndRefusesWhatIsNoLocalTime) {
     struct Case {
         const char* tz;

@@ -112,7 +112,10 @@ std::vector<Kind> Kinds(const std::string& dir) {
              long last = -1;
              for (const std::string& line : Lines(ReadFile(dir + "/analytics.jsonl"))) {
                  const auto j = nlohmann::json::parse(line, nullptr, false);
-                 if (j.is_discarded()) continue;  // a torn line
+                 if (j.is_discarded()) {
+                     ADD_FAILURE() << "a line that is not a record: " << line;
+                     continue;
+                 }
                  if (j.value("service", "") != "disk") continue;
                  last = j.at("arguments").at("n");
                  EXPECT_EQ(j.at("arguments").at("payload"), Payload(last, 200));
@@ -188,13 +191,8 @@ TEST_F(FullDiskTest, PreviousFilesStayWholeAndWritingResumesWithRoom) {
         };
         EXPECT_EQ(own(), k.failuresLogged) << s.lastText;
         EXPECT_EQ(k.read(), 0) << "the previous content is whole";
-        if (k.appended) {
-            const std::string after = ReadFile(k.file);
-            EXPECT_EQ(after.substr(0, before.size()), before);
-            EXPECT_LE(after.size(), before.size() + 40);
-        } else {
-            EXPECT_EQ(ReadFile(k.file), before);
-        }
+        // An append that did not fit was cut back off: no torn record is left.
+        EXPECT_EQ(ReadFile(k.file), before);
         EXPECT_EQ(Temporaries(k.file), std::vector<std::string>{});
         ::kill(pid, SIGCONT);
         ASSERT_EQ(Reap(pid), 0);
@@ -205,10 +203,10 @@ TEST_F(FullDiskTest, PreviousFilesStayWholeAndWritingResumesWithRoom) {
                 << s.lastText;
         }
         if (k.appended) {
-            // The torn line was ended: the new entry is a line of its own.
-            const auto lines = Lines(ReadFile(k.file));
-            ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(ReadFile(k.file).back(), '\n');
+            // The new entry follows the old one directly, on a line of its own.
+            const std::string after = ReadFile(k.file);
+            EXPECT_EQ(after.substr(0, before.size()), before);
+            EXPECT_EQ(after.back(), '\n');
         }
     }
 }

@@ -179,16 +179,25 @@ TEST_F(KillTest, StoredSettings) {
         },
         [&]() -> long {
             if (!fs::exists(file)) return -1;
-            try {
-                const auto j = nlohmann::json::parse(ReadFile(file));
-                const long n = j.at("gen").get<long>();
-                EXPECT_EQ(j.at("payload"), Payload(n)) << "generation " << n;
-                return n;
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << "prefs.json does not decode: " << e.what();
-                return -2;
+            const auto generation = [](const std::string& path) -> long {
+                try {
+                    const auto j = nlohmann::json::parse(ReadFile(path));
+                    const long n = j.at("gen").get<long>();
+                    EXPECT_EQ(j.at("payload"), Payload(n)) << path << " generation " << n;
+                    return n;
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << path << " does not decode: " << e.what();
+                    return -2;
+                }
+            };
+            const long n = generation(file);
+            // The copy kept beside is whole too, and never newer than the file.
+            if (fs::exists(file + ".prev")) {
+                EXPECT_LE(generation(file + ".prev"), n);
             }
+            return n;
         });
+    EXPECT_EQ(Temporaries(file + ".prev"), std::vector<std::string>{});
     for (const auto& name : engine::testing::FilesIn(dir_.path()))
         EXPECT_EQ(name.find(".damaged-"), std::string::npos) << name;
 }
@@ -228,7 +237,8 @@ TEST_F(KillTest, Notifications) {
 
 // An appended file under kill. After each kill the file must start with what the previous
 // check left (its unfinished last line included), the new part must start on a new line
-// when that was unfinished, and every new complete line must pass `line` (generation
+// when that was unfinished (or, for a file of records, the unfinished line must be cut off
+// before the new part), and every new complete line must pass `line` (generation
 // start, start + 1, ... in order). Checked lines are then cut from the front of the file,
 // so it stays small over a thousand kills; the unfinished line stays for the next writer.
 // Every seventh kill the test leaves a torn line of its own, the fault a full disk leaves.
@@ -238,14 +248,15 @@ struct AppendedKind {
     // Checks one complete line against the generation expected; returns how many lines that
     // generation takes (its first line), or 0 when `line` continues the previous one.
     std::function<int(const std::string& line, long n)> line;
-    std::string torn;  // the start of a line, as a torn write leaves it
+    std::string torn;       // the start of a line, as a torn write leaves it
+    bool cutsTorn = false;  // a torn last line is cut off rather than ended
 };
 
 void KillAppender(const AppendedKind& k) {
     Shared& s = SharedPage();
     std::string tail;  // the unfinished last line the file ends with
     long next = 0;
-    int kills = 0, tornByKill = 0, tornByTest = 0, repaired = 0;
+    int kills = 0, tornByKill = 0, tornByTest = 0, repaired = 0, cutOff = 0;
     while (kills < Kills()) {
         if (tail.empty() && kills % 7 == 6) {
             tail = k.torn;
@@ -265,7 +276,12 @@ void KillAppender(const AppendedKind& k) {
         ++kills;
         const long started = s.started, done = s.done;
         ASSERT_EQ(s.problems.load(), 0) << k.kind << ": the writer logged a problem";
-        const std::string text = ReadFile(k.file);
+        std::string text = ReadFile(k.file);
+        if (k.cutsTorn && !tail.empty() && text != tail) {
+            // The writer cut the unfinished line off before it appended anything.
+            tail.clear();
+            ++cutOff;
+        }
         ASSERT_EQ(text.substr(0, tail.size()), tail) << k.kind << " kill " << kills;
         std::string fresh = text.substr(tail.size());
         if (!tail.empty() && !fresh.empty()) {
@@ -304,7 +320,8 @@ void KillAppender(const AppendedKind& k) {
     }
     Report(k.kind, kills,
            "torn_by_kill=" + std::to_string(tornByKill) + " torn_by_test=" +
-               std::to_string(tornByTest) + " ended_on_a_new_line=" + std::to_string(repaired));
+               std::to_string(tornByTest) + " ended_on_a_new_line=" + std::to_string(repaired) +
+               " cut_off=" + std::to_string(cutOff));
 }
 
 TEST_F(KillTest, ServiceRecords) {
@@ -325,7 +342,7 @@ TEST_F(KillTest, ServiceRecords) {
              }
              return 1;
          },
-         R"({"service":"crash","operation":"Wr)"});
+         R"({"service":"crash","operation":"Wr)", true});
 }
 
 TEST_F(KillTest, LogFile) {

@@ -1,12 +1,15 @@
 // The desktop back end on a notifications.json it did not write as it is (edited, damaged,
 // or from the fuzzer's corpus): it starts, keeps what it can read, and never reuses an id.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/Application.h"
 #include "services/sdk/Notifications.h"
 #include "tests/support/EngineTest.h"
 
@@ -15,6 +18,7 @@ namespace {
 using services::sdk::DesktopNotificationService;
 using services::sdk::Notification;
 using Json = nlohmann::json;
+using engine::LogType;
 
 struct FileCase {
     const char* name;
@@ -74,5 +78,81 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"NextIdNotANumber", R"({"nextId": "x", "reminders": [{"id": 3}]})", 4},
         FileCase{"NextIdNegative", R"({"nextId": -4})", 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A value nested 50,000 deep inside a member (100 KB) once took every start down; the
+// bounded reader refuses the file by its name, and it is kept aside before it is replaced.
+TEST(NotificationsFile, ADeeplyNestedValueIsRefusedNamingTheFileAndKeptAside) {
+    engine::testing::TestWorld tw;
+    services::sdk::SetWallClock([] { return std::time_t{1767225600}; });
+    const std::string path = DesktopNotificationService::FilePath();
+    const std::string text = R"({"nextId": 3, "reminders": [{"id": 2, "deep": )" +
+                             std::string(50000, '[') + std::string(50000, ']') + "}]}";
+    { std::ofstream(path, std::ios::binary) << text; }
+    DesktopNotificationService service;
+    Notification n;
+    n.title = "Back";
+    n.fireTime = 1767225600 + 3600;
+    EXPECT_EQ(service.SendNotification(n, "default_channel"), 1);
+    services::sdk::SetWallClock(nullptr);
+
+    const auto warnings = tw.log().Texts(LogType::Warning);
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    EXPECT_EQ(warnings[0].rfind(path + " is damaged ($.reminders[0].deep", 0), 0u) << warnings[0];
+    EXPECT_NE(warnings[0].find("nested deeper than the limit"), std::string::npos) << warnings[0];
+    const auto files = engine::testing::FilesIn(engine::Application::persistentDataPath());
+    std::string aside;
+    for (const auto& f : files)
+        if (f.rfind("notifications.json.damaged-", 0) == 0) aside = f;
+    ASSERT_FALSE(aside.empty()) << ::testing::PrintToString(files);
+    EXPECT_NE(
+        warnings[0].find("kept as " + engine::Application::persistentDataPath() + "/" + aside),
+        std::string::npos);
+    EXPECT_EQ(engine::testing::ReadFile(engine::Application::persistentDataPath() + "/" + aside),
+              text);
+    EXPECT_EQ(Json::parse(engine::testing::ReadFile(path))["reminders"].size(), 1u);
+}
+
+TEST(NotificationsFile, EntriesItCannotUseAreLeftOutWithAWarningNamingTheFile) {
+    engine::testing::TestWorld tw;
+    const std::string path = DesktopNotificationService::FilePath();
+    {
+        std::ofstream(path) << R"({"nextId": 4, "channels": [{"id": 1}, {"id": "c"}],
+            "reminders": [3, {"id": 2, "delivered": true}, "x", {"id": "1"}, {"title": "t"}]})";
+    }
+    DesktopNotificationService service;
+    service.RegisterChannel({"default_channel", "Reminders", "", "Default"});
+    Notification n;
+    n.fireTime = 1;
+    service.SendNotification(n, "default_channel");
+    // Said once, by the start, which writes the file without them.
+    EXPECT_EQ(
+        tw.log().Texts(LogType::Warning),
+        (std::vector<std::string>{
+            path + ": 1 channels that are not objects with a text id were left out",
+            path + ": 4 reminders that are not objects with a whole-number id were left out"}));
+    const Json file = Json::parse(engine::testing::ReadFile(path));
+    EXPECT_EQ(file["reminders"].size(), 2u);
+    EXPECT_EQ(file["reminders"][0], Json::parse(R"({"id": 2, "delivered": true})"));
+    EXPECT_EQ(file["reminders"][1]["id"], 4);
+    EXPECT_EQ(file["channels"].size(), 2u);
+}
+
+TEST(NotificationsFile, ADirectoryOrAFifoUnderItsNameStartsEmptyWithoutWaiting) {
+    for (const bool fifo : {false, true}) {
+        engine::testing::TestWorld tw;
+        const std::string path = DesktopNotificationService::FilePath();
+        if (fifo)
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else
+            std::filesystem::create_directory(path);
+        DesktopNotificationService service;
+        Notification n;
+        n.fireTime = 1;
+        EXPECT_EQ(service.SendNotification(n, "default_channel"), 1);
+        EXPECT_TRUE(
+            tw.log().Contains(LogType::Warning, path + " is not a regular file; starting empty"))
+            << ::testing::PrintToString(tw.log().Texts(LogType::Warning));
+    }
+}
 
 }  // namespace

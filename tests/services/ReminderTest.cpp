@@ -2,9 +2,11 @@
 // back from the stored settings and notifications.json.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,66 @@ TEST_F(ReminderTest, PassedRemindersAreDeliveredAtStartAndStillUpdatable) {
     StartApp();
     EXPECT_TRUE(tw.log().Contains(LogType::Log, "Reminder delivered: D1 (id 1)"));
     EXPECT_EQ(FireTime(1), SDKManager::PlusDays(now, 1)) << "updated by its id";
+}
+
+// The process's time zone for as long as it lives.
+class TimeZone {
+  public:
+    explicit TimeZone(const char* tz) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+    ~TimeZone() {
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+  private:
+    std::optional<std::string> old_;
+};
+
+std::time_t LocalTime(int year, int month, int day, int hour) {
+    std::tm tm{};
+    tm.tm_year = year - 1900, tm.tm_mon = month - 1, tm.tm_mday = day, tm.tm_hour = hour;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+// Across a daylight-saving night the twelve hours are a wall clock's, like the days: the
+// spring night is an hour short, the autumn night an hour long.
+TEST_F(ReminderTest, TheTwelveHoursAreLocalClockHoursAcrossDaylightSavingNights) {
+    const TimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");  // Europe/Berlin's rule
+    struct Case {
+        const char* night;
+        int month, day;    // the morning the series is scheduled, at 08:00
+        double realHours;  // until the next start
+        bool moves;
+    };
+    const Case cases[] = {
+        {"spring", 3, 27, 11.5, false},
+        {"spring", 3, 27, 12.5, true},
+        {"autumn", 10, 30, 11.5, false},
+        {"autumn", 10, 30, 12.5, true},
+    };
+    for (const Case& c : cases) {
+        tw.Restart();
+        PlayerPrefs::DeleteAll();
+        PlayerPrefs::Save();
+        const std::time_t scheduled = LocalTime(2027, c.month, c.day, 8);
+        now = scheduled;
+        StartApp();
+        const int day1 = Ids()[0];
+        now = scheduled + static_cast<std::time_t>(c.realHours * kHour);
+        StartApp();
+        const std::time_t expected = SDKManager::PlusDays(c.moves ? now : scheduled, 1);
+        EXPECT_EQ(FireTime(day1), expected) << c.night << " night, " << c.realHours << " h later";
+        EXPECT_EQ(PlayerPrefs::GetString("DATE_NOTIFICATION_DAY_1"), SDKManager::DateText(expected))
+            << c.night << " night, " << c.realHours << " h later";
+    }
 }
 
 }  // namespace

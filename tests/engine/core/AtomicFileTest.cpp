@@ -1,10 +1,12 @@
 // The one atomic-write routine: concurrent writers of one file, temporaries left by killed
 // writers, the file mode and the split between "could not create" and "failed later"; the
-// flushes a simulation may turn off; and the appends, which end a torn last line before
-// they add theirs.
+// flushes a simulation may turn off; the previous file kept beside; and the appends, which
+// end or cut a torn last line before they add theirs, under a lock, and cut a failed one back.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -175,6 +178,13 @@ TEST(AtomicFile, TheObserverHearsOfEachChangedFileOnceItLandsAndOfNoFailedWrite)
     // Each is told once the new content is in place, so a copy made then is the new one.
     using Seen = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(gWritten, (Seen{{prefs, "{}"}, {log, "line\n"}}));
+
+    // A write that keeps the previous file changes that file too.
+    gWritten.clear();
+    SetFileWrittenObserver(&NoteWritten);
+    ASSERT_TRUE(WriteFileKeepingPrevious(prefs, prefs + ".prev", "{\"a\":1}", 7).ok);
+    SetFileWrittenObserver(nullptr);
+    EXPECT_EQ(gWritten, (Seen{{prefs + ".prev", "{ }"}, {prefs, "{\"a\":1}"}}));
 }
 
 TEST(AtomicFile, AnAppendStartsOnANewLine) {
@@ -200,6 +210,133 @@ TEST(AtomicFile, AnAppendStartsOnANewLine) {
     std::string error;
     EXPECT_FALSE(AppendToFile("/nonexistent-dir/records.jsonl", "x\n", error));
     EXPECT_EQ(error, "cannot open /nonexistent-dir/records.jsonl: No such file or directory");
+}
+
+// Files larger than `bytes` cannot be written while it lives: a full disk (SIGXFSZ ignored,
+// as a full disk raises none).
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        old_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, old_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*old_)(int);
+};
+
+TEST(AtomicFile, AnAppendThatRunsOutOfRoomIsCutBackOff) {
+    testing::TempDir dir;
+    const std::string path = dir.path() + "/records.jsonl";
+    std::ofstream(path, std::ios::binary) << "one\n";
+    std::string error;
+    {
+        FileSizeLimit limit(10);  // room for six bytes of the record: a short write
+        EXPECT_FALSE(AppendToFile(path, "a record that does not fit\n", error));
+    }
+    EXPECT_NE(error.find("cannot append to " + path + ": File too large"), std::string::npos)
+        << error;
+    EXPECT_EQ(ReadAll(path), "one\n");
+    // Through one descriptor kept open (the log's way), and then with room again.
+    std::string openError;
+    const int fd = OpenForAppend(path, openError);
+    ASSERT_GE(fd, 0) << openError;
+    {
+        FileSizeLimit limit(6);
+        EXPECT_FALSE(AppendAll(fd, "entry that does not fit\n", error));
+    }
+    EXPECT_EQ(ReadAll(path), "one\n");
+    EXPECT_TRUE(AppendAll(fd, "two\n", error)) << error;
+    ::close(fd);
+    EXPECT_EQ(ReadAll(path), "one\ntwo\n");
+}
+
+TEST(AtomicFile, ARecordFileCutsATornLastRecordOffAndSaysHowMuch) {
+    struct Case {
+        const char* name;
+        std::string before, after;
+        std::size_t cut;
+    };
+    const Case cases[] = {
+        {"no file yet", "", "new\n", 0},
+        {"whole lines", "one\n", "one\nnew\n", 0},
+        {"a torn last record", "one\n{\"service\":\"dis", "one\nnew\n", 15},
+        {"only a torn record", "{\"serv", "new\n", 6},
+        {"a torn record longer than a read block", "one\n" + std::string(10000, 'x'), "one\nnew\n",
+         10000},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        const std::string path = dir.path() + "/records.jsonl";
+        if (!c.before.empty()) std::ofstream(path, std::ios::binary) << c.before;
+        std::string error;
+        std::size_t cut = 99;
+        EXPECT_TRUE(AppendToFile(path, "new\n", error, TornTail::Cut, &cut)) << c.name << error;
+        EXPECT_EQ(ReadAll(path), c.after) << c.name;
+        EXPECT_EQ(cut, c.cut) << c.name;
+    }
+}
+
+// Runs sharing a data directory: a record another writer is still appending (under its lock)
+// is not taken for torn.
+TEST(AtomicFile, ATailBeingWrittenUnderAnotherWritersLockIsLeftAlone) {
+    testing::TempDir dir;
+    const std::string path = dir.path() + "/records.jsonl";
+    const int other = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    ASSERT_EQ(::write(other, "one\ntw", 6), 6);
+    std::atomic<bool> appended{false};
+    std::string error;
+    std::thread writer([&] {
+        std::size_t cut = 0;
+        EXPECT_TRUE(AppendToFile(path, "new\n", error, TornTail::Cut, &cut)) << error;
+        EXPECT_EQ(cut, 0u);
+        appended = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(appended) << "appended while another writer held the lock";
+    ASSERT_EQ(::write(other, "o\n", 2), 2);
+    ::flock(other, LOCK_UN);
+    writer.join();
+    ::close(other);
+    EXPECT_EQ(ReadAll(path), "one\ntwo\nnew\n");
+}
+
+TEST(AtomicFile, TheFileAsItWasIsKeptBesideAtEachWrite) {
+    testing::TempDir dir;
+    const std::string path = dir.path() + "/prefs.json", previous = path + ".prev";
+    ASSERT_TRUE(WriteFileKeepingPrevious(path, previous, "first", 5).ok);
+    EXPECT_FALSE(fs::exists(previous)) << "nothing to keep at the first write";
+    ASSERT_TRUE(WriteFileKeepingPrevious(path, previous, "second", 6).ok);
+    EXPECT_EQ(ReadAll(previous), "first");
+    ASSERT_TRUE(WriteFileKeepingPrevious(path, previous, "third", 5).ok);
+    EXPECT_EQ(ReadAll(previous), "second");
+    EXPECT_EQ(ReadAll(path), "third");
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"prefs.json", "prefs.json.prev"}));
+    // Two names of one file would make the next write change the previous copy too.
+    struct stat a {
+    }, b{};
+    ASSERT_EQ(::stat(path.c_str(), &a), 0);
+    ASSERT_EQ(::stat(previous.c_str(), &b), 0);
+    EXPECT_NE(a.st_ino, b.st_ino);
+
+    // A writer stopped between its two renames leaves both names on one file; the next write
+    // keeps that file and leaves no temporary.
+    fs::remove(previous);
+    fs::create_hard_link(path, previous);
+    ASSERT_TRUE(WriteFileKeepingPrevious(path, previous, "fourth", 6).ok);
+    EXPECT_EQ(ReadAll(previous), "third");
+    EXPECT_EQ(ReadAll(path), "fourth");
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"prefs.json", "prefs.json.prev"}));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Stored settings: values survive a restart, are written at the end of the frame that
-// changed them, and a damaged file is kept aside while the store starts empty.
+// changed them, a damaged file is kept aside while the store goes on from the previous copy,
+// a file that cannot be read is never written over, and a value of another kind is kept.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "engine/core/Application.h"
 #include "engine/core/FileAccess.h"
@@ -252,14 +255,15 @@ TEST(PlayerPrefs, AHandEditedFileKeepsEveryValueTheStoreCanHoldAndACopyOfTheRest
         tw.log().ContainsSubstring(LogType::Error, "kept as " + tw.dataDir() + "/" + copies[0]));
 
     // The file is rewritten with what the store holds, so the next start reads it cleanly
-    // and makes no second copy.
+    // and makes no second copy (the file as it was is also the previous copy now).
     tw.Step();
     tw.log().Clear();
     tw.Restart();
     EXPECT_EQ(PlayerPrefs::GetInt("Level"), 12);
     EXPECT_EQ(PlayerPrefs::GetInt("Tries"), 3);
     EXPECT_EQ(tw.log().Count(LogType::Error), 0u);
-    EXPECT_EQ(FilesIn(tw.dataDir()).size(), 2u);
+    EXPECT_EQ(FilesIn(tw.dataDir()).size(), 3u);
+    EXPECT_EQ(ReadAll(PlayerPrefs::FilePath() + ".prev"), edited);
 }
 
 TEST(PlayerPrefs, TemporariesLeftByKilledWritersGoAtTheNextSave) {
@@ -318,6 +322,232 @@ TEST(PlayerPrefs, AFailingWriteIsLoggedOnceRetriedLaterAndItsRecoveryLogged) {
     PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("Frame"), static_cast<int>(Time::frameCount));
 }
+
+std::string PreviousPath() {
+    return PlayerPrefs::FilePath() + ".prev";
+}
+
+// Two wins: the file holds level 7 and its previous copy level 6.
+void StoreLevelSixThenSeven(testing::TestWorld& tw) {
+    PlayerPrefs::SetInt("Level", 6);
+    tw.Step();
+    PlayerPrefs::SetInt("Level", 7);
+    tw.Step();
+}
+
+TEST(PlayerPrefs, EachWriteKeepsTheFileAsItWasBesideIt) {
+    testing::TestWorld tw;
+    PlayerPrefs::SetInt("Level", 1);
+    tw.Step();
+    EXPECT_FALSE(fs::exists(PreviousPath()));  // nothing to keep at the first write
+    const std::string first = ReadAll(PlayerPrefs::FilePath());
+    PlayerPrefs::SetInt("Level", 2);
+    PlayerPrefs::SetString("Name", "Ana");
+    tw.Step();
+    EXPECT_EQ(ReadAll(PreviousPath()), first);
+    const std::string second = ReadAll(PlayerPrefs::FilePath());
+    PlayerPrefs::SetInt("Level", 3);
+    tw.Step();
+    EXPECT_EQ(ReadAll(PreviousPath()), second);
+    EXPECT_EQ(FilesIn(tw.dataDir()), (std::vector<std::string>{"prefs.json", "prefs.json.prev"}));
+}
+
+struct FallbackCase {
+    const char* name;
+    std::optional<std::string> previous;  // the previous copy's content; none: no copy
+    int level;                            // what the store goes on with
+    const char* said;
+};
+void PrintTo(const FallbackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DamagedFileFallback : public ::testing::TestWithParam<FallbackCase> {};
+
+TEST_P(DamagedFileFallback, GoesOnFromThePreviousCopyAndSaysSoOnce) {
+    testing::TestWorld tw;
+    const FallbackCase& c = GetParam();
+    { std::ofstream(PlayerPrefs::FilePath(), std::ios::binary) << "{\"Level\": 7, \"Tr"; }
+    if (c.previous) std::ofstream(PreviousPath(), std::ios::binary) << *c.previous;
+    tw.Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("Level", -1), c.level);
+    tw.Step(3);
+    const auto errors = tw.log().Texts(LogType::Error);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find(PlayerPrefs::FilePath() + " is damaged"), std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[0].find(c.said), std::string::npos) << errors[0];
+    // The damaged file is kept aside, the previous copy is left as it was, and the store's
+    // values are written back under the file's name.
+    EXPECT_EQ(FilesStartingWith(tw.dataDir(), "prefs.json.damaged-").size(), 1u);
+    if (c.previous) {
+        EXPECT_EQ(ReadAll(PreviousPath()), *c.previous);
+    }
+    tw.Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("Level", -1), c.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PreviousCopies, DamagedFileFallback,
+    ::testing::Values(FallbackCase{"Whole", "{\"Level\": 6}", 6,
+                                   "going on from the previous copy "},
+                      FallbackCase{"None", std::nullopt, -1, " and starting empty"},
+                      FallbackCase{"DamagedToo", "{\"Level\": 6", -1,
+                                   " and starting empty (nor can the previous copy "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UnreadableCase {
+    const char* name;
+    const char* reason;  // the system's, as the log gives it
+    void (*make)(const std::string& path);
+    bool (*unchanged)(const std::string& path);
+};
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnreadableFile : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableFile, IsNotTakenAsAbsentNorWrittenOver) {
+    const UnreadableCase& c = GetParam();
+    testing::TestWorld tw;
+    StoreLevelSixThenSeven(tw);
+    const std::string path = PlayerPrefs::FilePath();
+    const std::string previous = ReadAll(PreviousPath());
+    c.make(path);
+    tw.Restart();
+
+    // What can be read is the previous copy: level 6, not the first level.
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), 6);
+    PlayerPrefs::SetInt("Level", 7);
+    PlayerPrefs::Save();
+    tw.Step(5);
+    const auto errors = tw.log().Texts(LogType::Error);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], "Stored settings file " + path + " " + c.reason +
+                             "; going on from the previous copy " + PreviousPath() +
+                             ", and it is not written over");
+    EXPECT_TRUE(c.unchanged(path));
+    EXPECT_EQ(ReadAll(PreviousPath()), previous);
+    EXPECT_EQ(FilesIn(tw.dataDir()).size(), 2u) << ::testing::PrintToString(FilesIn(tw.dataDir()));
+    // The run knows its progress did not reach the disk.
+    EXPECT_EQ(PlayerPrefs::WriteFailure(), path + " " + c.reason + ", so it is not written over");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadErrors, UnreadableFile,
+    ::testing::Values(UnreadableCase{"ADirectory", "is a directory",
+                                     [](const std::string& p) {
+                                         fs::remove(p);
+                                         fs::create_directory(p);
+                                     },
+                                     [](const std::string& p) { return fs::is_directory(p); }},
+                      UnreadableCase{"ASymlinkLoop",
+                                     "cannot be opened: Too many levels of symbolic links",
+                                     [](const std::string& p) {
+                                         fs::remove(p);
+                                         fs::create_symlink("prefs.json", p);
+                                     },
+                                     [](const std::string& p) {
+                                         std::error_code ec;
+                                         return fs::is_symlink(fs::symlink_status(p, ec)) &&
+                                                fs::read_symlink(p, ec) == "prefs.json";
+                                     }},
+                      // Opened as a file would be, a FIFO would hold the game until someone
+                      // wrote to it.
+                      UnreadableCase{"AFifo", "is not a regular file",
+                                     [](const std::string& p) {
+                                         fs::remove(p);
+                                         ::mkfifo(p.c_str(), 0600);
+                                     },
+                                     [](const std::string& p) { return fs::is_fifo(p); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Root reads a file whatever its mode; the cases above cover a read error there.
+TEST(PlayerPrefs, AFileWithoutReadPermissionIsNotWrittenOver) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions";
+    testing::TestWorld tw;
+    StoreLevelSixThenSeven(tw);
+    const std::string path = PlayerPrefs::FilePath();
+    const std::string content = ReadAll(path);
+    fs::permissions(path, fs::perms::none);
+    tw.Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), 6);
+    PlayerPrefs::SetInt("Level", 7);
+    tw.Step(3);
+    EXPECT_TRUE(tw.log().ContainsSubstring(
+        LogType::Error,
+        "prefs.json cannot be opened: Permission denied; going on from the previous copy"));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadAll(path), content);
+}
+
+TEST(PlayerPrefs, AWholeNumberWrittenAsAFloatReadsAsAnIntAndKeepsItsKind) {
+    testing::TestWorld tw;
+    {
+        std::ofstream(PlayerPrefs::FilePath())
+            << R"({"Level": 7.0, "Tries": 2, "Top": -2147483648.0})";
+    }
+    tw.Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), 7);
+    EXPECT_EQ(PlayerPrefs::GetInt("Top"), std::numeric_limits<int>::min());
+    PlayerPrefs::SetInt("Tries", 3);
+    tw.Step();
+    tw.Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), 7);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("Level"), 7.0f);  // still a float in the file
+    PlayerPrefs::SetInt("Level", 8);
+    tw.Step();
+    tw.Restart();
+    EXPECT_EQ(PlayerPrefs::GetFloat("Level", -1.0f), -1.0f);  // now the game's own int
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), 8);
+    EXPECT_EQ(tw.log().Count(LogType::Error), 0u)
+        << ::testing::PrintToString(tw.log().Texts(LogType::Error));
+}
+
+struct KindCase {
+    const char* name;
+    const char* value;  // JSON under "Level"
+    const char* said;
+};
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OtherKind : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(OtherKind, IsReportedOnceAndTheFileCopiedAsideBeforeAnyWrite) {
+    testing::TestWorld tw;
+    const std::string file =
+        std::string(R"({"Level": )") + GetParam().value + R"(, "Tries": 2, "Name": "Ana"})";
+    { std::ofstream(PlayerPrefs::FilePath(), std::ios::binary) << file; }
+    tw.Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("Level", 1), 1);
+    const auto errors = tw.log().Texts(LogType::Error);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find(PlayerPrefs::FilePath() + ": \"Level\" holds " + GetParam().said),
+              std::string::npos)
+        << errors[0];
+    // Nothing is written yet; the first write makes the copy first.
+    EXPECT_EQ(FilesIn(tw.dataDir()), (std::vector<std::string>{"prefs.json"}));
+    PlayerPrefs::SetInt("Level", 1);
+    tw.Step();
+    const auto copies = FilesStartingWith(tw.dataDir(), "prefs.json.original-");
+    ASSERT_EQ(copies.size(), 1u) << ::testing::PrintToString(FilesIn(tw.dataDir()));
+    EXPECT_EQ(ReadAll(tw.dataDir() + "/" + copies[0]), file);
+    tw.Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("Tries"), 2);
+    EXPECT_EQ(PlayerPrefs::GetString("Name"), "Ana");
+    EXPECT_EQ(tw.log().Count(LogType::Error), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OtherKind,
+                         ::testing::Values(KindCase{"Text", "\"7\"", "the text \"7\""},
+                                           KindCase{"Fraction", "7.5", "the number 7.5"},
+                                           KindCase{"BeyondAnInt", "3e9", "the number 3"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace engine

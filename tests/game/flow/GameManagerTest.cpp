@@ -2,6 +2,7 @@
 // the level reports read back from analytics.jsonl, stored progress, singletons, restart.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/OnMouseDown.h"
 #include "game/flow/Types.h"
+#include "game/ui/LevelText.h"
 #include "services/SDKManager.h"
 #include "services/Types.h"
 #include "services/sdk/ServiceRecorder.h"
@@ -251,6 +253,33 @@ TEST_F(GameManagerTest, WithoutTheServicesProgressStillMovesOn) {
     EXPECT_EQ(gm->Level(), 1);
     EXPECT_EQ(gm->Tries(), 0);
     EXPECT_EQ(State(), "EndScreen");
+}
+
+TEST_F(GameManagerTest, ProgressAtTheLargestIntStaysThereAndIsShown) {
+    auto* hud = tw.world().CreateGameObject("LevelText");
+    auto* levelText = hud->AddComponent<game::LevelText>();
+    auto* label = hud->AddComponent<engine::Text>();
+    auto* end = tw.world().CreateGameObject("ResultText");
+    auto* resultText = end->AddComponent<game::ResultText>();
+    auto* result = end->AddComponent<engine::Text>();
+    tw.Step();
+    gm->SetLevel(INT_MAX);
+    gm->SetTries(INT_MAX);
+    levelText->Refresh();
+    EXPECT_EQ(label->text(), "LEVEL 2147483648");
+    gm->Lose();
+    EXPECT_EQ(gm->Tries(), INT_MAX);
+    EXPECT_EQ(gm->Level(), INT_MAX);
+    resultText->Refresh();
+    EXPECT_EQ(result->text(), "LEVEL 2147483648\nFAILED");
+    gm->Win();
+    EXPECT_EQ(gm->Level(), INT_MAX);  // never wraps to a negative level
+    EXPECT_EQ(gm->Tries(), 0);
+    EXPECT_EQ(KitRecords(), (std::vector<KitRecord>{{"LevelFail", INT_MAX, INT_MAX},
+                                                    {"LevelComplete", INT_MAX, INT_MAX}}));
+    tw.Step();
+    tw.Restart();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), INT_MAX);
 }
 
 }  // namespace
