@@ -8,6 +8,7 @@ namespace game {
 
 void ScoreManager::AddPoints() {
     score += pointsPerPart;
+    onPointsAdded.Invoke();
 }
 
 void ScoreManager::AddMultiplier() {

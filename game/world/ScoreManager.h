@@ -2,6 +2,7 @@
 // bystanders raise. Sits on the game manager's scene object; a restart reloads it fresh.
 #pragma once
 
+#include "engine/core/EventList.h"
 #include "engine/reflect/Reflect.h"
 #include "tolvi/tools/CachedReferences.h"
 
@@ -12,6 +13,8 @@ class ScoreManager : public com::Tolvi::Tools::CachedReferences {
     int pointsPerPart = 0;
     int score = 0;
     int multiplier = 1;
+    // Observe-only, raised after the points are added (the HUD's score answers it).
+    engine::EventList onPointsAdded;
 
     int Score() const { return score; }
     int Multipler() const { return multiplier; }
@@ -28,6 +31,7 @@ class ScoreManager : public com::Tolvi::Tools::CachedReferences {
         t.Field("pointsPerPart", &T::pointsPerPart)
             .Field("score", &T::score, engine::kDebugField)
             .Field("multiplier", &T::multiplier, engine::kDebugField)
+            .Field("onPointsAdded", &T::onPointsAdded)
             .Property("Score", &T::Score, nullptr)
             .Property("Multipler", &T::Multipler, nullptr)
             .Method("AddPoints", &T::AddPoints)

@@ -1,0 +1,75 @@
+// Small answers to game events, bound from content to the events of the world's
+// components: a quick scale pop, a colour flash that fades out, and a floating text that
+// rises from a point in the world and fades.
+#pragma once
+
+#include "engine/core/Transform.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector.h"
+#include "engine/reflect/Reflect.h"
+#include "tolvi/tools/CachedReferences.h"
+
+namespace game {
+
+// Scales its object from 1 to `scale` and back over 2 × `time`; a new pop starts over.
+// Give it an object of its own: a screen element cancels the tweens of the object it is on.
+class Pop : public com::Tolvi::Tools::CachedReferences {
+  public:
+    float scale = 1.3f;
+    float time = 0.08f;
+
+    void Play();
+
+    template <class T>
+    static void Reflect(engine::TypeBuilder<T>& t) {
+        CachedReferences::Reflect(t);
+        t.Field("scale", &T::scale).Field("time", &T::time).Method("Play", &T::Play);
+    }
+};
+
+// Shows its object's graphic (an image or a text) in `color` at once and fades it to
+// transparent over `time`; on an object with a canvas group, its alpha goes to `color`'s
+// alpha and fades instead, so a group of images flashes as one. Transparent until the
+// first flash.
+class Flash : public com::Tolvi::Tools::CachedReferences {
+  public:
+    engine::Color color = engine::Color(1, 0, 0, 0.6f);
+    float time = 0.35f;
+
+    void Awake() override;
+    void Play();
+
+    template <class T>
+    static void Reflect(engine::TypeBuilder<T>& t) {
+        CachedReferences::Reflect(t);
+        t.Field("color", &T::color).Field("time", &T::time).Method("Play", &T::Play);
+    }
+};
+
+// A label in the world ("+10") that appears at `at` + `offset`, rises by `rise` and fades
+// out over `time`. Its object may sit outside `at`, so it outlives a pick-up that is
+// switched off.
+class FloatingText : public com::Tolvi::Tools::CachedReferences {
+  public:
+    engine::Ref<engine::Transform> at;
+    engine::Vector3 offset{0, 2.5f, 0};
+    float rise = 1.5f;
+    float time = 0.6f;
+    engine::Color color = engine::Color::white();
+
+    void Awake() override;
+    void Play();
+
+    template <class T>
+    static void Reflect(engine::TypeBuilder<T>& t) {
+        CachedReferences::Reflect(t);
+        t.Field("at", &T::at)
+            .Field("offset", &T::offset)
+            .Field("rise", &T::rise)
+            .Field("time", &T::time)
+            .Field("color", &T::color)
+            .Method("Play", &T::Play);
+    }
+};
+
+}  // namespace game
