@@ -29,6 +29,8 @@
 #include "game/player/PlayerParts.h"
 #include "game/player/PlayerSplineMovement.h"
 #include "game/player/VibrationManager.h"
+#include "tolvi/uimanager/uiManager.h"
+#include "tolvi/uimanager/uiState.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -369,6 +371,38 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, MainSceneFinalWalkTest,
                                            FinalWalk{0.25f, "LostOnTheWay"},
                                            FinalWalk{1.0f, "Won"}),
                          [](const auto& info) { return std::string(info.param.outcome); });
+
+// Both game scenes: the start screen is up by the time a tap can start the level, and it
+// stays up (it is not hidden and shown again).
+class MainSceneStartTest : public MainSceneTest, public ::testing::WithParamInterface<const char*> {
+  protected:
+    MainSceneStartTest() : MainSceneTest(11, GetParam()) {}
+};
+
+TEST_P(MainSceneStartTest, TheStartScreenShowsBeforeATapCountsAndStays) {
+    com::Tolvi::uiManager::uiManager* ui = com::Tolvi::uiManager::uiManager::Instance.get();
+    ASSERT_NE(ui, nullptr);
+    int frame = 0;
+    while (!game::GameManager::Instance->CanInteract() && frame < 60) {
+        tw.Step();
+        ++frame;
+    }
+    ASSERT_TRUE(game::GameManager::Instance->CanInteract());
+    ASSERT_TRUE(ui->currentState);
+    EXPECT_EQ(ui->currentState->StateId(), "StartScreen");
+    EXPECT_EQ(ui->currentState->CanvasGroup()->alpha, 1.0f)
+        << "taps count from frame " << frame << " on";
+    for (int i = 0; i < 30; ++i) {
+        tw.Step();
+        ASSERT_EQ(ui->currentState->CanvasGroup()->alpha, 1.0f) << "frame " << frame + i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, MainSceneStartTest,
+                         ::testing::Values("main.json", "final_walk.json"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "main.json" ? "Main" : "FinalWalk";
+                         });
 
 TEST_F(MainSceneTest, TheShownRigWalksInTheGaitOfItsLegCount) {
     auto* animations = parts->gameObject().GetComponent<game::PlayerAnimations>();
