@@ -1,7 +1,10 @@
 // The pop, the flash and the floating text.
 #include "game/ui/Feedback.h"
 
+#include <algorithm>
+
 #include "engine/core/Debug.h"
+#include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/TextLabel.h"
 #include "engine/tween/Tween.h"
@@ -73,6 +76,26 @@ void FloatingText::Play() {
         .SetEase(engine::Ease::easeOutQuad);
     engine::Tween::To(label, &engine::TextLabel::color, Clear(color), time)
         .SetEase(engine::Ease::easeInQuad);
+}
+
+void BarTrail::Start() {
+    engine::Image* self = image_.Get(gameObject());
+    if (const engine::Image* bar = source.get(); self && bar) self->SetFillAmount(bar->fillAmount());
+}
+
+void BarTrail::Update() {
+    engine::Image* self = image_.Get(gameObject());
+    const engine::Image* bar = source.get();
+    if (!self || !bar) return;
+    const float target = bar->fillAmount(), shown = self->fillAmount();
+    if (target >= shown) {
+        self->SetFillAmount(target);
+        held_ = 0;
+        return;
+    }
+    held_ += engine::Time::deltaTime;
+    if (held_ < hold) return;
+    self->SetFillAmount(std::max(target, shown - speed * engine::Time::deltaTime));
 }
 
 }  // namespace game

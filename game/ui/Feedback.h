@@ -1,12 +1,13 @@
 // Small answers to game events, bound from content to the events of the world's
-// components: a quick scale pop, a colour flash that fades out, and a floating text that
-// rises from a point in the world and fades.
+// components: a quick scale pop, a colour flash that fades out, a floating text that rises
+// from a point in the world and fades, and a bar's trail that shows what it just lost.
 #pragma once
 
 #include "engine/core/Transform.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 #include "engine/reflect/Reflect.h"
+#include "engine/ui/Graphic.h"
 #include "tolvi/tools/CachedReferences.h"
 
 namespace game {
@@ -70,6 +71,30 @@ class FloatingText : public com::Tolvi::Tools::CachedReferences {
             .Field("color", &T::color)
             .Method("Play", &T::Play);
     }
+};
+
+// A filled image behind a bar's fill that follows it down late: a loss shows as a strip
+// that holds for `hold` seconds, then shrinks at `speed` (fill per second). A gain is
+// followed at once.
+class BarTrail : public com::Tolvi::Tools::CachedReferences {
+  public:
+    engine::Ref<engine::Image> source;
+    float hold = 0.25f;
+    float speed = 0.6f;
+
+    // Starts level with the bar: nothing was lost yet.
+    void Start() override;
+    void Update() override;
+
+    template <class T>
+    static void Reflect(engine::TypeBuilder<T>& t) {
+        CachedReferences::Reflect(t);
+        t.Field("source", &T::source).Field("hold", &T::hold).Field("speed", &T::speed);
+    }
+
+  private:
+    engine::CachedComponent<engine::Image> image_;
+    float held_ = 0;
 };
 
 }  // namespace game

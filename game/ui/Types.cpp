@@ -26,6 +26,7 @@ void RegisterUiTypes() {
     engine::TypeRegistry::Register<Pop>("game.Pop");
     engine::TypeRegistry::Register<Flash>("game.Flash");
     engine::TypeRegistry::Register<FloatingText>("game.FloatingText");
+    engine::TypeRegistry::Register<BarTrail>("game.BarTrail");
 }
 
 }  // namespace game
