@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "engine/core/Debug.h"
-#include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/render/TextLabel.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
@@ -80,7 +80,8 @@ void FloatingText::Play() {
 
 void BarTrail::Start() {
     engine::Image* self = image_.Get(gameObject());
-    if (const engine::Image* bar = source.get(); self && bar) self->SetFillAmount(bar->fillAmount());
+    if (const engine::Image* bar = source.get(); self && bar)
+        self->SetFillAmount(bar->fillAmount());
 }
 
 void BarTrail::Update() {

@@ -22,7 +22,9 @@ class ScoreText : public com::Tolvi::Tools::CachedReferences {
     template <class T>
     static void Reflect(engine::TypeBuilder<T>& t) {
         CachedReferences::Reflect(t);
-        t.Field("prefix", &T::prefix).Field("pointsOnly", &T::pointsOnly).Method("Refresh", &T::Refresh);
+        t.Field("prefix", &T::prefix)
+            .Field("pointsOnly", &T::pointsOnly)
+            .Method("Refresh", &T::Refresh);
     }
 };
 

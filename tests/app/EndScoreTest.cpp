@@ -108,6 +108,8 @@ TEST_P(EndScoreTest, TheEndScreenTheRecordAndTheScoreManagerAgreeAndNothingChang
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, EndScoreTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

@@ -324,9 +324,9 @@ TEST(WindowShotsTest, AScriptedRunShowsTheScreensTheRoadTheCreatureAndTheDarkeni
     EXPECT_GT(Changed(fin, end), 0.05);
 
     // The start screen's panels leave the creature in view.
-    EXPECT_GT(Share(start, {0.35f, 0.52f, 0.65f, 0.7f},
-                    [&](Rgb c) { return LooksLikeAny(c, creature); }),
-              0.05)
+    EXPECT_GT(
+        Share(start, {0.35f, 0.52f, 0.65f, 0.7f}, [&](Rgb c) { return LooksLikeAny(c, creature); }),
+        0.05)
         << "the creature under the start screen";
 
     // Mid-level: the road under and ahead of the creature, the creature on it.
@@ -359,7 +359,8 @@ TEST(WindowShotsTest, TheMomentsOfALevelAnswerOnScreen) {
         for (int f = 1100; f <= 1400; f += 15) frames.push_back(f);
         if (!dry.Run("--seed 24 --frames 1400 --input " + dry.dir.path() + "/script.json", frames))
             GTEST_SKIP() << dry.skip;
-        ASSERT_EQ(dry.status, 0) << dry.err.substr(dry.err.size() > 2000 ? dry.err.size() - 2000 : 0);
+        ASSERT_EQ(dry.status, 0) << dry.err.substr(dry.err.size() > 2000 ? dry.err.size() - 2000
+                                                                         : 0);
         int hit = -1;
         for (int f = 153; f <= 600 && hit < 0; f += 3) {
             const Picture p = Load(dry.Shot(f)), before = Load(dry.Shot(f - 3));
@@ -382,7 +383,8 @@ TEST(WindowShotsTest, TheMomentsOfALevelAnswerOnScreen) {
         ASSERT_GT(later, 0) << "outcome at " << outcome << " s";
         Keep(dry.Shot(end), "loss-end-screen");
         // Under the result and the score nothing moves or pops any more.
-        EXPECT_LT(ChangedIn(Load(dry.Shot(end)), Load(dry.Shot(later)), {0, 0.05f, 1, 0.37f}), 0.002)
+        EXPECT_LT(ChangedIn(Load(dry.Shot(end)), Load(dry.Shot(later)), {0, 0.05f, 1, 0.37f}),
+                  0.002)
             << "frames " << end << " and " << later;
     }
 
@@ -396,9 +398,8 @@ TEST(WindowShotsTest, TheMomentsOfALevelAnswerOnScreen) {
         // The run ends when the end screen shows; the shots after that were never taken.
         ASSERT_NE(steer.out.find("won by a grab"), std::string::npos) << steer.out;
         const auto glows = [](const Picture& p) {
-            return Share(p, {0.06f, 0.42f, 0.075f, 0.62f}, [](Rgb c) {
-                       return c.g > 0.88f && c.r > 0.55f && c.b < 0.45f;
-                   }) > 0.5;
+            return Share(p, {0.06f, 0.42f, 0.075f, 0.62f},
+                         [](Rgb c) { return c.g > 0.88f && c.r > 0.55f && c.b < 0.45f; }) > 0.5;
         };
         int gain = -1;
         for (int f = 243; f <= 330 && gain < 0; f += 3)

@@ -29,9 +29,9 @@
 #include "game/player/PlayerParts.h"
 #include "game/player/PlayerSplineMovement.h"
 #include "game/player/VibrationManager.h"
+#include "tests/support/EngineTest.h"
 #include "tolvi/uimanager/uiManager.h"
 #include "tolvi/uimanager/uiState.h"
-#include "tests/support/EngineTest.h"
 
 namespace {
 
@@ -399,8 +399,7 @@ TEST_P(MainSceneStartTest, TheStartScreenShowsBeforeATapCountsAndStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, MainSceneStartTest,
-                         ::testing::Values("main.json", "final_walk.json"),
-                         [](const auto& info) {
+                         ::testing::Values("main.json", "final_walk.json"), [](const auto& info) {
                              return std::string(info.param) == "main.json" ? "Main" : "FinalWalk";
                          });
 
