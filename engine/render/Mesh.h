@@ -1,6 +1,6 @@
 // Meshes: plain vertex, normal, texture-coordinate, colour and triangle-index arrays with
-// their bounds, and builders for the primitive shapes and for meshes merged from them. Faces wind so that
-// Cross(b - a, c - a) points out of the surface.
+// their bounds, and builders for the primitive shapes and for meshes merged from them. Faces wind
+// so that Cross(b - a, c - a) points out of the surface.
 #pragma once
 
 #include <cstdint>
