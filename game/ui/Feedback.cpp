@@ -10,7 +10,6 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/UiTween.h"
 
 namespace game {
 
@@ -33,49 +32,64 @@ void Pop::Play() {
 }
 
 void Flash::Awake() {
-    if (auto* group = GetComponent<engine::CanvasGroup>())
-        group->alpha = 0;
-    else if (auto* g = GetComponent<engine::Graphic>())
-        g->color = Clear(color);
+    elapsed_ = time;
+    Show(0);
+    SetEnabled(false);
+}
+
+void Flash::Show(float k) {
+    if (auto* group = group_.Get(gameObject())) {
+        group->alpha = color.a * k;
+    } else if (auto* g = graphic_.Get(gameObject())) {
+        g->color = color;
+        g->color.a *= k;
+    } else if (k > 0) {
+        engine::Debug::LogError("Graphic of " + MyGameObject()->name + " was not found!");
+    }
 }
 
 void Flash::Play() {
-    engine::Tween::Cancel(MyGameObject());
-    if (auto* group = GetComponent<engine::CanvasGroup>()) {
-        group->alpha = color.a;
-        engine::UiTween::Alpha(group, 0, time).SetEase(engine::Ease::easeInQuad);
-        return;
-    }
-    auto* g = GetComponent<engine::Graphic>();
-    if (!g) {
-        engine::Debug::LogError("Graphic of " + MyGameObject()->name + " was not found!");
-        return;
-    }
-    g->color = color;
-    engine::Tween::To(g, &engine::Graphic::color, Clear(color), time)
-        .SetEase(engine::Ease::easeInQuad);
+    elapsed_ = 0;
+    Show(1);
+    SetEnabled(true);
+}
+
+void Flash::Update() {
+    elapsed_ += engine::Time::deltaTime;
+    const float u = time > 0 ? std::min(elapsed_ / time, 1.0f) : 1.0f;
+    Show(1 - u * u);  // fades slowly at first, then quickly
+    if (u >= 1) SetEnabled(false);
 }
 
 void FloatingText::Awake() {
-    if (auto* l = GetComponent<engine::TextLabel>()) l->color = Clear(color);
+    if (auto* l = label_.Get(gameObject())) l->color = Clear(color);
+    SetEnabled(false);
 }
 
 void FloatingText::Play() {
-    auto* label = GetComponent<engine::TextLabel>();
+    engine::TextLabel* label = label_.Get(gameObject());
     if (!label) {
         engine::Debug::LogError("TextLabel of " + MyGameObject()->name + " was not found!");
         return;
     }
-    engine::GameObject* go = MyGameObject();
-    engine::Tween::Cancel(go);
     const engine::Transform* from = at.get();
-    const engine::Vector3 start = (from ? from->position() : MyTransform()->position()) + offset;
-    MyTransform()->SetPosition(start);
+    start_ = (from ? from->position() : MyTransform()->position()) + offset;
+    elapsed_ = 0;
+    MyTransform()->SetPosition(start_);
     label->color = color;
-    engine::Tween::Move(go, start + engine::Vector3{0, rise, 0}, time)
-        .SetEase(engine::Ease::easeOutQuad);
-    engine::Tween::To(label, &engine::TextLabel::color, Clear(color), time)
-        .SetEase(engine::Ease::easeInQuad);
+    SetEnabled(true);
+}
+
+void FloatingText::Update() {
+    engine::TextLabel* label = label_.Get(gameObject());
+    if (!label) return;
+    elapsed_ += engine::Time::deltaTime;
+    const float u = time > 0 ? std::min(elapsed_ / time, 1.0f) : 1.0f;
+    const float up = 1 - (1 - u) * (1 - u);  // rises quickly, then settles
+    MyTransform()->SetPosition(start_ + engine::Vector3{0, rise * up, 0});
+    label->color = color;
+    label->color.a *= 1 - u * u;
+    if (u >= 1) SetEnabled(false);
 }
 
 void BarTrail::Start() {

@@ -3,10 +3,13 @@
 // from a point in the world and fades, and a bar's trail that shows what it just lost.
 #pragma once
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 #include "engine/reflect/Reflect.h"
+#include "engine/render/TextLabel.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "tolvi/tools/CachedReferences.h"
 
@@ -31,13 +34,15 @@ class Pop : public com::Tolvi::Tools::CachedReferences {
 // Shows its object's graphic (an image or a text) in `color` at once and fades it to
 // transparent over `time`; on an object with a canvas group, its alpha goes to `color`'s
 // alpha and fades instead, so a group of images flashes as one. Transparent until the
-// first flash.
+// first flash. The fade runs in its own frames while it lasts (it is switched off
+// otherwise), so a flash costs no allocation and an idle one no frame work.
 class Flash : public com::Tolvi::Tools::CachedReferences {
   public:
     engine::Color color = engine::Color(1, 0, 0, 0.6f);
     float time = 0.35f;
 
     void Awake() override;
+    void Update() override;
     void Play();
 
     template <class T>
@@ -45,11 +50,17 @@ class Flash : public com::Tolvi::Tools::CachedReferences {
         CachedReferences::Reflect(t);
         t.Field("color", &T::color).Field("time", &T::time).Method("Play", &T::Play);
     }
+
+  private:
+    void Show(float k);  // k of the flash's strength, 1 at its start
+    engine::CachedComponent<engine::CanvasGroup> group_;
+    engine::CachedComponent<engine::Graphic> graphic_;
+    float elapsed_ = 0;
 };
 
 // A label in the world ("+10") that appears at `at` + `offset`, rises by `rise` and fades
 // out over `time`. Its object may sit outside `at`, so it outlives a pick-up that is
-// switched off.
+// switched off. Like the flash, it works in its own frames only while it shows.
 class FloatingText : public com::Tolvi::Tools::CachedReferences {
   public:
     engine::Ref<engine::Transform> at;
@@ -59,6 +70,7 @@ class FloatingText : public com::Tolvi::Tools::CachedReferences {
     engine::Color color = engine::Color::white();
 
     void Awake() override;
+    void Update() override;
     void Play();
 
     template <class T>
@@ -71,6 +83,11 @@ class FloatingText : public com::Tolvi::Tools::CachedReferences {
             .Field("color", &T::color)
             .Method("Play", &T::Play);
     }
+
+  private:
+    engine::CachedComponent<engine::TextLabel> label_;
+    engine::Vector3 start_;
+    float elapsed_ = 0;
 };
 
 // A filled image behind a bar's fill that follows it down late: a loss shows as a strip
