@@ -57,12 +57,13 @@ void Actions::LoadData() {
     engine::World& world = gameObject().world();
     bool isDark = false;
     for (const LiveComponent& live : LiveComponents(world)) {
-        for (const engine::MethodInfo& m : live.type->methods) {
-            if (!(m.marks & engine::kConsoleFunction)) continue;
+        // Instance operations, then the class's static ones: both are the class's methods.
+        auto addOperation = [&](const auto& m) {
+            if (!(m.marks & engine::kConsoleFunction)) return;
             if (m.arg != engine::ArgKind::None) {
                 Debug::LogWarning(live.type->name + "." + m.name +
                                   " takes an argument; the actions panel leaves it out");
-                continue;
+                return;
             }
             engine::GameObject* row = world.Instantiate(*functionPrefab, generalPivot.get());
             if (auto* f = row->GetComponent<ActionsFunction>())
@@ -73,7 +74,9 @@ void Actions::LoadData() {
             row->transform().SetSiblingIndex(1);
             instantedPanels.push_back(row);
             isDark = !isDark;
-        }
+        };
+        for (const engine::MethodInfo& m : live.type->methods) addOperation(m);
+        for (const engine::StaticMethodInfo& m : live.type->staticMethods) addOperation(m);
         for (const engine::FieldInfo& f : live.type->fields) {
             // Fields only: properties are not listed.
             if (!(f.marks & engine::kConsoleField) || f.property) continue;
@@ -100,7 +103,20 @@ void ActionsFunction::Initialize(const engine::MethodInfo& method, engine::Compo
     Shade(*this, isDark, darkColor);
 }
 
+void ActionsFunction::Initialize(const engine::StaticMethodInfo& method,
+                                 engine::Component* component, bool isDark) {
+    staticMethodInfo = std::make_shared<engine::StaticMethodInfo>(method);
+    parentObj = component;
+    if (engine::Text* t = text.get()) t->SetText(method.name);
+    Shade(*this, isDark, darkColor);
+}
+
 void ActionsFunction::ExecuteCommand() {
+    // A static operation needs no object: it runs whether the component is still there or not.
+    if (const engine::StaticMethodInfo* s = staticMethodInfo.get()) {
+        s->invoke(nlohmann::json(), nullptr);
+        return;
+    }
     const engine::MethodInfo* m = methodInfo.get();
     if (!m) return;
     engine::Component* c = parentObj.get();

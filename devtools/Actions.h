@@ -19,6 +19,7 @@ class Text;
 class Transform;
 struct FieldInfo;
 struct MethodInfo;
+struct StaticMethodInfo;
 }  // namespace engine
 
 namespace Tolvi {
@@ -48,15 +49,19 @@ class Actions final : public engine::Behaviour {
     void DestroyRows();
 };
 
-// A row that calls one operation, with no argument, on the component found at load time.
+// A row that calls one operation, with no argument, on the component found at load time, or
+// a static operation of that component's class.
 class ActionsFunction final : public engine::Behaviour {
   public:
     std::shared_ptr<const engine::MethodInfo> methodInfo;
+    std::shared_ptr<const engine::StaticMethodInfo> staticMethodInfo;
     engine::Ref<engine::Component> parentObj;
     engine::Ref<engine::Text> text;
     engine::Color darkColor = engine::Color::black();
 
     void Initialize(const engine::MethodInfo& method, engine::Component* component, bool isDark);
+    void Initialize(const engine::StaticMethodInfo& method, engine::Component* component,
+                    bool isDark);
     void ExecuteCommand();
 
     template <class T>

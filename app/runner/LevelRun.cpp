@@ -3,8 +3,10 @@
 #include "app/runner/LevelRun.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "game/flow/GameManager.h"
+#include "game/level/LevelManager.h"
 #include "game/player/PlayerAnimations.h"
 #include "game/player/PlayerEnergy.h"
 #include "game/player/PlayerParts.h"
@@ -34,6 +36,8 @@ class LevelWatcher {
                 Close(Grabbed() ? LevelOutcome::Grabbed : LevelOutcome::Won, worn_);
             else if (tries != tries0_)
                 Close(LevelOutcome::Lost, worn_);  // the parts of the frame before the break
+            else if (setup_.levels && world_.gameTime() - start_ > setup_.levelTimeLimit)
+                CutOff(state);
             else
                 Wear(worn_);
         }
@@ -50,11 +54,29 @@ class LevelWatcher {
     }
 
     bool Done() const {
-        return setup_.levels && outcomes_ >= *setup_.levels && endedHere_ && endScreen_;
+        return setup_.levels && outcomes_ >= *setup_.levels && endedHere_ &&
+               (endScreen_ || cutOff_);
     }
     std::vector<LevelRecord> TakeRecords() { return std::move(records_); }
 
   private:
+    // A level that can never end (a creature whose hide never finishes) would hold a
+    // --levels run for ever: it counts as played, unfinished, and the scene is loaded again
+    // for the next level, reseeded as any other.
+    void CutOff(const std::string& state) {
+        engine::Debug::LogWarning(
+            "Level " + std::to_string(records_.size()) +
+            (current_.seed ? " (seed " + std::to_string(*current_.seed) + ")" : std::string()) +
+            " ran past " + std::to_string(static_cast<long long>(setup_.levelTimeLimit)) +
+            " seconds of game time, stuck in the state \"" + state +
+            "\": it is reported unfinished and the run goes on with the next level");
+        current_.stuckIn = state;
+        Wear(worn_);
+        Close(LevelOutcome::Unfinished, worn_, true);
+        cutOff_ = true;
+        if (!Done()) world_.RequestSceneLoad(0);
+    }
+
     void OnUnload() {
         // A restart before the outcome (a test key) cuts the level off.
         Finish();
@@ -64,6 +86,7 @@ class LevelWatcher {
     void Cache(game::GameManager& gm) {
         scene_ = &gm;
         endedHere_ = false;
+        cutOff_ = false;
         previous_.clear();
         engine::GameObject* player = gm.player.get();
         parts_ = player ? player->GetComponent<game::PlayerParts>() : nullptr;
@@ -86,7 +109,8 @@ class LevelWatcher {
         Wear(worn_);
     }
 
-    void Close(LevelOutcome outcome, const std::vector<game::PartId>& worn) {
+    // `counts`: an unfinished level that still counts as one of the run's levels.
+    void Close(LevelOutcome outcome, const std::vector<game::PartId>& worn, bool counts = false) {
         open_ = false;
         endedHere_ = true;
         current_.outcome = outcome;
@@ -99,7 +123,7 @@ class LevelWatcher {
         current_.score = score ? score->GetScore() : 0;
         current_.multiplier = score ? score->Multipler() : 0;
         records_.push_back(std::move(current_));
-        if (outcome == LevelOutcome::Unfinished) return;
+        if (outcome == LevelOutcome::Unfinished && !counts) return;
         ++outcomes_;
         if (setup_.onOutcome) setup_.onOutcome(outcomes_);
     }
@@ -144,6 +168,7 @@ class LevelWatcher {
     bool open_ = false;
     bool endedHere_ = false;  // this scene's level has had its outcome
     bool endScreen_ = false;
+    bool cutOff_ = false;  // this scene's level ran past the time limit
 };
 
 }  // namespace
@@ -167,8 +192,15 @@ LevelRunResult RunLevels(engine::World& world, engine::Platform& platform,
     LevelWatcher watcher(world, setup);
     LevelRunResult result;
     watcher.Observe();
+    const game::LevelHistory* history = world.FindSystem<game::LevelHistory>();
     while ((setup.frames == 0 || result.frames < setup.frames) &&
            !engine::Application::QuitRequested() && !watcher.Done()) {
+        // The content's level shape was refused: no level of this run can be built.
+        if (!history) history = world.FindSystem<game::LevelHistory>();
+        if (history && history->levelsRefused > 0) {
+            result.refused = history->refusal;
+            break;
+        }
         if (!engine::PollFrameInput(world, platform)) break;
         engine::InputFrame& in = world.input();
         if (setup.script)

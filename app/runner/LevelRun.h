@@ -28,9 +28,16 @@ struct LevelRecord {
     float energy = 0;
     int score = 0;
     int multiplier = 0;
+    // Set when the level ran past the game-time limit of a --levels run: the game manager's
+    // state it was stuck in.
+    std::string stuckIn;
 
     bool operator==(const LevelRecord&) const = default;
 };
+
+// Game seconds a level of a --levels run may last from its start before it is cut off as
+// unfinished and the run goes on with the next level; a shipped level lasts under a minute.
+inline constexpr double kLevelTimeLimit = 600;
 
 struct LevelRunSetup {
     std::uint64_t seed = 1;
@@ -39,11 +46,15 @@ struct LevelRunSetup {
     Bot* bot = nullptr;                   // or
     engine::InputScript script;           // or neither: no input
     std::function<void(std::size_t outcomes)> onOutcome;  // after each level's outcome
+    double levelTimeLimit = kLevelTimeLimit;              // with --levels only
 };
 
 struct LevelRunResult {
     std::uint64_t frames = 0;
     std::vector<LevelRecord> levels;
+    // Non-empty when the content's level could not be built (its shape was refused): the
+    // refusal. The run stops there, since every level of it would be refused the same.
+    std::string refused;
 };
 
 // Runs the frames of `world` (its scene loaded already, seeded with setup.seed). Throws

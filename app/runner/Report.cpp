@@ -61,6 +61,7 @@ OJson ReportJson(const std::vector<LevelRecord>& levels) {
         e["energy"] = ShortestNumber(r.energy);
         e["score"] = r.score;
         e["multiplier"] = r.multiplier;
+        if (!r.stuckIn.empty()) e["stuckIn"] = r.stuckIn;  // cut off by the time limit
         list.push_back(std::move(e));
         won += r.outcome == LevelOutcome::Won;
         grabbed += r.outcome == LevelOutcome::Grabbed;
@@ -101,6 +102,7 @@ std::optional<std::vector<LevelRecord>> ReadReport(const std::string& path, std:
             r.energy = e.at("energy").get<float>();
             r.score = e.at("score").get<int>();
             r.multiplier = e.at("multiplier").get<int>();
+            if (e.contains("stuckIn")) r.stuckIn = e.at("stuckIn").get<std::string>();
             out.push_back(std::move(r));
         }
         return out;
@@ -120,9 +122,12 @@ std::string Summary(std::uint64_t seed, const std::vector<LevelRecord>& levels,
       << " played, " << wins << " won\n";
     for (const LevelRecord& r : levels) {
         char line[256];
+        const std::string telling = r.stuckIn.empty()
+                                        ? std::string(Telling(r.outcome))
+                                        : "unfinished (stuck in \"" + r.stuckIn + "\")";
         std::snprintf(line, sizeof line, "  level %d%s: %s after %.1f s, score %d (x%d)\n", r.index,
                       r.seed ? (" (seed " + std::to_string(*r.seed) + ")").c_str() : "",
-                      Telling(r.outcome), r.time, r.score, r.multiplier);
+                      telling.c_str(), r.time, r.score, r.multiplier);
         s << line;
     }
     for (const StoredProgress& p : stored) {

@@ -150,6 +150,11 @@ int main(int argc, char** argv) {
     bar.Finish();
     world.SendApplicationQuit();
     int status = app::AfterRun(*platform, *opts) ? 0 : 1;
+    // Content whose level cannot be built is a failed run, however the frames went.
+    if (!run.refused.empty()) {
+        std::cerr << "runner: no level could be built: " << run.refused << "\n";
+        status = 1;
+    }
     if (!opts->consoleLines.empty() && (!debugger || debugger->HasQueuedConsoleLines())) {
         std::cerr << "runner: the run ended before the --console lines were submitted\n";
         return 2;

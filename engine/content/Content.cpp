@@ -634,6 +634,7 @@ void BuildScene(World& world, const Json& doc, const std::string& file, Scene* s
     }
     l.SetFields();
     if (scene && doc.contains("name")) scene->name = l.Value<std::string>(doc, "name", "$", "");
+    if (scene) scene->file = file;  // before the commit, so components see it when they wake
     l.Commit();
 }
 

@@ -631,7 +631,7 @@ void World::LoadSceneNow(int buildIndex) {
             for (std::size_t i = 0; i < phase.size(); ++i) phase[i].system->OnSceneUnloaded();
         sceneUnloaded_.Invoke(old);
     }
-    scene_ = Scene{buildIndex, "Scene" + std::to_string(buildIndex)};
+    scene_ = Scene{buildIndex, "Scene" + std::to_string(buildIndex), ""};
     if (builder_) {
         WorldBatch batch(*this);
         builder_(*this, buildIndex, scene_);

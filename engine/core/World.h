@@ -71,6 +71,7 @@ constexpr bool SystemHooksFitPhase() {
 struct Scene {
     int buildIndex = -1;
     std::string name;
+    std::string file;  // the content file it was built from; empty for a scene built in code
     bool IsValid() const { return buildIndex >= 0; }
 };
 

@@ -29,6 +29,9 @@ class Canvas final : public Behaviour {
     Canvas(const Canvas&) = default;
 
     int sortingOrder = 0;  // canvases with a higher order draw over, and take taps first
+    // Drawn over the strip that the screen overlays put along the bottom (a developer
+    // overlay, whose messages must stay readable over a banner), still under their card.
+    bool drawnOverStrip = false;
 
     bool isRootCanvas() const;
     float scaleFactor() const { return scale_; }
@@ -45,7 +48,7 @@ class Canvas final : public Behaviour {
 
     template <class T>
     static void Reflect(TypeBuilder<T>& t) {
-        t.Field("sortingOrder", &T::sortingOrder);
+        t.Field("sortingOrder", &T::sortingOrder).Field("drawnOverStrip", &T::drawnOverStrip);
     }
 
   private:

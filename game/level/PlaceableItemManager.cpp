@@ -68,12 +68,16 @@ engine::GameObject* PlaceableItemManager::GetItem(
         return t && (starting == PartId::none || PartOf(t.get()) != starting);
     });
     if (!acceptable) {
+        // Name the starting part only when it is what ruled the templates out.
+        const bool onlyStarting =
+            starting != PartId::none &&
+            std::any_of(templates.begin(), templates.end(), [](const auto& t) { return bool(t); });
         Report(engine::LogType::Warning,
-               std::string("A line of items has no template") +
-                   (starting == PartId::none
-                        ? std::string()
-                        : std::string(" but the starting part ") + PartIdName(starting)) +
-                   ": its items are left out");
+               onlyStarting ? std::string("A line of items has no template but the starting "
+                                          "part ") +
+                                  PartIdName(starting) + ": its items are left out"
+                            : std::string("A line of items has only empty template slots: its "
+                                          "items are left out"));
         return nullptr;
     }
     const int count = static_cast<int>(templates.size());
@@ -113,12 +117,22 @@ bool PlaceableItemManager::Place(engine::GameObject* itemTemplate, float d, floa
 void PlaceableItemManager::PlacePair(const GroupOfItems& group, float d) {
     std::deque<int> indices = GetDiferentValues(static_cast<int>(group.prefabs.size()));
     const PartId starting = StartingPart();
+    bool skippedStarting = false;  // a template was passed over for giving the starting part
+    // Says why a side is left empty, in the words of the case at hand.
+    auto sideLeftEmpty = [&] {
+        if (skippedStarting)
+            Report(engine::LogType::Warning,
+                   std::string("A pair of items has too few templates besides the starting "
+                               "part ") +
+                       PartIdName(starting) + ": a side is left empty");
+        else  // nothing was skipped, so the list itself is short
+            Report(engine::LogType::Warning,
+                   "A pair of items has only one template: a side is left empty");
+    };
     for (float offset : {-kPairOffset, kPairOffset}) {
         // A pair whose indices run out places nothing on the sides left.
         if (indices.empty()) {
-            Report(engine::LogType::Warning,
-                   "A pair of items has too few templates besides the starting part: a side "
-                   "is left empty");
+            sideLeftEmpty();
             continue;
         }
         engine::GameObject* t = group.prefabs[static_cast<std::size_t>(indices.front())].get();
@@ -127,6 +141,7 @@ void PlaceableItemManager::PlacePair(const GroupOfItems& group, float d) {
         if (starting != PartId::none) {
             // An empty slot met while skipping is no better than the starting part.
             while (!t || PartOf(t) == starting) {
+                if (t) skippedStarting = true;
                 if (indices.empty()) {
                     t = nullptr;
                     break;
@@ -135,9 +150,7 @@ void PlaceableItemManager::PlacePair(const GroupOfItems& group, float d) {
                 indices.pop_front();
             }
             if (!t) {
-                Report(engine::LogType::Warning,
-                       "A pair of items has too few templates besides the starting part: a "
-                       "side is left empty");
+                sideLeftEmpty();
                 continue;
             }
         }
@@ -174,7 +187,7 @@ engine::Routine PlaceableItemManager::_PlaceItems() {
     const float end = length - endingPad;
     float d = startingPad;
     float furthest = d;
-    int stalled = 0;
+    int skippedInARow = 0;
     while (d < end && !full_) {
         GroupOfItems drawn;
         const GroupOfItems* group = nullptr;
@@ -191,7 +204,8 @@ engine::Routine PlaceableItemManager::_PlaceItems() {
                 engine::Random::Range(0, static_cast<int>(groupOfItems.size())))];
         }
 
-        if (group->prefabs.empty()) {
+        const bool skipped = group->prefabs.empty();
+        if (skipped) {
             Report(engine::LogType::Warning, "A group of items without templates is skipped");
         } else if (group->horizontal) {
             PlacePair(*group, d);
@@ -202,14 +216,25 @@ engine::Routine PlaceableItemManager::_PlaceItems() {
         }
 
         // Content whose walk never moves on (a gap of zero with only pairs, lines of no
-        // length, groups without templates) would loop for ever.
+        // length, groups without templates) would loop for ever, each group standing on the
+        // last: the first group that does not move the walk on ends the placement.
         if (d > furthest) {
             furthest = d;
-            stalled = 0;
-        } else if (++stalled >= kMaxStalledGroups) {
+            skippedInARow = 0;
+        } else if (skipped) {
+            // A skipped group places nothing, so nothing can overlap; only content made of
+            // such groups alone would never end.
+            if (++skippedInARow >= kMaxSkippedGroups) {
+                engine::Debug::LogError(
+                    "Item placement stopped: " + std::to_string(kMaxSkippedGroups) +
+                    " groups in a row had no templates");
+                break;
+            }
+        } else {
             engine::Debug::LogError(
-                "Item placement stopped: " + std::to_string(kMaxStalledGroups) +
-                " groups in a row did not move along the path (distanceBetweenGroups " +
+                "Item placement stopped at distance " + std::to_string(d) +
+                ": a group did not move along the path, so the next would stand on it "
+                "(distanceBetweenGroups " +
                 std::to_string(distanceBetweenGroups) +
                 ", lines' distanceBetweenItems and numberOfItems, groups without prefabs)");
             break;

@@ -22,9 +22,10 @@ namespace game {
 class PlaceableItemManager : public com::Tolvi::Tools::CachedReferences {
   public:
     static constexpr float kPairOffset = 3.0f;
-    // Guards against content whose placement could never end.
-    static constexpr int kMaxStalledGroups = 1000;
+    // Guards against content whose placement could never end, or that fills a level with
+    // more items than it can hold.
     static constexpr int kMaxItems = 10000;
+    static constexpr int kMaxSkippedGroups = 1000;  // groups without templates, in a row
 
     std::vector<GroupOfItems> groupOfItems;     // drawn at random
     std::vector<GroupOfItems> mandatoryGroups;  // placed first, each once

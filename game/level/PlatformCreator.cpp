@@ -3,6 +3,7 @@
 #include "game/level/PlatformCreator.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -17,10 +18,39 @@ void PlatformCreator::Awake() {
     splinePoints.assign(kBufferPoints, engine::SplinePoint{});
 }
 
-int PlatformCreator::PointsFor(int _pathLength, int _points) {
+namespace {
+
+long long PointsNeeded(int _pathLength, int _points) {
     const long long corners = std::max(_pathLength, 0);
     const long long perStraight = std::max(_points, 0);
-    return static_cast<int>(1 + (corners + 1) * perStraight + 2 * corners);
+    return 1 + (corners + 1) * perStraight + 2 * corners;
+}
+
+// As Create_Straight and Create_Curve add them up, without overflow.
+long long MeshRepetitionsNeeded(int _pathLength, int _straightLength) {
+    const long long corners = std::max(_pathLength, 0);
+    return (corners + 1) * ((static_cast<long long>(_straightLength) * 96) / 64) + 6 * corners;
+}
+
+}  // namespace
+
+int PlatformCreator::PointsFor(int _pathLength, int _points) {
+    return static_cast<int>(std::min<long long>(PointsNeeded(_pathLength, _points), INT_MAX));
+}
+
+std::string PlatformCreator::ShapeRefusal(int _pathLength, int _straightLength, int _points) {
+    const long long points = PointsNeeded(_pathLength, _points);
+    if (points > kMaxPoints)
+        return "platformLenght " + std::to_string(_pathLength) + " and pointsPerStraightSection " +
+               std::to_string(_points) + " make a path of " + std::to_string(points) +
+               " control points, more than the " + std::to_string(kMaxPoints) + " a level may have";
+    const long long repetitions = MeshRepetitionsNeeded(_pathLength, _straightLength);
+    if (repetitions > kMaxMeshRepetitions)
+        return "platformLenght " + std::to_string(_pathLength) + " and platformStraight " +
+               std::to_string(_straightLength) + " make a road of " + std::to_string(repetitions) +
+               " mesh repetitions, more than the " + std::to_string(kMaxMeshRepetitions) +
+               " a level may have";
+    return {};
 }
 
 void PlatformCreator::GeneratePlaform(int _pathLength, int _straightLength) {
@@ -33,6 +63,19 @@ void PlatformCreator::GeneratePlaform(int _pathLength, int _straightLength) {
         engine::Debug::LogWarning("A straight length of " + std::to_string(_straightLength) +
                                   " gives coincident or backward control points");
 
+    // A shape beyond what a level may need would take the memory of the machine: the path
+    // is left empty rather than built.
+    if (const std::string refusal =
+            ShapeRefusal(_pathLength, _straightLength, pointsPerStraightSection);
+        !refusal.empty()) {
+        engine::Debug::LogError("No path is generated: " + refusal);
+        capacity_ = kBufferPoints;
+        ResetPoints();
+        pointIndex = 0;
+        autoCount = 0;
+        if (engine::SplineMesh* mesh = splineMesh.get()) mesh->GetChannel(0).count = 0;
+        return;
+    }
     // Long paths get the buffer they need; it never shrinks below the usual 100 points.
     capacity_ = std::max(kBufferPoints, PointsFor(_pathLength, pointsPerStraightSection));
     ResetPoints();

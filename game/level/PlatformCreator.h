@@ -3,6 +3,7 @@
 // advances along +Z) and sets how often the road mesh repeats along it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Transform.h"
@@ -40,8 +41,17 @@ class PlatformCreator : public com::Tolvi::Tools::CachedReferences {
     // replacing the previous one.
     void GeneratePlaform(int _pathLength, int _straightLength);
 
-    // How many points a path of this shape holds.
+    // How many points a path of this shape holds (the largest int when it holds more).
     static int PointsFor(int _pathLength, int _points);
+
+    // What one path may need, far above any authored level: its control points and the
+    // repetitions of the road mesh along it (each costs memory when the mesh is built).
+    static constexpr long long kMaxPoints = 10000;
+    static constexpr long long kMaxMeshRepetitions = 10000;
+    // Empty when a path of this shape fits those limits; otherwise why not, naming the
+    // fields that ask for it ("platformLenght 1000 and pointsPerStraightSection 10 make
+    // ...").
+    static std::string ShapeRefusal(int _pathLength, int _straightLength, int _points);
 
     template <class T>
     static void Reflect(engine::TypeBuilder<T>& t) {

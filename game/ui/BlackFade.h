@@ -23,7 +23,7 @@ class BlackFade : public com::Tolvi::Tools::CachedReferences {
     template <class T>
     static void Reflect(engine::TypeBuilder<T>& t) {
         CachedReferences::Reflect(t);
-        t.Field("canvasGroup", &T::canvasGroup, engine::kDebugField)
+        t.Field("canvasGroup", &T::canvasGroup)
             .Method("FadeOut", &T::FadeOut)
             .Method("FadeIn", &T::FadeIn);
     }

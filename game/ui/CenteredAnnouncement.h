@@ -28,9 +28,7 @@ class CenteredAnnouncement : public engine::Behaviour {
 
     template <class T>
     static void Reflect(engine::TypeBuilder<T>& t) {
-        t.Field("tmp", &T::tmp, engine::kDebugField).StaticGetter("Instance", [] {
-            return instance;
-        });
+        t.Field("tmp", &T::tmp).StaticGetter("Instance", [] { return instance; });
     }
 };
 

@@ -41,7 +41,7 @@ class FinalSequenceBase : public com::Tolvi::Tools::CachedReferences {
     template <class T>
     static void Reflect(engine::TypeBuilder<T>& t) {
         CachedReferences::Reflect(t);
-        t.Field("player", &T::player, engine::kDebugField)
+        t.Field("player", &T::player)
             .Field("cam", &T::cam)
             .Field("lights", &T::lights)
             .Field("verticalFog", &T::verticalFog)
@@ -85,7 +85,7 @@ class FinalAnimation : public FinalSequenceBase {
         FinalSequenceBase::Reflect(t);
         t.Field("finalSpline", &T::finalSpline)
             .Field("finalCam", &T::finalCam)
-            .Field("playerSplineMovement", &T::playerSplineMovement, engine::kDebugField)
+            .Field("playerSplineMovement", &T::playerSplineMovement)
             .Method("SetEnviromentForFinalAnimation", &T::SetEnviromentForFinalAnimation)
             .Method("StartFinalAnimation", &T::StartFinalAnimation);
     }

@@ -33,9 +33,9 @@ class NPC : public com::Tolvi::Tools::CachedReferences {
     static void Reflect(engine::TypeBuilder<T>& t) {
         CachedReferences::Reflect(t);
         t.Field("parts", &T::parts)
-            .Field("animator", &T::animator, engine::kDebugField)
-            .Field("npcFollower", &T::npcFollower, engine::kDebugField)
-            .Field("model", &T::model, engine::kDebugField)
+            .Field("animator", &T::animator)
+            .Field("npcFollower", &T::npcFollower)
+            .Field("model", &T::model)
             .Method("GenerateRandomNPC", &T::GenerateRandomNPC)
             .Method("StartRunning", &T::StartRunning)
             .Method("StopRunning", &T::StopRunning);

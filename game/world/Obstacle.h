@@ -31,7 +31,7 @@ class Obstacle : public com::Tolvi::Tools::CachedReferences {
     template <class T>
     static void Reflect(engine::TypeBuilder<T>& t) {
         CachedReferences::Reflect(t);
-        t.Field("active", &T::active, engine::kDebugField);
+        t.Field("active", &T::active);
     }
 
   protected:

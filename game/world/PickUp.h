@@ -35,8 +35,7 @@ class PickUp : public com::Tolvi::Tools::CachedReferences {
     template <class T>
     static void Reflect(engine::TypeBuilder<T>& t) {
         CachedReferences::Reflect(t);
-        t.Field("model", &T::model, engine::kDebugField)
-            .Field("active", &T::active, engine::kDebugField);
+        t.Field("model", &T::model).Field("active", &T::active);
     }
 
   protected:

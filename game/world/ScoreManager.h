@@ -29,8 +29,8 @@ class ScoreManager : public com::Tolvi::Tools::CachedReferences {
     static void Reflect(engine::TypeBuilder<T>& t) {
         CachedReferences::Reflect(t);
         t.Field("pointsPerPart", &T::pointsPerPart)
-            .Field("score", &T::score, engine::kDebugField)
-            .Field("multiplier", &T::multiplier, engine::kDebugField)
+            .Field("score", &T::score)
+            .Field("multiplier", &T::multiplier)
             .Field("onPointsAdded", &T::onPointsAdded)
             .Property("Score", &T::Score, nullptr)
             .Property("Multipler", &T::Multipler, nullptr)

@@ -229,6 +229,35 @@ bool RedEdges(const Picture& p) {
            Share(p, {0.97f, 0.3f, 1.0f, 0.7f}, red) > 0.8;
 }
 
+// The error notification rises from the bottom of the screen, where the banner strip lies
+// while the level plays: the overlay is drawn over the strip, so the error can be seen.
+TEST(WindowShotsTest, AnErrorNotificationShowsOverTheBanner) {
+    if (!HaveWindow()) GTEST_SKIP() << "xvfb-run is not installed: no display to take screenshots";
+    engine::testing::TempDir dir;
+    std::ofstream(dir.path() + "/script.json") << R"([{"frame": 45, "tap": [135, 200]}])";
+    const std::string shot = dir.path() + "/banner.png";
+    const std::string cmd = "xvfb-run -a -s '-screen 0 270x480x24' " + std::string(RUNNER_PATH) +
+                            " --seed 11 --now '2026-01-01 10:00:00' --frames 150 --data-dir " +
+                            dir.path() + "/data --input " + dir.path() +
+                            "/script.json --console nosuch --screenshot-at 140:" + shot + " >" +
+                            dir.path() + "/out.txt 2>" + dir.path() + "/err.txt";
+    const int raw = std::system(cmd.c_str());
+    const std::string err = ReadFile(dir.path() + "/err.txt");
+    if (err.find("running headless") != std::string::npos)
+        GTEST_SKIP() << "the window back end does not start here: " << err.substr(0, 300);
+    ASSERT_EQ(engine::testing::ExitStatus(raw), 0) << err.substr(0, 2000);
+    ASSERT_NE(err.find("Command nosuch not found!"), std::string::npos) << "the error was logged";
+    ASSERT_NE(ReadFile(dir.path() + "/data/analytics.jsonl").find("\"operation\":\"ShowBanner\""),
+              std::string::npos)
+        << "the banner is shown while the level plays";
+    const Picture p = Load(shot);
+    ASSERT_TRUE(p.ok()) << shot;
+    // The notification's dark red box over the strip's black, along the bottom edge.
+    const double red = Share(p, {0.02f, 0.97f, 0.98f, 1.0f},
+                             [](Rgb c) { return c.r > 0.08f && c.r - std::max(c.g, c.b) > 0.05f; });
+    EXPECT_GT(red, 0.5) << "the bottom of the screen shows the banner, not the error";
+}
+
 TEST(WindowShotsTest, AScriptedRunShowsTheScreensTheRoadTheCreatureAndTheDarkening) {
     if (!HaveWindow()) GTEST_SKIP() << "xvfb-run is not installed: no display to take screenshots";
     const std::string help = std::string(RUNNER_PATH) + " --help";

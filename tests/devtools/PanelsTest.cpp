@@ -51,6 +51,37 @@ class PanelTarget final : public engine::Behaviour {
     }
 };
 
+// A component class whose marked operations include static ones, its own and inherited.
+class PanelBase : public engine::Behaviour {
+  public:
+    static inline int resets = 0;
+    static void ResetAll() { ++resets; }
+
+    template <class T>
+    static void Reflect(engine::TypeBuilder<T>& t) {
+        t.StaticMethod("ResetAll", &PanelBase::ResetAll, engine::kConsoleFunction);
+    }
+};
+
+class PanelStatics final : public PanelBase {
+  public:
+    static inline int reloads = 0, skipped = 0;
+    int jumps = 0;
+    static void Reload() { ++reloads; }
+    static void Unmarked() { ++skipped; }
+    static void Scale(int) {}
+    void Jump() { ++jumps; }
+
+    template <class T>
+    static void Reflect(engine::TypeBuilder<T>& t) {
+        PanelBase::Reflect(t);
+        t.Method("Jump", &T::Jump, engine::kConsoleFunction)
+            .StaticMethod("Reload", &PanelStatics::Reload, engine::kConsoleFunction)
+            .StaticMethod("Scale", &PanelStatics::Scale, engine::kConsoleFunction)
+            .StaticMethod("Unmarked", &PanelStatics::Unmarked);
+    }
+};
+
 }  // namespace tests
 
 namespace Tolvi::testing {
@@ -63,6 +94,7 @@ class PanelsTest : public OverlayTest {
   protected:
     void SetUp() override {
         engine::TypeRegistry::Register<PanelTarget>("tests.PanelTarget");
+        engine::TypeRegistry::Register<tests::PanelStatics>("tests.PanelStatics");
         OverlayTest::SetUp();
     }
     PanelTarget* AddTarget() {
@@ -168,6 +200,27 @@ TEST_F(PanelsTest, TheActionsPanelListsOperationsNewestFirstAboveTheFieldsWithAl
     tw.Tap(ActionRows()[1]->GetComponent<engine::RectTransform>()->screenRect().center());
     EXPECT_EQ(target->jumps, 1);
     EXPECT_EQ(target->boosts, 0);
+}
+
+TEST_F(PanelsTest, StaticOperationsOfAComponentClassAreListedAndCalledToo) {
+    using tests::PanelStatics;
+    auto* target = tw.world().CreateGameObject("Statics")->AddComponent<PanelStatics>();
+    PanelStatics::resets = PanelStatics::reloads = PanelStatics::skipped = 0;
+    OpenActions();
+    std::vector<std::string> names;
+    for (engine::GameObject* row : ActionRows()) names.push_back(NameOf(row));
+    // Found in the order instance operations, then static ones (inherited first); each row
+    // goes to the top.
+    EXPECT_EQ(names, (std::vector<std::string>{"Reload", "ResetAll", "Jump"}));
+    EXPECT_TRUE(tw.log().Contains(
+        LogType::Warning, "PanelStatics.Scale takes an argument; the actions panel leaves it out"));
+    ActionRows()[0]->GetComponent<ActionsFunction>()->ExecuteCommand();
+    ActionRows()[1]->GetComponent<ActionsFunction>()->ExecuteCommand();
+    ActionRows()[2]->GetComponent<ActionsFunction>()->ExecuteCommand();
+    EXPECT_EQ(PanelStatics::reloads, 1);
+    EXPECT_EQ(PanelStatics::resets, 1);
+    EXPECT_EQ(target->jumps, 1);
+    EXPECT_EQ(PanelStatics::skipped, 0);
 }
 
 TEST_F(PanelsTest, FieldEditorsShowTheValueAndWriteWhatParsesWhole) {

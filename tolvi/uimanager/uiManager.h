@@ -48,7 +48,7 @@ class uiManager : public com::Tolvi::Tools::CachedReferences {
     static void Reflect(engine::TypeBuilder<T>& t) {
         CachedReferences::Reflect(t);
         t.Field("startingState", &T::startingState)
-            .Field("currentState", &T::currentState, engine::kDebugField)
+            .Field("currentState", &T::currentState)
             .Method("ChangeState", static_cast<void (T::*)(const std::string&)>(&T::ChangeState))
             .Method("LoadUiStates", &T::LoadUiStates)
             .StaticGetter("Instance", [] { return Instance; });

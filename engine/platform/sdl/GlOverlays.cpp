@@ -45,6 +45,17 @@ void GlRenderer::DrawScreenOverlays(World& world, int width, int height) {
         const float sh = std::max(1.0f, strip->height * h);
         box(0, 0, w, sh, strip->background);
         text(strip->text, w * 0.5f, sh * 0.5f, sh * 0.32f, w * 0.9f, strip->textColor);
+        FlushFlat();
+        glDisable(GL_BLEND);
+        // The canvases meant to stay readable over the strip (the developer overlay).
+        DrawUi(world, width, height, UiPass::OverStrip);
+        if (!overlays->card()) return;
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        UseFlat(Matrix4x4::Ortho(0, w, 0, h, -1.0f, 1.0f), Matrix4x4::identity(), false);
     }
     if (const auto& card = overlays->card()) {
         box(0, 0, w, h, card->background);

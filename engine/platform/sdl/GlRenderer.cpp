@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/platform/ScreenOverlay.h"
 #include "engine/platform/sdl/GlUtil.h"
 #include "engine/platform/sdl/TextRenderer.h"
 #include "engine/render/Camera.h"
@@ -307,7 +308,9 @@ void GlRenderer::Draw(World& world, int width, int height) {
         for (Camera* c : cams)
             if (c->isActiveAndEnabled()) DrawCamera(*c, *rs, height);
     }
-    DrawUi(world, width, height);
+    // Under a strip only the canvases not meant to cover it; the others come with it.
+    const ScreenOverlays* overlays = world.FindSystem<ScreenOverlays>();
+    DrawUi(world, width, height, overlays && overlays->strip() ? UiPass::UnderStrip : UiPass::All);
     DrawScreenOverlays(world, width, height);
     if (text_) text_->EndFrame();
     Evict();
@@ -602,9 +605,15 @@ void GlRenderer::DrawLabel(TextLabel& label, const View& v) {
     });
 }
 
-void GlRenderer::DrawUi(World& world, int width, int height) {
+void GlRenderer::DrawUi(World& world, int width, int height, UiPass pass) {
     UiSystem* ui = world.FindSystem<UiSystem>();
     if (!ui) return;
+    // Canvases listed for the other pass are left to it.
+    auto inPass = [pass](const Canvas* c) {
+        if (pass == UiPass::All) return true;
+        const bool over = c && c->drawnOverStrip;
+        return over == (pass == UiPass::OverStrip);
+    };
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -614,7 +623,7 @@ void GlRenderer::DrawUi(World& world, int width, int height) {
     UseFlat(ortho, Matrix4x4::identity(), false);
     bool scissor = false;
     ui->ForEachGraphic([&](const UiVisit& v) {
-        if (v.alpha <= 0) return;
+        if (v.alpha <= 0 || !inPass(v.canvas)) return;
         // A mask above the graphic clips it; screen pixels are the framebuffer's.
         if (v.clipped) {
             if (v.clip.width <= 0 || v.clip.height <= 0) return;

@@ -89,8 +89,11 @@ class GlRenderer {
     void FlushInstances();
     void DrawLine(LineRenderer& line, const View& v);
     void DrawLabel(TextLabel& label, const View& v);
-    void DrawUi(World& world, int width, int height);
-    // What a layer above published over the whole screen (GlOverlays.cpp); drawn last.
+    // The UI of canvases drawn under the screen overlays' strip, over it, or all of it.
+    enum class UiPass { All, UnderStrip, OverStrip };
+    void DrawUi(World& world, int width, int height, UiPass pass = UiPass::All);
+    // What a layer above published over the whole screen (GlOverlays.cpp): the strip, the
+    // canvases drawn over it, then the card, last.
     void DrawScreenOverlays(World& world, int width, int height);
     void DrawImage(const Image& img, const UiVisit& visit);
     void DrawText(const Text& text, const UiVisit& visit);

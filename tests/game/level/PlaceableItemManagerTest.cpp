@@ -300,9 +300,7 @@ TEST_F(PlacementTest, ContentThatCouldNeverFinishEndsWithAMessageAndALevelThatPl
          }},
         {"a pair with one template",
          [](PlacementTest& t) { t.manager->groupOfItems = {t.Pair({t.Template("One")})}; },
-         LogType::Warning,
-         "A pair of items has too few templates besides the starting part: a side is left empty", 5,
-         100,
+         LogType::Warning, "A pair of items has only one template: a side is left empty", 5, 100,
          [](const std::vector<Placed>& items) {
              for (const Placed& p : items) EXPECT_EQ(p.offset, -3.0f);
          }},
@@ -312,18 +310,22 @@ TEST_F(PlacementTest, ContentThatCouldNeverFinishEndsWithAMessageAndALevelThatPl
                                                 t.Template("Leg", PartId::humanLeg)})};
          },
          LogType::Warning,
-         "A pair of items has too few templates besides the starting part: a side is left empty", 1,
-         100,
+         "A pair of items has too few templates besides the starting part carTorso: a side is "
+         "left empty",
+         1, 100,
          [](const std::vector<Placed>& items) {
              for (const Placed& p : items) EXPECT_EQ(p.name, "Leg");
          }},
+        {"a pair with one template, the starting part elsewhere",
+         [](PlacementTest& t) { t.manager->groupOfItems = {t.Pair({t.Template("Leg")})}; },
+         LogType::Warning, "A pair of items has only one template: a side is left empty", 5, 100},
+
         {"a line of empty template slots",
          [](PlacementTest& t) {
              t.manager->groupOfItems = {t.Line({nullptr, nullptr}, 1, 2, 3, 0),
                                         t.Pair({t.Template("P"), t.Template("Q")})};
          },
-         LogType::Warning,
-         "A line of items has no template but the starting part carTorso: its items are left out",
+         LogType::Warning, "A line of items has only empty template slots: its items are left out",
          2, 100},
         {"pairs with no gap",
          [](PlacementTest& t) {
@@ -331,20 +333,35 @@ TEST_F(PlacementTest, ContentThatCouldNeverFinishEndsWithAMessageAndALevelThatPl
              t.manager->groupOfItems = {t.Pair({t.Template("P"), t.Template("Q")})};
          },
          LogType::Error,
-         "Item placement stopped: 1000 groups in a row did not move along the path "
-         "(distanceBetweenGroups 0.000000, lines' distanceBetweenItems and numberOfItems, "
-         "groups without prefabs)",
-         2000, 2000},
+         "Item placement stopped at distance 10.000000: a group did not move along the path, so "
+         "the next would stand on it (distanceBetweenGroups 0.000000, lines' "
+         "distanceBetweenItems and numberOfItems, groups without prefabs)",
+         2, 2},
         {"lines of no length and no gap",
          [](PlacementTest& t) {
              t.manager->distanceBetweenGroups = 0;
              t.manager->groupOfItems = {t.Line({t.Template("L")}, 1, 1, 0, 0)};
          },
          LogType::Error,
-         "Item placement stopped: 1000 groups in a row did not move along the path "
-         "(distanceBetweenGroups 0.000000, lines' distanceBetweenItems and numberOfItems, "
-         "groups without prefabs)",
-         1000, 1000},
+         "Item placement stopped at distance 10.000000: a group did not move along the path, so "
+         "the next would stand on it (distanceBetweenGroups 0.000000, lines' "
+         "distanceBetweenItems and numberOfItems, groups without prefabs)",
+         1, 1},
+        {"a stall after groups that moved on",
+         [](PlacementTest& t) {
+             t.manager->distanceBetweenGroups = 0;
+             t.manager->mandatoryGroups = {t.Line({t.Template("L")}, 2, 2, 4, 0)};
+             t.manager->groupOfItems = {t.Pair({t.Template("P"), t.Template("Q")})};
+         },
+         LogType::Error,
+         "Item placement stopped at distance 18.000000: a group did not move along the path, so "
+         "the next would stand on it (distanceBetweenGroups 0.000000, lines' "
+         "distanceBetweenItems and numberOfItems, groups without prefabs)",
+         4, 4,
+         [](const std::vector<Placed>& items) {
+             EXPECT_EQ(items[2].distance, 18) << "the pair after the line";
+             EXPECT_EQ(items[3].distance, 18);
+         }},
         {"too many items",
          [](PlacementTest& t) {
              t.manager->distanceBetweenGroups = 0.001f;
@@ -367,6 +384,9 @@ TEST_F(PlacementTest, ContentThatCouldNeverFinishEndsWithAMessageAndALevelThatPl
          },
          LogType::Warning, "A group of items without templates is skipped", 5, 100,
          [](const std::vector<Placed>& items) { EXPECT_EQ(items.front().distance, 10); }},
+        {"only groups without templates",
+         [](PlacementTest& t) { t.manager->groupOfItems = {GroupOfItems{}}; }, LogType::Error,
+         "Item placement stopped: 1000 groups in a row had no templates", 0, 0},
         {"a template without a PlaceableItem",
          [](PlacementTest& t) {
              t.manager->groupOfItems = {

@@ -5,6 +5,9 @@
 #include "engine/platform/ScreenOverlay.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/support/EngineTest.h"
 
 namespace engine {
@@ -24,6 +27,21 @@ class OverlayWindowTest : public ::testing::Test {
     RgbImage Run() {
         RunFrames(tw.world(), *platform, 2);
         return platform->ReadFrame();
+    }
+    // A canvas with one image over the fraction [lo, hi] of the screen.
+    Canvas* AddCanvasImage(Vector2 lo, Vector2 hi, Color color, int order) {
+        GameObject* go = tw.world().CreateGameObject("Canvas");
+        RectTransform::Of(*go);
+        Canvas* canvas = go->AddComponent<Canvas>();
+        canvas->sortingOrder = order;
+        GameObject* ui = tw.world().CreateGameObject("UI", &go->transform());
+        RectTransform& rt = RectTransform::Of(*ui);
+        rt.anchorMin = lo;
+        rt.anchorMax = hi;
+        rt.sizeDelta = {0, 0};
+        rt.SetAnchoredPosition({0, 0});
+        ui->AddComponent<Image>()->color = color;
+        return canvas;
     }
     static Pixel At(const RgbImage& img, float fx, float fy) {
         return img.At(int(fx * float(img.width)), int(fy * float(img.height)));
@@ -59,6 +77,28 @@ TEST_F(OverlayWindowTest, TheCardCoversEverythingAndShowsItsText) {
     overlays.ClearCard();
     img = Run();
     EXPECT_EQ(At(img, 0.5f, 0.8f), (Pixel{0, 0, 255}));
+}
+
+TEST_F(OverlayWindowTest, ACanvasDrawnOverTheStripStaysInViewUnderTheCard) {
+    auto& overlays = tw.world().GetSystem<ScreenOverlays>();
+    overlays.SetStrip({"Banner", 0.1f, Color(1, 0, 0, 1), Color::white()});
+    // The game's screens on the left, a developer overlay on the right, both at the bottom.
+    AddCanvasImage({0, 0}, {0.5f, 0.2f}, Color(0, 1, 0, 1), 10);
+    AddCanvasImage({0.5f, 0}, {1, 0.2f}, Color::white(), 100)->drawnOverStrip = true;
+    RgbImage img = Run();
+    EXPECT_EQ(At(img, 0.25f, 0.05f), (Pixel{255, 0, 0})) << "the strip covers the game's screens";
+    EXPECT_EQ(At(img, 0.25f, 0.15f), (Pixel{0, 255, 0}));
+    EXPECT_EQ(At(img, 0.75f, 0.05f), (Pixel{255, 255, 255})) << "the overlay is drawn over it";
+
+    overlays.SetCard({"Interstitial ad", "Closes in 3", Color(0, 0, 0, 1), Color::white()});
+    img = Run();
+    EXPECT_EQ(At(img, 0.75f, 0.05f), (Pixel{0, 0, 0})) << "the card still covers everything";
+
+    overlays.ClearCard();
+    overlays.ClearStrip();
+    img = Run();
+    EXPECT_EQ(At(img, 0.25f, 0.05f), (Pixel{0, 255, 0})) << "without a strip all is drawn";
+    EXPECT_EQ(At(img, 0.75f, 0.05f), (Pixel{255, 255, 255}));
 }
 
 }  // namespace
