@@ -26,7 +26,7 @@ while IFS= read -r file; do
     case "$file" in
         engine/platform/sdl/*) ;;
         *)
-            if grep -qE '^\s*#\s*include\s+[<"](SDL|epoxy/|GL/)' "$file"; then
+            if grep -qE '^\s*#\s*include\s+[<"](SDL|epoxy/|GL/|GLES)' "$file"; then
                 echo "$file: includes SDL or OpenGL outside engine/platform/sdl" >&2
                 bad=1
             fi
@@ -38,6 +38,14 @@ done < <(git ls-files 'engine/*' 'tolvi/*' 'services/*' 'game/*' 'devtools/*' 'a
 # The engine knows nothing of the layers above it, not even their folder names.
 if git grep -nE '"[^"]*/?(tolvi|game|services|devtools)/' -- 'engine/*.h' 'engine/*.cpp' >&2; then
     echo "engine code names a folder of a layer above it" >&2
+    bad=1
+fi
+
+# No game file knows which build it is in: only the platform layer and the runner's entry
+# point may ask whether they are in the browser build.
+if git grep -nE '__EMSCRIPTEN__' -- 'engine/*' 'tolvi/*' 'services/*' 'game/*' 'devtools/*' 'app/*' |
+    grep -vE '^(engine/platform/|app/runner/main\.cpp:)' >&2; then
+    echo "only engine/platform and app/runner/main.cpp may test __EMSCRIPTEN__" >&2
     bad=1
 fi
 

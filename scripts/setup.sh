@@ -3,7 +3,20 @@
 # Installing needs root: run as root, or as a user who may use sudo. When another install
 # holds the package manager's lock, this waits for it (up to SETUP_LOCK_WAIT seconds, 600
 # by default) instead of failing at once.
+#
+# With --web it also sets up the browser build and its test: Debian's emscripten and
+# chromium, the libraries built with emscripten from Debian's source packages, and the
+# browser test's driver from the npm registry, both cached outside the clone
+# (scripts/web-deps.sh).
 set -euo pipefail
+
+web=0
+for arg in "$@"; do
+  case $arg in
+    --web) web=1 ;;
+    *) echo "setup: unknown option $arg (usage: setup.sh [--web])" >&2; exit 2 ;;
+  esac
+done
 
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -13,13 +26,26 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev fonts-dejavu-core libstb-dev
   xvfb xauth
 )
+if ((web)); then
+  # dpkg-dev unpacks the source packages; the rest builds, runs and tests the browser build.
+  packages+=(emscripten chromium dpkg-dev nodejs)
+  # The machine's Node.js may come with its own npm; Debian's is the fallback.
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
+web_deps() {
+  if ((web)); then
+    exec "$(dirname "$0")/web-deps.sh"
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  web_deps
   exit 0
 fi
 
@@ -72,3 +98,4 @@ if ! "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/nu
   exit 1
 fi
 say "done: every package the build needs is installed"
+web_deps

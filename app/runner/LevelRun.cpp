@@ -14,7 +14,6 @@
 #include "game/world/ScoreManager.h"
 
 namespace app {
-namespace {
 
 class LevelWatcher {
   public:
@@ -171,8 +170,6 @@ class LevelWatcher {
     bool cutOff_ = false;  // this scene's level ran past the time limit
 };
 
-}  // namespace
-
 const char* LevelOutcomeName(LevelOutcome outcome) {
     switch (outcome) {
         case LevelOutcome::Won:
@@ -187,33 +184,54 @@ const char* LevelOutcomeName(LevelOutcome outcome) {
     return "unfinished";
 }
 
+LevelRun::LevelRun(engine::World& world, engine::Platform& platform, LevelRunSetup setup)
+    : world_(world),
+      platform_(platform),
+      setup_(std::move(setup)),
+      watcher_(std::make_unique<LevelWatcher>(world, setup_)) {
+    watcher_->Observe();
+}
+
+LevelRun::~LevelRun() = default;
+
+bool LevelRun::Done() const {
+    return stopped_ || (setup_.frames != 0 && result_.frames >= setup_.frames) ||
+           engine::Application::QuitRequested() || watcher_->Done();
+}
+
+void LevelRun::Step() {
+    // The content's level shape was refused: no level of this run can be built.
+    if (!history_) history_ = world_.FindSystem<game::LevelHistory>();
+    if (history_ && history_->levelsRefused > 0) {
+        result_.refused = history_->refusal;
+        stopped_ = true;
+        return;
+    }
+    if (!engine::PollFrameInput(world_, platform_)) {
+        stopped_ = true;
+        return;
+    }
+    engine::InputFrame& in = world_.input();
+    if (setup_.script)
+        setup_.script(world_.frameCount() + 1, in);
+    else if (setup_.bot)
+        setup_.bot->Fill(world_, in);
+    engine::RunFrame(world_, platform_);
+    ++result_.frames;
+    watcher_->Observe();
+}
+
+LevelRunResult LevelRun::Finish() {
+    watcher_->Finish();
+    result_.levels = watcher_->TakeRecords();
+    return std::move(result_);
+}
+
 LevelRunResult RunLevels(engine::World& world, engine::Platform& platform,
                          const LevelRunSetup& setup) {
-    LevelWatcher watcher(world, setup);
-    LevelRunResult result;
-    watcher.Observe();
-    const game::LevelHistory* history = world.FindSystem<game::LevelHistory>();
-    while ((setup.frames == 0 || result.frames < setup.frames) &&
-           !engine::Application::QuitRequested() && !watcher.Done()) {
-        // The content's level shape was refused: no level of this run can be built.
-        if (!history) history = world.FindSystem<game::LevelHistory>();
-        if (history && history->levelsRefused > 0) {
-            result.refused = history->refusal;
-            break;
-        }
-        if (!engine::PollFrameInput(world, platform)) break;
-        engine::InputFrame& in = world.input();
-        if (setup.script)
-            setup.script(world.frameCount() + 1, in);
-        else if (setup.bot)
-            setup.bot->Fill(world, in);
-        engine::RunFrame(world, platform);
-        ++result.frames;
-        watcher.Observe();
-    }
-    watcher.Finish();
-    result.levels = watcher.TakeRecords();
-    return result;
+    LevelRun run(world, platform, setup);
+    while (!run.Done()) run.Step();
+    return run.Finish();
 }
 
 }  // namespace app

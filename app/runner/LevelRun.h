@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@
 #include "app/runner/Bots.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
+
+namespace game {
+class LevelHistory;
+}
 
 namespace app {
 
@@ -55,6 +60,34 @@ struct LevelRunResult {
     // Non-empty when the content's level could not be built (its shape was refused): the
     // refusal. The run stops there, since every level of it would be refused the same.
     std::string refused;
+};
+
+class LevelWatcher;
+
+// The same run a frame at a time, for a loop that is not ours (a browser calls back once per
+// display refresh): Step runs one frame, Done tells when the run is over, Finish closes it.
+class LevelRun {
+  public:
+    LevelRun(engine::World& world, engine::Platform& platform, LevelRunSetup setup);
+    ~LevelRun();
+    LevelRun(const LevelRun&) = delete;
+    LevelRun& operator=(const LevelRun&) = delete;
+
+    // The frame limit, a quit, the N-th level's end screen, or the platform stopping.
+    bool Done() const;
+    // Runs one frame. Throws what a scene reload throws.
+    void Step();
+    // Cuts off the level under way and hands over the records.
+    LevelRunResult Finish();
+
+  private:
+    engine::World& world_;
+    engine::Platform& platform_;
+    LevelRunSetup setup_;
+    std::unique_ptr<LevelWatcher> watcher_;
+    const game::LevelHistory* history_ = nullptr;
+    LevelRunResult result_;
+    bool stopped_ = false;
 };
 
 // Runs the frames of `world` (its scene loaded already, seeded with setup.seed). Throws

@@ -5,11 +5,22 @@
 #include "app/runner/RegisterTypes.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #if RUNNER_HAS_WINDOW
+#if !RUNNER_WINDOW_STATIC
 #include <dlfcn.h>
+#endif
 
 #include <filesystem>
 
 #include "engine/platform/sdl/WindowModule.h"
+#endif
+
+#if RUNNER_WINDOW_STATIC
+// Linked in (the browser build, which loads no modules).
+extern "C" engine::Platform* engine_window_open(const engine::WindowRequest& request,
+                                                std::string& error);
+extern "C" bool engine_window_screenshots(const engine::Platform& platform,
+                                          const std::string& lastFrame,
+                                          std::vector<std::string>& lines);
 #endif
 
 namespace app {
@@ -21,6 +32,13 @@ struct WindowModule {
     engine::WindowOpenFn open = nullptr;
     engine::WindowScreenshotsFn screenshots = nullptr;
 };
+
+#if RUNNER_WINDOW_STATIC
+const WindowModule* LoadWindowModule(std::string&) {
+    static const WindowModule module{engine_window_open, engine_window_screenshots};
+    return &module;
+}
+#else
 
 // Loaded once and never unloaded: the window's code lives in it. Null with `error` when it
 // is missing or does not fit this executable.
@@ -50,6 +68,7 @@ const WindowModule* LoadWindowModule(std::string& error) {
     module = {open, screenshots};
     return &module;
 }
+#endif
 
 }  // namespace
 #endif

@@ -12,6 +12,7 @@
 #include "app/runner/LevelDump.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Debug.h"
+#include "services/sdk/Notifications.h"
 #include "services/sdk/ServiceRecorder.h"
 
 namespace app {
@@ -165,7 +166,9 @@ void ProgressBar::Finish() {
 }
 
 void MarkRunStart(std::uint64_t seed, const std::vector<std::string>& args) {
-    const std::time_t now = std::time(nullptr);
+    // The wall clock the services see: --now, where it is given, so that two runs with the
+    // same options write the same files.
+    const std::time_t now = services::sdk::WallClockNow();
     std::tm tm{};
     gmtime_r(&now, &tm);
     char when[32];

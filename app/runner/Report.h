@@ -49,8 +49,8 @@ class ProgressBar {
 };
 
 // One line in analytics.jsonl (service "runner", operation "RunStarted") and one in the log
-// (and so runner.log): the seed, the wall-clock time and the options, so runs appended to one
-// data directory can be told apart.
+// (and so runner.log): the seed, the wall-clock time (that of --now where it is given) and the
+// options, so runs appended to one data directory can be told apart.
 void MarkRunStart(std::uint64_t seed, const std::vector<std::string>& args);
 
 }  // namespace app

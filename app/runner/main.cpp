@@ -1,10 +1,13 @@
 // The game executable: loads the content, then runs frames in a window or headless, with a
-// bot, scripted input or a person; or spreads levels over jobs (app/runner/Jobs.h).
+// bot, scripted input or a person; or spreads levels over jobs (app/runner/Jobs.h). In a
+// browser's page the browser calls each frame (one per display refresh) instead.
 #include <clocale>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 #include "app/runner/Bots.h"
 #include "app/runner/Jobs.h"
@@ -31,69 +34,111 @@
 #include "game/flow/GameManager.h"
 #include "services/sdk/Notifications.h"
 
-int main(int argc, char** argv) {
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
+namespace {
+
+// What a run holds from its start to its end. On the heap: a page's run outlives main.
+struct Run {
+    std::optional<app::RunnerOptions> opts;
+    std::vector<std::string> args;
+    std::uint64_t seed = 0;
+    std::string dataDir;
+    std::unique_ptr<engine::Platform> platform;
+    bool headless = true;
+    std::unique_ptr<engine::World> world;
+    engine::Ref<Tolvi::TolviDebugger> debugger;
+    std::unique_ptr<app::Bot> bot;
+    app::RunRecorder recorder;
+    std::unique_ptr<app::ProgressBar> bar;
+};
+
+// Everything up to the first frame. The exit status when the run ends here, else -1.
+int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
     // Reminder dates are stored in the player's regional date and time format; only the
     // time category follows the environment, so numbers and text stay as the C locale has them.
     std::setlocale(LC_TIME, "");
-    std::vector<std::string> args(argv + 1, argv + argc);
+    r.args.assign(argv + 1, argv + argc);
     std::string error;
-    auto opts = app::ParseRunnerOptions(args, error);
-    if (!opts) {
+    r.opts = app::ParseRunnerOptions(r.args, error);
+    if (!r.opts) {
         std::cerr << "runner: " << error << "\n" << app::RunnerUsage();
         return 2;
     }
-    if (opts->help) {
+    app::RunnerOptions& opts = *r.opts;
+    if (opts.help) {
         std::cout << app::RunnerUsage();
         return 0;
     }
+#if defined(__EMSCRIPTEN__)
+    if (opts.jobs) {
+        std::cerr << "runner: --jobs is not available in the web build: it runs on one thread "
+                     "and starts no processes; run the levels in one run instead\n";
+        return 2;
+    }
+#endif
 
     // Before anything is written: the stored settings are written at every scene change.
-    if (!opts->sync) engine::SetDurableWrites(false);
+    if (!opts.sync) engine::SetDurableWrites(false);
     engine::Application::SetProductName("tolvi", "runner");
     engine::Debug::SetSourceFolders(
         {"tolvi", "game", "services", "devtools", "app", "tests", "bench", "fuzz"});
-    if (!opts->dataDir.empty()) engine::Application::SetPersistentDataPath(opts->dataDir);
-    const std::string dataDir = engine::Application::persistentDataPath();
+    if (!opts.dataDir.empty()) engine::Application::SetPersistentDataPath(opts.dataDir);
+    r.dataDir = engine::Application::persistentDataPath();
     {
         std::error_code ec;
-        std::filesystem::create_directories(dataDir, ec);
+        std::filesystem::create_directories(r.dataDir, ec);
     }
-    engine::Debug::SetLogFile(dataDir + "/runner.log");
-    if (!opts->contentDir.empty()) engine::Settings::SetContentRoot(opts->contentDir);
-    if (opts->now) {
-        const std::time_t base = *opts->now;
+    engine::Debug::SetLogFile(r.dataDir + "/runner.log");
+#if RUNNER_PAGE
+    // A page's content is preloaded into its file system at /content.
+    if (opts.contentDir.empty()) opts.contentDir = "/content";
+#endif
+    if (!opts.contentDir.empty()) engine::Settings::SetContentRoot(opts.contentDir);
+    if (opts.now) {
+        const std::time_t base = *opts.now;
         services::sdk::SetWallClock(
             [base] { return base + static_cast<std::time_t>(engine::Time::unscaledTime); });
     }
 
     // The seed in use is known here even when the clock gives it, so a dump can name it.
-    std::uint64_t seed = opts->seed.value_or(0);
-    if (seed == 0) seed = engine::Random::SeedFromClock();
-    if (seed == 0) seed = 1;
+    r.seed = opts.seed.value_or(0);
+    if (r.seed == 0) r.seed = engine::Random::SeedFromClock();
+    if (r.seed == 0) r.seed = 1;
 
-    if (opts->jobs) {
-        app::MarkRunStart(seed, args);
-        return app::RunJobs(*opts, seed, "/proc/self/exe", dataDir);
+    if (opts.jobs) {
+        app::MarkRunStart(r.seed, r.args);
+        return app::RunJobs(opts, r.seed, "/proc/self/exe", r.dataDir);
     }
 
-    std::unique_ptr<engine::Platform> platform = app::MakePlatform(*opts);
-    bool headless = platform->IsHeadless();
-    if (headless && !opts->headless)
+    r.platform = app::MakePlatform(opts);
+    r.headless = r.platform->IsHeadless();
+#if RUNNER_PAGE
+    // A page without a window has nothing to show: the reason is on the line above.
+    if (r.headless && !opts.headless) {
+        std::cerr << "runner: the game cannot draw in this browser (it needs WebGL 2)\n";
+        return 1;
+    }
+#endif
+    if (r.headless && !opts.headless)
         std::cerr << "runner: no display or window back end; running headless with the bot\n";
     // Headless nobody is there to stop the run: only the levels can end it.
-    if (headless && opts->frames == 0u && !opts->levels) {
+    if (r.headless && opts.frames == 0u && !opts.levels) {
         std::cerr << "runner: --frames 0 (until stopped) needs --levels when headless\n";
         return 2;
     }
 
-    engine::World world(seed);
+    r.world = std::make_unique<engine::World>(r.seed);
+    engine::World& world = *r.world;
     try {
         app::RegisterAllTypes();
         app::CheckSettings();
-        engine::InstallContent(world, engine::Settings::ContentRoot(), opts->scene);
-        app::MarkRunStart(seed, args);
+        engine::InstallContent(world, engine::Settings::ContentRoot(), opts.scene);
+        app::MarkRunStart(r.seed, r.args);
         // Level 0 of a --levels run is seeded S + 0, as each later one is at its load.
-        if (opts->levels) engine::Random::InitState(seed);
+        if (opts.levels) engine::Random::InitState(r.seed);
         world.LoadSceneNow(0);
     } catch (const std::exception& e) {
         std::cerr << "runner: cannot start: " << e.what() << "\n";
@@ -102,94 +147,98 @@ int main(int argc, char** argv) {
 
     // Console lines wait for the overlay of the loaded scene, which submits them once it has
     // run its first frame.
-    engine::Ref<Tolvi::TolviDebugger> debugger = Tolvi::TolviDebugger::instance;
-    if (!opts->consoleLines.empty()) {
-        if (!debugger || !debugger->console) {
+    r.debugger = Tolvi::TolviDebugger::instance;
+    if (!opts.consoleLines.empty()) {
+        if (!r.debugger || !r.debugger->console) {
             std::cerr << "runner: --console needs a scene with the debug overlay's console\n";
             return 2;
         }
-        debugger->QueueConsoleLines(opts->consoleLines);
+        r.debugger->QueueConsoleLines(opts.consoleLines);
     }
 
-    app::LevelRunSetup setup;
-    setup.seed = seed;
-    setup.levels = opts->levels;
-    std::unique_ptr<app::Bot> bot;
+    setup.seed = r.seed;
+    setup.levels = opts.levels;
     try {
-        if (!opts->inputScript.empty())
-            setup.script = engine::InputScriptFromFile(opts->inputScript);
-        else if (opts->bot && (headless || opts->Given("--bot")))
-            setup.bot = (bot = app::MakeBot(opts->botKind)).get();
+        if (!opts.inputScript.empty())
+            setup.script = engine::InputScriptFromFile(opts.inputScript);
+        else if (opts.bot && (r.headless || opts.Given("--bot")))
+            setup.bot = (r.bot = app::MakeBot(opts.botKind)).get();
     } catch (const std::exception& e) {
         std::cerr << "runner: " << e.what() << "\n";
         return 2;
     }
 
     // With --levels the levels end the run unless a frame limit is given too.
-    setup.frames = opts->frames.value_or(headless && !opts->levels ? 900 : 0);
+    setup.frames = opts.frames.value_or(r.headless && !opts.levels ? 900 : 0);
     // The overlay starts on the first frame and submits the lines on the next.
-    if (!opts->consoleLines.empty() && setup.frames != 0 && setup.frames < 2) {
+    if (!opts.consoleLines.empty() && setup.frames != 0 && setup.frames < 2) {
         std::cerr << "runner: --console needs at least 2 frames: the lines run on the frame "
                      "after the overlay starts\n";
         return 2;
     }
-    app::RunRecorder recorder;
-    if (!opts->record.empty()) recorder.Attach(world, opts->record);
-    app::ProgressBar bar(opts->levels);
-    setup.onOutcome = [&bar](std::size_t done) { bar.Update(done); };
-    app::LevelRunResult run;
-    try {
-        run = app::RunLevels(world, *platform, setup);
-    } catch (const std::exception& e) {
-        // A scene reload that fails on broken content ends the run.
-        bar.Finish();
-        std::cerr << "runner: stopped: " << e.what() << "\n";
-        recorder.Finish();  // the input up to the failure, for a bug report
-        return 1;
-    }
-    bar.Finish();
+    if (!opts.record.empty()) r.recorder.Attach(world, opts.record);
+    r.bar = std::make_unique<app::ProgressBar>(opts.levels);
+    setup.onOutcome = [bar = r.bar.get()](std::size_t done) { bar->Update(done); };
+    return -1;
+}
+
+// A scene reload that fails on broken content ends the run.
+int Stopped(Run& r, const std::exception& e) {
+    r.bar->Finish();
+    std::cerr << "runner: stopped: " << e.what() << "\n";
+    r.recorder.Finish();  // the input up to the failure, for a bug report
+    return 1;
+}
+
+// Everything after the last frame: the summary and the files asked for.
+int Finish(Run& r, const app::LevelRunResult& run) {
+    const app::RunnerOptions& opts = *r.opts;
+    engine::World& world = *r.world;
+    std::string error;
+    r.bar->Finish();
     world.SendApplicationQuit();
-    int status = app::AfterRun(*platform, *opts) ? 0 : 1;
+    int status = app::AfterRun(*r.platform, opts) ? 0 : 1;
     // Content whose level cannot be built is a failed run, however the frames went.
     if (!run.refused.empty()) {
         std::cerr << "runner: no level could be built: " << run.refused << "\n";
         status = 1;
     }
-    if (!opts->consoleLines.empty() && (!debugger || debugger->HasQueuedConsoleLines())) {
+    if (!opts.consoleLines.empty() && (!r.debugger || r.debugger->HasQueuedConsoleLines())) {
         std::cerr << "runner: the run ended before the --console lines were submitted\n";
         return 2;
     }
 
-    std::cout << app::Summary(seed, run.levels,
-                              {{dataDir, engine::PlayerPrefs::GetInt(game::GameManager::kLevelKey),
-                                engine::PlayerPrefs::GetInt(game::GameManager::kTriesKey)}});
+    std::cout << app::Summary(
+        r.seed, run.levels,
+        {{r.dataDir, engine::PlayerPrefs::GetInt(game::GameManager::kLevelKey),
+          engine::PlayerPrefs::GetInt(game::GameManager::kTriesKey)}});
     std::printf("frames=%llu time=%.2f objects=%zu\n", static_cast<unsigned long long>(run.frames),
                 world.gameTime(), world.ObjectCount());
     std::fflush(stdout);
-    if (!recorder.Finish()) status = 1;
-    if (!opts->dumpLevel.empty()) {
-        if (!app::WriteLevelDump(world, seed, opts->dumpLevel, error)) {
-            std::cerr << "runner: no level dump written to " << opts->dumpLevel << ": " << error
+    if (!r.recorder.Finish()) status = 1;
+    if (!opts.dumpLevel.empty()) {
+        if (!app::WriteLevelDump(world, r.seed, opts.dumpLevel, error)) {
+            std::cerr << "runner: no level dump written to " << opts.dumpLevel << ": " << error
                       << "\n";
             status = 1;
         } else {
-            std::cerr << "runner: level written to " << opts->dumpLevel << "\n";
+            std::cerr << "runner: level written to " << opts.dumpLevel << "\n";
         }
     }
-    if (!opts->report.empty()) {
-        if (!app::WriteReport(opts->report, run.levels, error)) {
-            std::cerr << "runner: no report written to " << opts->report << ": " << error << "\n";
+    if (!opts.report.empty()) {
+        if (!app::WriteReport(opts.report, run.levels, error)) {
+            std::cerr << "runner: no report written to " << opts.report << ": " << error << "\n";
             status = 1;
         } else {
-            std::cerr << "runner: report written to " << opts->report << "\n";
+            std::cerr << "runner: report written to " << opts.report << "\n";
         }
     }
-    if (!opts->map.empty()) {
-        if (!app::WriteLevelMap(world, opts->map, error)) {
-            std::cerr << "runner: no map written to " << opts->map << ": " << error << "\n";
+    if (!opts.map.empty()) {
+        if (!app::WriteLevelMap(world, opts.map, error)) {
+            std::cerr << "runner: no map written to " << opts.map << ": " << error << "\n";
             status = 1;
         } else {
-            std::cerr << "runner: map drawn to " << opts->map << "\n";
+            std::cerr << "runner: map drawn to " << opts.map << "\n";
         }
     }
     // Progress that never reached the disk is a failed run, not a quiet success.
@@ -198,4 +247,74 @@ int main(int argc, char** argv) {
         status = 1;
     }
     return status;
+}
+
+#if RUNNER_PAGE
+// A page cannot block: the browser calls this once per display refresh, and a game frame
+// runs when one is due (FrameDue keeps the target frame rate). When the run ends the frames
+// stop, the last picture stays on the canvas, and the page hears the exit status.
+struct PageRun {
+    std::unique_ptr<Run> run;
+    std::unique_ptr<app::LevelRun> levels;
+};
+
+void PageFrame(void* arg) {
+    auto* page = static_cast<PageRun*>(arg);
+    int status = -1;
+    try {
+        if (!page->levels->Done() && page->run->platform->FrameDue()) page->levels->Step();
+        if (page->levels->Done()) status = Finish(*page->run, page->levels->Finish());
+    } catch (const std::exception& e) {
+        status = Stopped(*page->run, e);
+    }
+    if (status < 0) return;
+    emscripten_cancel_main_loop();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    EM_ASM(
+        {
+            if (Module["onRunEnd"]) Module["onRunEnd"]($0);
+        },
+        status);
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto r = std::make_unique<Run>();
+    app::LevelRunSetup setup;
+    if (const int status = Start(*r, argc, argv, setup); status >= 0) {
+#if RUNNER_PAGE
+        // Refused options and the like: the page shows what was printed.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        EM_ASM(
+            {
+                if (Module["onRunEnd"]) Module["onRunEnd"]($0);
+            },
+            status);
+#endif
+        return status;
+    }
+#if RUNNER_PAGE
+    auto* page = new PageRun{std::move(r), nullptr};
+    try {
+        page->levels = std::make_unique<app::LevelRun>(*page->run->world, *page->run->platform,
+                                                       std::move(setup));
+    } catch (const std::exception& e) {
+        return Stopped(*page->run, e);
+    }
+    // Returns at once; the page's frames go on after main.
+    emscripten_set_main_loop_arg(PageFrame, page, 0, false);
+    return 0;
+#else
+    app::LevelRunResult run;
+    try {
+        run = app::RunLevels(*r->world, *r->platform, setup);
+    } catch (const std::exception& e) {
+        return Stopped(*r, e);
+    }
+    return Finish(*r, run);
+#endif
 }

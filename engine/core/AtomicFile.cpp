@@ -75,8 +75,17 @@ std::string Why(const std::string& what) {
 }
 
 std::atomic<bool> gDurable{true};
+FileWrittenObserver gObserver = nullptr;
+
+void Written(const std::string& path) {
+    if (gObserver) gObserver(path);
+}
 
 }  // namespace
+
+void SetFileWrittenObserver(FileWrittenObserver observer) {
+    gObserver = observer;
+}
 
 void SetDurableWrites(bool durable) {
     gDurable.store(durable, std::memory_order_relaxed);
@@ -145,6 +154,7 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
     if (durable && ::fsync(fd) != 0) return fail("cannot flush " + path, true);
     if (::close(fd) != 0) return fail("cannot close " + path, false);
     if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace " + path, false);
+    Written(path);
     if (!durable) return r;
     // The rename itself survives a power cut only once the directory is flushed.
     const std::string dir = SplitPath(path).dir;
@@ -199,6 +209,7 @@ bool AppendToFile(const std::string& path, std::string_view text, std::string& e
     if (fd < 0) return false;
     bool ok = AppendAll(fd, text, error);
     if (!ok) error = "cannot append to " + path + ": " + error;
+    if (ok) Written(path);
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = Why("cannot close " + path);

@@ -35,6 +35,13 @@ struct AtomicWriteResult {
 void SetDurableWrites(bool durable);
 bool DurableWrites();
 
+// Called with the path of every file that a whole-file write or an append has just changed
+// (after the rename or the append, never for a failed one): a back end whose files live in
+// memory until it copies them out (a browser's storage) copies them at once. Null (the
+// default) calls nothing. Not thread-safe to change while files are written.
+using FileWrittenObserver = void (*)(const std::string& path);
+void SetFileWrittenObserver(FileWrittenObserver observer);
+
 // Removes the temporaries of `path` left by writers that no longer run (a live writer's,
 // this process's own included, are left alone). Returns how many were removed.
 std::size_t RemoveStaleTemporaries(const std::string& path);

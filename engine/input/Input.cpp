@@ -224,4 +224,13 @@ const std::string& Input::inputString() {
     return S().text;
 }
 
+ScreenArea Screen::safeArea() {
+    // Insets larger than the screen (a size change racing the insets) leave at least a pixel.
+    const int l = std::clamp(insets_.left, 0, std::max(width_ - 1, 0));
+    const int r = std::clamp(insets_.right, 0, std::max(width_ - 1 - l, 0));
+    const int b = std::clamp(insets_.bottom, 0, std::max(height_ - 1, 0));
+    const int t = std::clamp(insets_.top, 0, std::max(height_ - 1 - b, 0));
+    return {l, b, width_ - l - r, height_ - b - t};
+}
+
 }  // namespace engine

@@ -164,6 +164,16 @@ class Input {
 
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
 
+struct ScreenInsets {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    bool operator==(const ScreenInsets&) const = default;
+};
+// Pixels, x and y from the bottom left.
+struct ScreenArea {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ScreenArea&) const = default;
+};
+
 class Screen {
   public:
     static int width() { return width_; }
@@ -178,10 +188,17 @@ class Screen {
     }
     static void SetDpi(float d) { dpi_ = d; }
 
+    // What a notch, rounded corners or a home bar take, in pixels from each edge.
+    static const ScreenInsets& safeInsets() { return insets_; }
+    static void SetSafeInsets(const ScreenInsets& i) { insets_ = i; }
+    // The part of the screen that UI is kept inside; the whole screen when nothing is taken.
+    static ScreenArea safeArea();
+
   private:
     static inline int width_ = 1080;
     static inline int height_ = 1920;
     static inline float dpi_ = 160;
+    static inline ScreenInsets insets_{};
 };
 
 }  // namespace engine

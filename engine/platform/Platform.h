@@ -24,6 +24,10 @@ class Platform {
     virtual void Present(World&) {}
     // Waits as the target frame rate asks (nothing when headless).
     virtual void Pace() {}
+    // For a loop driven from outside, which calls back once per display refresh and cannot
+    // wait (a browser): whether a frame is due on this call, by the time since the last one
+    // and the target frame rate. Such a loop calls this instead of pacing.
+    virtual bool FrameDue() { return true; }
     virtual bool IsHeadless() const = 0;
 };
 

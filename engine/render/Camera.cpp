@@ -1,9 +1,12 @@
 // Cameras, lights, render settings and the render system's frame work.
 #include "engine/render/Camera.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/math/Mathf.h"
 #include "engine/render/TextLabel.h"
 #include "engine/render/VirtualCamera.h"
 
@@ -13,8 +16,15 @@ float Camera::aspect() const {
     return Screen::height() > 0 ? float(Screen::width()) / float(Screen::height()) : 1.0f;
 }
 
+float Camera::verticalFieldOfView() const {
+    const float a = aspect();
+    if (!(a > 0.0f) || a >= kReferenceAspect) return fieldOfView;
+    const float halfTan = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad) * (kReferenceAspect / a);
+    return 2.0f * std::atan(halfTan) * Mathf::Rad2Deg;
+}
+
 Matrix4x4 Camera::projectionMatrix() const {
-    return Matrix4x4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+    return Matrix4x4::Perspective(verticalFieldOfView(), aspect(), nearClipPlane, farClipPlane);
 }
 
 Matrix4x4 Camera::worldToCameraMatrix() const {

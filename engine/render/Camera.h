@@ -56,7 +56,11 @@ class Camera final : public Behaviour {
 
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     Color backgroundColor{0.19215687f, 0.3019608f, 0.4745098f, 0.0f};
-    float fieldOfView = 60.0f;  // vertical, degrees
+    float fieldOfView = 60.0f;  // vertical, degrees, on a 9:16 screen or a wider one
+    // A portrait screen narrower than 9:16 (a tall phone) sees as far to the sides as 9:16
+    // does and gains view above and below: the vertical angle the camera draws with.
+    static constexpr float kReferenceAspect = 9.0f / 16.0f;
+    float verticalFieldOfView() const;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     float depth = 0.0f;  // cameras draw in increasing depth

@@ -22,13 +22,15 @@ void Canvas::FitScreen() {
             scale_ = up->scaleFactor();
         return;
     }
-    const float w = float(Screen::width()), h = float(Screen::height());
+    // UI stays clear of notches and home bars; the scene behind it still fills the screen.
+    const ScreenArea area = Screen::safeArea();
+    const float w = float(area.width), h = float(area.height);
     const CanvasScaler* scaler = scaler_.Get(gameObject());
     float s = scaler && scaler->isActiveAndEnabled() ? scaler->ScaleFor(w, h) : 1.0f;
     if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f;
     scale_ = s;
     Transform& t = transform();
-    Vector3 centre{w * 0.5f, h * 0.5f, 0.0f};
+    Vector3 centre{float(area.x) + w * 0.5f, float(area.y) + h * 0.5f, 0.0f};
     if (t.position() != centre) t.SetPosition(centre);
     if (t.rotation() != Quaternion::identity()) t.SetRotation(Quaternion::identity());
     if (t.localScale() != Vector3{s, s, s}) t.SetLocalScale({s, s, s});
@@ -61,8 +63,12 @@ float CanvasScaler::ScaleFor(float screenWidth, float screenHeight) const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screenWidth <= 0 ||
         screenHeight <= 0)
         return 1.0f;
-    float logW = std::log2(screenWidth / referenceResolution.x);
-    float logH = std::log2(screenHeight / referenceResolution.y);
+    const float byWidth = screenWidth / referenceResolution.x;
+    const float byHeight = screenHeight / referenceResolution.y;
+    if (screenMatchMode == ScreenMatchMode::Expand) return std::min(byWidth, byHeight);
+    if (screenMatchMode == ScreenMatchMode::Shrink) return std::max(byWidth, byHeight);
+    float logW = std::log2(byWidth);
+    float logH = std::log2(byHeight);
     float m = Mathf::Clamp01(matchWidthOrHeight);
     return std::exp2(logW + (logH - logW) * m);
 }

@@ -21,8 +21,9 @@ class LayoutGroup;
 class RectTransform;
 class CanvasScaler;
 
-// An overlay canvas: its rectangle covers the screen, one canvas unit being scaleFactor
-// pixels, and world space under it is screen pixels (origin bottom left).
+// An overlay canvas: its rectangle covers the screen's safe area (the whole screen unless a
+// notch or a home bar takes part of it), one canvas unit being scaleFactor pixels, and world
+// space under it is screen pixels (origin bottom left).
 class Canvas final : public Behaviour {
   public:
     Canvas() = default;
@@ -62,8 +63,16 @@ inline constexpr std::string_view kScaleModeNames[] = {"ConstantPixelSize", "Sca
 static_assert(NamesEveryValue(kScaleModeNames, ScaleMode::ScaleWithScreenSize),
               "one name per ScaleMode");
 
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+inline constexpr std::string_view kScreenMatchModeNames[] = {"MatchWidthOrHeight", "Expand",
+                                                             "Shrink"};
+static_assert(NamesEveryValue(kScreenMatchModeNames, ScreenMatchMode::Shrink),
+              "one name per ScreenMatchMode");
+
 // Scales its canvas to the screen: a fixed factor, or the screen measured against a
-// reference resolution (matching width, height or a blend, in log space).
+// reference resolution (matching width, height or a blend, in log space; or Expand, which
+// keeps the whole reference in view on any shape, so a taller phone gains height; or Shrink,
+// which fills the screen with the reference, cutting what does not fit).
 class CanvasScaler final : public Behaviour {
   public:
     CanvasScaler() = default;
@@ -72,6 +81,7 @@ class CanvasScaler final : public Behaviour {
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
     float scaleFactor = 1.0f;
     Vector2 referenceResolution{800.0f, 600.0f};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0.0f;  // 0 matches width, 1 height
 
     float ScaleFor(float screenWidth, float screenHeight) const;
@@ -81,6 +91,7 @@ class CanvasScaler final : public Behaviour {
         t.Field("uiScaleMode", &T::uiScaleMode)
             .Field("scaleFactor", &T::scaleFactor)
             .Field("referenceResolution", &T::referenceResolution)
+            .Field("screenMatchMode", &T::screenMatchMode)
             .Field("matchWidthOrHeight", &T::matchWidthOrHeight);
     }
 };

@@ -62,7 +62,7 @@ void LayoutGroup::LayoutChildren(std::vector<RectTransform*>& out) const {
 }
 
 bool LayoutGroup::ChildrenChanged() {
-    std::size_t sig = 1469598103934665603ull;
+    std::uint64_t sig = 1469598103934665603ull;
     for (Transform* t : transform().children()) {
         bool on = t->gameObject().activeSelf();
         sig = (sig ^ (t->GetInstanceID().Packed() * 2 + (on ? 1 : 0))) * 1099511628211ull;

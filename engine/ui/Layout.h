@@ -2,6 +2,8 @@
 // sizes a rectangle to what its content prefers, and the rebuilder that runs them.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Behaviour.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/ui/Graphic.h"
@@ -63,7 +65,7 @@ class LayoutGroup : public Behaviour {
     float preferred_[2] = {0, 0};
 
   private:
-    std::size_t childSignature_ = 0;
+    std::uint64_t childSignature_ = 0;
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {

@@ -16,6 +16,7 @@ namespace engine {
 void RegisterUiTypes() {
     RegisterRenderTypes();  // sprites and fonts
     EnumRegistry::Register<ScaleMode>(kScaleModeNames);
+    EnumRegistry::Register<ScreenMatchMode>(kScreenMatchModeNames);
     EnumRegistry::Register<ImageType>(kImageTypeNames);
     EnumRegistry::Register<FillMethod>(kFillMethodNames);
     EnumRegistry::Register<TextAnchor>(kTextAnchorNames);

@@ -95,6 +95,41 @@ TEST_F(RunnerLevelsTest, ASeededRunWritesItsSummaryReportAndMarks) {
     EXPECT_NE(ReadFile(Path("data/runner.log")).find("Run started: seed 11, "), std::string::npos);
 }
 
+// With --now the run's wall-clock mark is that time too, so two runs with the same options
+// write the same files, byte for byte (runs of two builds are compared this way).
+TEST_F(RunnerLevelsTest, TwoRunsWithTheSameNowWriteTheSameFiles) {
+    const std::string args = "--seed 4 --levels 2 --now \"2026-03-10 09:00:00\" --data-dir " +
+                             Path("data") + " --report " + Path("r.json");
+    const char* files[] = {"r.json",
+                           "data/prefs.json",
+                           "data/save.dat",
+                           "data/notifications.json",
+                           "data/analytics.jsonl",
+                           "data/runner.log"};
+    std::vector<std::string> first;
+    for (int run = 0; run < 2; ++run) {
+        // The same paths both times: the options are part of the files.
+        fs::remove_all(Path("data"));
+        const Outcome outcome = engine::testing::RunCommand(
+            "TZ=UTC " + std::string(RUNNER_PATH) + " --headless " + args, Path("out.txt"),
+            Path("err.txt"));
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        for (std::size_t i = 0; i < std::size(files); ++i) {
+            const std::string text = ReadFile(Path(files[i]));
+            if (run == 0)
+                first.push_back(text);
+            else
+                EXPECT_EQ(text, first[i]) << files[i] << " differs between the runs";
+        }
+        if (run == 0)
+            first.push_back(outcome.out);
+        else
+            EXPECT_EQ(outcome.out, first.back());
+    }
+    EXPECT_NE(first[4].find("\"started\":\"2026-03-10T09:00:00Z\""), std::string::npos) << first[4];
+    EXPECT_NE(first[5].find("Run started: seed 4, 2026-03-10T09:00:00Z"), std::string::npos);
+}
+
 TEST_F(RunnerLevelsTest, EachLevelReplaysAloneWithItsSeed) {
     const Json three = Report("three", "--seed 40 --levels 3");
     ASSERT_EQ(three["levels"].size(), 3u);

@@ -27,7 +27,7 @@ class SetupScriptTest : public ::testing::Test {
     SetupScriptTest() {
         fs::create_directories(bin_);
         // Only what the script needs from the system; no sudo unless a test adds one.
-        for (const char* tool : {"bash", "env", "grep", "sleep", "cat"})
+        for (const char* tool : {"bash", "env", "grep", "sleep", "cat", "dirname"})
             for (const char* dir : {"/usr/bin", "/bin"})
                 if (fs::exists(std::string(dir) + "/" + tool)) {
                     fs::create_symlink(std::string(dir) + "/" + tool, bin_ + "/" + tool);
@@ -55,15 +55,14 @@ class SetupScriptTest : public ::testing::Test {
     }
 
     Outcome Run(const std::string& missing, int uid, int lockedUpdates = 0,
-                const std::string& extra = "") const {
+                const std::string& extra = "", const std::string& script = SETUP_SCRIPT) const {
         std::ofstream(dir_.path() + "/locked") << lockedUpdates;
         const std::string calls = dir_.path() + "/calls.txt";
         fs::remove(calls);
         const std::string cmd = "env -i PATH=" + bin_ + " STUB_MISSING='" + missing +
                                 "' STUB_UID=" + std::to_string(uid) + " STUB_CALLS=" + calls +
                                 " STUB_LOCKED=" + dir_.path() + "/locked SETUP_LOCK_POLL=0 " +
-                                extra + " /bin/bash " + SETUP_SCRIPT + " 2>" + dir_.path() +
-                                "/err.txt";
+                                extra + " /bin/bash " + script + " 2>" + dir_.path() + "/err.txt";
         return {engine::testing::ExitStatus(std::system(cmd.c_str())),
                 ReadFile(dir_.path() + "/err.txt"), ReadFile(calls)};
     }
@@ -117,6 +116,37 @@ TEST_F(SetupScriptTest, ALockHeldPastTheWaitFailsWithAptsMessage) {
     EXPECT_NE(run.err.find("Could not get lock"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("apt-get update failed"), std::string::npos) << run.err;
     EXPECT_EQ(run.calls.find("install"), std::string::npos) << run.calls;
+}
+
+// --web adds the browser build's packages, then hands over to web-deps.sh beside the script
+// (here a stand-in that says it ran); without it the browser's packages are left alone.
+TEST_F(SetupScriptTest, WithWebAlsoInstallsTheBrowserBuildsPackagesAndItsLibraries) {
+    const std::string scripts = dir_.path() + "/scripts";
+    fs::create_directories(scripts);
+    fs::copy_file(SETUP_SCRIPT, scripts + "/setup.sh");
+    std::ofstream(scripts + "/web-deps.sh") << "#!/bin/bash\necho web-deps >>\"$STUB_CALLS\"\n";
+    ::chmod((scripts + "/web-deps.sh").c_str(), 0755);
+    // npm is there, as the machine's Node.js brings it.
+    Stub("npm", "true");
+    const std::string flags = "apt-get DEBIAN_FRONTEND=noninteractive -o DPkg::Lock::Timeout=600";
+
+    const Outcome web = Run("emscripten chromium", 0, 0, "", scripts + "/setup.sh --web");
+    EXPECT_EQ(web.status, 0) << web.err;
+    EXPECT_EQ(web.calls, flags + " update -qq\n" + flags +
+                             " install -y -qq --no-install-recommends emscripten chromium\n" +
+                             "web-deps\n");
+    const Outcome ready = Run("", 0, 0, "", scripts + "/setup.sh --web");
+    EXPECT_EQ(ready.status, 0) << ready.err;
+    EXPECT_EQ(ready.calls, "web-deps\n")
+        << "the libraries are checked even with every package there";
+
+    const Outcome native = Run("emscripten chromium", 0, 0, "", scripts + "/setup.sh");
+    EXPECT_EQ(native.status, 0) << native.err;
+    EXPECT_EQ(native.calls, "");
+
+    const Outcome wrong = Run("", 0, 0, "", scripts + "/setup.sh --wbe");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("unknown option --wbe"), std::string::npos) << wrong.err;
 }
 
 }  // namespace

@@ -351,7 +351,7 @@ void GlRenderer::DrawCamera(Camera& cam, RenderSystem& rs, int height) {
     v.eye = cam.transform().position();
     v.forward = cam.transform().forward();
     v.pixelsPerUnitAtOne =
-        float(height) / (2.0f * std::tan(cam.fieldOfView * 0.5f * 3.14159265f / 180.0f));
+        float(height) / (2.0f * std::tan(cam.verticalFieldOfView() * 0.5f * 3.14159265f / 180.0f));
     v.fog = true;
 
     // The two brightest directional lights (a sun and a fill) plus the ambient light.

@@ -3,8 +3,6 @@
 // the ambient light and fogged as the scene asks, then the UI canvases in screen space.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +13,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector.h"
+#include "engine/platform/sdl/Gl.h"
 
 namespace engine {
 

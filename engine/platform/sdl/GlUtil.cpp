@@ -1,6 +1,7 @@
 // Shader programs, textures and the off-screen frame target.
 #include "engine/platform/sdl/GlUtil.h"
 
+#include <cstring>
 #include <vector>
 
 namespace engine::gl {
@@ -8,6 +9,17 @@ namespace {
 
 GLuint Compile(GLenum kind, const char* source, std::string& error) {
     GLuint s = glCreateShader(kind);
+#if defined(__EMSCRIPTEN__)
+    // WebGL 2 takes GLSL ES 3.00, which the shaders are apart from their first line and the
+    // precision it asks for.
+    std::string es;
+    constexpr const char* kDesktop = "#version 330 core\n";
+    if (std::strncmp(source, kDesktop, std::strlen(kDesktop)) == 0) {
+        es = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+        es += source + std::strlen(kDesktop);
+        source = es.c_str();
+    }
+#endif
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
     GLint ok = 0;

@@ -2,10 +2,10 @@
 // off-screen frame each frame is drawn into.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <string>
+
+#include "engine/platform/sdl/Gl.h"
 
 namespace engine::gl {
 

@@ -2,7 +2,6 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +11,26 @@
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/haptics/Haptics.h"
+#include "engine/platform/FramePacer.h"
+#include "engine/platform/sdl/Gl.h"
 #include "engine/platform/sdl/GlRenderer.h"
 #include "engine/platform/sdl/GlUtil.h"
 #include "engine/platform/sdl/SdlInput.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/sdl/WebPage.h"
+#endif
 
 namespace engine {
 namespace {
+
+#if defined(__EMSCRIPTEN__)
+// In a page Escape leaves full screen; the page's own back is the browser's.
+constexpr bool kEscapeQuits = false;
+constexpr const char* kContextName = "WebGL 2";
+#else
+constexpr bool kEscapeQuits = true;
+constexpr const char* kContextName = "OpenGL 3.3";
+#endif
 
 // Vibration on an SDL haptic device (a game pad's rumble); what was asked is also recorded
 // so tools and logs see it as they do without a device.
@@ -51,10 +64,13 @@ struct SdlPlatform::Impl {
     bool drawn = false;     // this frame was drawn in the world's draw step
     bool hasFrame = false;  // the target holds a drawn frame
     bool minimised = false, focused = true;
+    bool open = true;  // false once the window was closed or Escape pressed
     bool virtualClock = false;
-    float aspect = 9.0f / 16.0f;  // width over height the game is drawn at
+    int insetL = 0, insetR = 0, insetT = 0, insetB = 0;  // the screen's, drawable pixels
+    float aspect = 9.0f / 16.0f;                         // width over height the game is drawn at
     ViewRect view;
     Uint64 lastDelta = 0, nextFrame = 0;
+    FramePacer pacer;  // FrameDue's choice of refreshes
     struct Shot {
         std::uint64_t frame;
         std::string path;
@@ -84,13 +100,57 @@ struct SdlPlatform::Impl {
         SDL_GetWindowSize(window, &ww, &wh);
         SDL_GL_GetDrawableSize(window, &pw, &ph);
         if (pw <= 0 || ph <= 0) return;  // minimised: keep the last size
-        // The game keeps its shape: the largest rectangle of its aspect, centred, black bars
-        // on the rest.
-        const ViewRect v = Letterbox(pw, ph, aspect);
+        // Any portrait shape from the window's own to 9:21 is filled; beyond, the game keeps
+        // the nearer shape, centred, black bars on the rest.
+        const ViewRect v = FitView(pw, ph, aspect, kNarrowestAspect);
         view = v;
         input.SetSizes(ww, wh, pw, ph);
         input.SetViewOrigin(v.x, v.y);
         Screen::SetSize(v.w, v.h);
+        // Only what the insets take of the view itself: bars already keep the UI clear.
+        Screen::SetSafeInsets({std::max(0, insetL - v.x), std::max(0, insetR - (pw - v.x - v.w)),
+                               std::max(0, insetT - (ph - v.y - v.h)), std::max(0, insetB - v.y)});
+    }
+
+    // One event: closing, the window going away and back, or input for the next frame.
+    void Handle(const SDL_Event& ev, World* world) {
+        if (ev.type == SDL_QUIT) {
+            open = false;
+        } else if (ev.type == SDL_WINDOWEVENT) {
+            const bool track = !virtualClock;  // a scripted run ignores the desktop
+            switch (ev.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    open = false;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+#if defined(__EMSCRIPTEN__)
+                case SDL_WINDOWEVENT_HIDDEN:  // the page's tab hidden or the phone locked
+#endif
+                    if (track) SetWindowState(world, true, focused);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (track) SetWindowState(world, false, focused);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (track)
+                        SetWindowState(world, minimised,
+                                       ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    UpdateSizes();
+                    break;
+                default:
+                    break;
+            }
+        } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE && !virtualClock &&
+                   kEscapeQuits) {
+            open = false;  // the desktop's back button
+        } else {
+            input.Handle(ev);
+        }
     }
 
     // Tells the game the window went away or came back; paused while minimised or out of
@@ -110,7 +170,11 @@ struct SdlPlatform::Impl {
 
 SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-SdlPlatform::~SdlPlatform() = default;
+SdlPlatform::~SdlPlatform() {
+#ifdef __EMSCRIPTEN__
+    web::AttachPage(nullptr);
+#endif
+}
 
 std::unique_ptr<SdlPlatform> SdlPlatform::CreateHidden(std::string& error) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
@@ -146,9 +210,16 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options
         w = std::max(1, int(float(w) * fit));
         h = std::max(1, int(float(h) * fit));
     }
+#if defined(__EMSCRIPTEN__)
+    // WebGL 2.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
@@ -161,10 +232,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options
     }
     impl->context = SDL_GL_CreateContext(impl->window);
     if (!impl->context) {
-        error = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
+        error = std::string("no ") + kContextName + " context: " + SDL_GetError();
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
+#if !defined(__EMSCRIPTEN__)
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is needed, the driver offers " +
                 std::to_string(epoxy_gl_version() / 10) + "." +
@@ -172,6 +244,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options
         return nullptr;
     }
     SDL_GL_SetSwapInterval(0);  // the platform paces frames itself
+#endif
     impl->aspect = float(w) / float(h);
     impl->virtualClock = options.virtualClock;
     if (!impl->renderer->Init(error)) return nullptr;
@@ -195,61 +268,50 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlWindowOptions& options
         }
     }
     SDL_StartTextInput();
-    return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
+    std::unique_ptr<SdlPlatform> platform(new SdlPlatform(std::move(impl)));
+#ifdef __EMSCRIPTEN__
+    web::AttachPage(platform.get());
+#endif
+    return platform;
 }
 
 bool SdlPlatform::PollInput(InputFrame& frame) {
     Impl& s = *impl_;
     s.UpdateSizes();
     World* world = World::CurrentOrNull();
-    bool open = true;
     SDL_Event e;
-    auto handle = [&](const SDL_Event& ev) {
-        if (ev.type == SDL_QUIT) {
-            open = false;
-        } else if (ev.type == SDL_WINDOWEVENT) {
-            const bool track = !s.virtualClock;  // a scripted run ignores the desktop
-            switch (ev.window.event) {
-                case SDL_WINDOWEVENT_CLOSE:
-                    open = false;
-                    break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    if (track) s.SetWindowState(world, true, s.focused);
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    if (track) s.SetWindowState(world, false, s.focused);
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    if (track)
-                        s.SetWindowState(world, s.minimised,
-                                         ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    s.UpdateSizes();
-                    break;
-                default:
-                    break;
-            }
-        } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE && !s.virtualClock) {
-            open = false;  // the desktop's back button
-        } else {
-            s.input.Handle(ev);
-        }
-    };
-    while (SDL_PollEvent(&e)) handle(e);
+    while (SDL_PollEvent(&e)) s.Handle(e, world);
+#if !defined(__EMSCRIPTEN__)
     // Away: no frames until the window is back, and the time away is not a frame's time.
-    if (open && (s.minimised || !s.focused)) {
-        while (open && (s.minimised || !s.focused))
-            if (SDL_WaitEventTimeout(&e, 250)) handle(e);
+    // (A page cannot wait: there FrameDue holds the frames back.)
+    if (s.open && (s.minimised || !s.focused)) {
+        while (s.open && (s.minimised || !s.focused))
+            if (SDL_WaitEventTimeout(&e, 250)) s.Handle(e, world);
         s.lastDelta = 0;
         s.nextFrame = 0;
         s.UpdateSizes();
     }
+#endif
     s.input.Fill(frame);
-    return open;
+    return s.open;
+}
+
+bool SdlPlatform::FrameDue() {
+    Impl& s = *impl_;
+    World* world = World::CurrentOrNull();
+    SDL_Event e;
+    // Input between frames is kept for the next one.
+    while (SDL_PollEvent(&e)) s.Handle(e, world);
+    if (!s.open) return true;  // the next poll says so
+    if (s.minimised || !s.focused) {
+        // The time away is not a frame's time.
+        s.lastDelta = 0;
+        s.pacer.Reset();
+        return false;
+    }
+    if (s.virtualClock) return true;
+    const double now = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+    return s.pacer.Due(now, Application::EffectiveFrameRate());
 }
 
 double SdlPlatform::FrameDelta() {
@@ -330,6 +392,9 @@ bool SdlPlatform::ScreenshotReport(std::vector<std::string>& lines) const {
 
 void SdlPlatform::Pace() {
     Impl& s = *impl_;
+#if defined(__EMSCRIPTEN__)
+    return;  // the browser calls back once per display refresh; FrameDue picks the frames
+#endif
     if (s.virtualClock) return;
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const Uint64 step = freq / Uint64(std::max(1, Application::EffectiveFrameRate()));
@@ -353,11 +418,19 @@ RgbImage SdlPlatform::ReadFrame() const {
     if (!s.hasFrame || !s.target.framebuffer()) return img;
     img.width = s.target.width();
     img.height = s.target.height();
-    img.pixels.resize(std::size_t(img.width) * std::size_t(img.height) * 3);
+    const std::size_t n = std::size_t(img.width) * std::size_t(img.height);
+    // RGBA: the one form OpenGL ES (WebGL) must read.
+    std::vector<std::uint8_t> rgba(n * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.target.framebuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, img.width, img.height, GL_RGB, GL_UNSIGNED_BYTE, img.pixels.data());
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    img.pixels.resize(n * 3);
+    for (std::size_t i = 0; i < n; ++i) {
+        img.pixels[i * 3] = rgba[i * 4];
+        img.pixels[i * 3 + 1] = rgba[i * 4 + 1];
+        img.pixels[i * 3 + 2] = rgba[i * 4 + 2];
+    }
     return img;
 }
 
@@ -387,6 +460,52 @@ SdlPlatform::ViewRect SdlPlatform::Letterbox(int width, int height, float aspect
     v.x = (width - v.w) / 2;
     v.y = (height - v.h) / 2;
     return v;
+}
+
+void SdlPlatform::SetAway(bool away) {
+    Impl& s = *impl_;
+    if (away == (s.minimised || !s.focused)) return;
+    s.SetWindowState(World::CurrentOrNull(), away, !away);
+    if (!away) {
+        s.lastDelta = 0;
+        s.nextFrame = 0;
+        s.pacer.Reset();
+    }
+}
+
+bool SdlPlatform::away() const {
+    return impl_->minimised || !impl_->focused;
+}
+
+void SdlPlatform::SetSafeInsets(int left, int right, int top, int bottom) {
+    Impl& s = *impl_;
+    s.insetL = std::max(0, left);
+    s.insetR = std::max(0, right);
+    s.insetT = std::max(0, top);
+    s.insetB = std::max(0, bottom);
+    s.UpdateSizes();
+}
+
+bool SdlPlatform::RestoreRenderer(std::string& error) {
+    Impl& s = *impl_;
+    SDL_GL_MakeCurrent(s.window, s.context);
+    // The old objects died with the context; deleting their names is harmless.
+    s.target.Release();
+    auto renderer = std::make_unique<gl::GlRenderer>();
+    if (!renderer->Init(error)) return false;
+    renderer->SetContentRoot(Settings::ContentRoot());
+    s.renderer = std::move(renderer);
+    s.hasFrame = false;
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    return true;
+}
+
+SdlPlatform::ViewRect SdlPlatform::FitView(int width, int height, float widest, float narrowest) {
+    const float shape = height > 0 ? float(width) / float(height) : widest;
+    if (shape > widest) return Letterbox(width, height, widest);
+    if (shape < narrowest) return Letterbox(width, height, narrowest);
+    return {0, 0, width, height};
 }
 
 SdlPlatform::ViewRect SdlPlatform::view() const {

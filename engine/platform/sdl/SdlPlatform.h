@@ -43,7 +43,22 @@ class SdlPlatform final : public Platform {
     // Shows the frame; the world is drawn in its draw step, before the end of its frame.
     void Present(World& world) override;
     void Pace() override;
+    // Handles the events that came since the last call; false while the window is away (a
+    // hidden page) and between the frames of the target rate.
+    bool FrameDue() override;
     bool IsHeadless() const override { return false; }
+
+    // For a host that sees the game leave and come back itself (a browser page hidden and
+    // shown): the same notices as minimising and restoring the window, and the time away
+    // is not a frame's time.
+    void SetAway(bool away);
+    bool away() const;
+    // What the screen's notch, corners and home bar take, in drawable pixels from each edge;
+    // the game's UI keeps clear of the part that falls inside its view.
+    void SetSafeInsets(int left, int right, int top, int bottom);
+    // After the GL context was lost and given back (a browser's WebGL): every GL object is
+    // made again, and the next frame draws as before. False with `error` when it cannot.
+    bool RestoreRenderer(std::string& error);
 
     // The last frame drawn, as it was shown; empty before the first one.
     RgbImage ReadFrame() const;
@@ -64,6 +79,11 @@ class SdlPlatform final : public Platform {
     // The largest rectangle of `aspect` (width over height) centred in a drawable of
     // `width` × `height` pixels.
     static ViewRect Letterbox(int width, int height, float aspect);
+    // The view of a drawable: the whole of it for any shape from `widest` to `narrowest`
+    // (width over height; a tall phone is filled), else the letterbox of the nearer one.
+    static ViewRect FitView(int width, int height, float widest, float narrowest);
+    // The narrowest shape filled without bars: 9:21.
+    static constexpr float kNarrowestAspect = 9.0f / 21.0f;
 
   private:
     struct Impl;

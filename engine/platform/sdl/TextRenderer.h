@@ -2,8 +2,6 @@
 // rich-text runs (wrapped to a width, aligned), and a cache of one texture per drawn piece.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "engine/math/Color.h"
+#include "engine/platform/sdl/Gl.h"
 #include "engine/ui/Graphic.h"
 
 typedef struct _TTF_Font TTF_Font;

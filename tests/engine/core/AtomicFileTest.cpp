@@ -154,6 +154,29 @@ TEST(AtomicFile, AFileThatCannotBeCreatedIsToldApartFromALaterFailure) {
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"save.dat"}));
 }
 
+// Each call with what the file held when the observer was called.
+std::vector<std::pair<std::string, std::string>> gWritten;
+void NoteWritten(const std::string& path) {
+    gWritten.emplace_back(path, testing::ReadFile(path));
+}
+
+TEST(AtomicFile, TheObserverHearsOfEachChangedFileOnceItLandsAndOfNoFailedWrite) {
+    testing::TempDir dir;
+    gWritten.clear();
+    SetFileWrittenObserver(&NoteWritten);
+    const std::string prefs = dir.path() + "/prefs.json", log = dir.path() + "/runner.log";
+    ASSERT_TRUE(WriteFileAtomically(prefs, "{}", 2).ok);
+    std::string error;
+    ASSERT_TRUE(AppendToFile(log, "line\n", error)) << error;
+    EXPECT_FALSE(WriteFileAtomically(dir.path() + "/missing/save.dat", "x", 1).ok);
+    EXPECT_FALSE(AppendToFile(dir.path() + "/missing/analytics.jsonl", "x\n", error));
+    SetFileWrittenObserver(nullptr);
+    ASSERT_TRUE(WriteFileAtomically(prefs, "{ }", 3).ok);
+    // Each is told once the new content is in place, so a copy made then is the new one.
+    using Seen = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(gWritten, (Seen{{prefs, "{}"}, {log, "line\n"}}));
+}
+
 TEST(AtomicFile, AnAppendStartsOnANewLine) {
     struct Case {
         const char* name;

@@ -1,6 +1,11 @@
 // The camera brain following the live virtual camera, blends, noise, and render settings.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
+#include "engine/input/Input.h"
+#include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
 #include "engine/render/VirtualCamera.h"
 #include "tests/support/EngineTest.h"
@@ -132,6 +137,26 @@ TEST(CameraTest, DepthFlagsCombine) {
     // Looking down +Z, a point ahead lies on the view's -Z axis.
     Vector3 ahead = cam->worldToCameraMatrix().MultiplyPoint3x4({0, 0, 5});
     EXPECT_NEAR(ahead.z, -5.0f, 1e-5f);
+}
+
+TEST(CameraShapeTest, ATallPhoneSeesAsFarToTheSidesAsNineBySixteen) {
+    testing::TestWorld tw;
+    Camera* cam = tw.world().CreateGameObject("Camera")->AddComponent<Camera>();
+    cam->fieldOfView = 60;
+    auto halfWidthTan = [&] {
+        return std::tan(cam->verticalFieldOfView() * 0.5f * Mathf::Deg2Rad) * cam->aspect();
+    };
+    Screen::SetSize(1080, 1920);
+    EXPECT_EQ(cam->verticalFieldOfView(), 60.0f) << "the reference shape draws as authored";
+    const float sides = halfWidthTan();
+    for (auto [w, h] : {std::pair{1080, 2340}, {1080, 2400}, {720, 1680}}) {
+        Screen::SetSize(w, h);
+        EXPECT_GT(cam->verticalFieldOfView(), 60.0f) << w << "x" << h;
+        EXPECT_NEAR(halfWidthTan(), sides, 1e-5f) << w << "x" << h;
+    }
+    Screen::SetSize(1920, 1080);
+    EXPECT_EQ(cam->verticalFieldOfView(), 60.0f) << "wider screens keep the vertical angle";
+    Screen::SetSize(1080, 1920);
 }
 
 TEST(RenderSettingsTest, SceneValuesApplyAndResetOnUnload) {

@@ -111,6 +111,67 @@ TEST_F(UiTest, MovesThroughTheTransformReadBackAsAnchoredPosition) {
     EXPECT_FALSE(r.ContainsScreenPoint({1, 2}));
 }
 
+TEST_F(UiTest, ExpandKeepsThePortraitReferenceWholeOnEveryPhoneShape) {
+    auto* scaler = canvas->gameObject().AddComponent<CanvasScaler>();
+    scaler->referenceResolution = {1080, 1920};
+    scaler->matchWidthOrHeight = 0.5f;
+    scaler->screenMatchMode = ScreenMatchMode::Expand;
+    struct Case {
+        const char* name;
+        int w, h;
+        float width, height;  // the canvas in its own units
+    };
+    const Case cases[] = {
+        {"9:16 at the reference", 1080, 1920, 1080, 1920},
+        {"9:16 at half size", 540, 960, 1080, 1920},
+        {"19.5:9 gains height, keeps the width", 1080, 2340, 1080, 2340},
+        {"9:21", 720, 1680, 1080, 2520},
+        {"wider than 9:16 keeps the height", 1200, 1920, 1200 * 1920 / 1920.0f, 1920},
+    };
+    for (const Case& c : cases) {
+        Screen::SetSize(c.w, c.h);
+        Canvas::ForceUpdateCanvases();
+        const Rect r = RectTransform::Of(canvas->gameObject()).rect();
+        EXPECT_NEAR(r.width, c.width, 0.05f) << c.name;
+        EXPECT_NEAR(r.height, c.height, 0.05f) << c.name;
+    }
+    // The blend alone would cut the reference's sides on a tall phone.
+    scaler->screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+    Screen::SetSize(1080, 2340);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_LT(RectTransform::Of(canvas->gameObject()).rect().width, 1000.0f);
+    scaler->screenMatchMode = ScreenMatchMode::Shrink;
+    Canvas::ForceUpdateCanvases();
+    EXPECT_NEAR(canvas->scaleFactor(), 2340.0f / 1920.0f, 1e-5f);
+}
+
+TEST_F(UiTest, TheCanvasStaysInsideTheSafeArea) {
+    // A tall phone with a notch (top) and a home bar (bottom).
+    Screen::SetSize(1080, 2340);
+    Screen::SetSafeInsets({0, 0, 132, 102});
+    RectTransform& top = MakeRect("Top", root(), {0, 0}, {200, 100});
+    top.anchorMin = top.anchorMax = {0.5f, 1};
+    top.pivot = {0.5f, 1};
+    RectTransform& bottom = MakeRect("Bottom", root(), {0, 0}, {200, 100});
+    bottom.anchorMin = bottom.anchorMax = {0.5f, 0};
+    bottom.pivot = {0.5f, 0};
+    Canvas::ForceUpdateCanvases();
+    EXPECT_NEAR(top.screenRect().yMax(), 2340 - 132, 1e-3f) << "below the notch";
+    EXPECT_NEAR(bottom.screenRect().yMin(), 102, 1e-3f) << "above the home bar";
+    EXPECT_NEAR(top.screenRect().center().x, 540, 1e-3f);
+
+    // Insets beyond the screen (a resize racing them) still leave a canvas.
+    Screen::SetSafeInsets({900, 900, 5000, 5000});
+    const ScreenArea a = Screen::safeArea();
+    EXPECT_GE(a.width, 1);
+    EXPECT_GE(a.height, 1);
+    EXPECT_LE(a.x + a.width, 1080);
+    EXPECT_LE(a.y + a.height, 2340);
+    Screen::SetSafeInsets({});
+    Canvas::ForceUpdateCanvases();
+    EXPECT_NEAR(top.screenRect().yMax(), 2340, 1e-3f) << "no insets: the whole screen";
+}
+
 TEST_F(UiTest, CanvasGroupsCombineDownTheBranch) {
     RectTransform& outer = MakeRect("Outer", root(), {0, 0}, {10, 10});
     RectTransform& inner = MakeRect("Inner", outer.transform(), {0, 0}, {10, 10});

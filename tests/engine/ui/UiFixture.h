@@ -20,7 +20,10 @@ class UiTest : public ::testing::Test {
         canvas = MakeCanvas("Canvas", 0);
         tw.world().CreateGameObject("EventSystem")->AddComponent<EventSystem>();
     }
-    void TearDown() override { Screen::SetSize(1080, 1920); }
+    void TearDown() override {
+        Screen::SetSize(1080, 1920);
+        Screen::SetSafeInsets({});
+    }
 
     Canvas* MakeCanvas(const char* name, int order) {
         GameObject* go = tw.world().CreateGameObject(name);

@@ -379,6 +379,28 @@ TEST(LetterboxTest, TheGameKeepsItsShapeCentredInAnyWindow) {
         EXPECT_EQ(SdlPlatform::Letterbox(c.w, c.h, 540.0f / 960.0f), c.want) << c.name;
 }
 
+TEST(LetterboxTest, TallPhonesAreFilledAndOnlyShapesBeyondGetBars) {
+    using V = SdlPlatform::ViewRect;
+    struct Case {
+        const char* name;
+        int w, h;
+        V want;
+    };
+    const Case cases[] = {
+        {"9:16 fills", 1080, 1920, {0, 0, 1080, 1920}},
+        {"19.5:9 fills", 1080, 2340, {0, 0, 1080, 2340}},
+        {"20:9 fills", 1080, 2400, {0, 0, 1080, 2400}},
+        {"9:21 fills", 900, 2100, {0, 0, 900, 2100}},
+        {"narrower than 9:21: bars above and below", 900, 2300, {0, 100, 900, 2100}},
+        {"wider than 9:16: bars left and right", 1200, 1920, {60, 0, 1080, 1920}},
+        {"landscape keeps 9:16", 1920, 1080, {656, 0, 608, 1080}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SdlPlatform::FitView(c.w, c.h, 9.0f / 16.0f, SdlPlatform::kNarrowestAspect),
+                  c.want)
+            << c.name;
+}
+
 TEST_F(WindowTest, LosingFocusPausesUntilItComesBackAndTheFrameDoesNotCountTheTimeAway) {
     PauseWatcher* watcher = world().CreateGameObject("Watcher")->AddComponent<PauseWatcher>();
     RunFrames(world(), *platform, 2);
@@ -399,6 +421,51 @@ TEST_F(WindowTest, LosingFocusPausesUntilItComesBackAndTheFrameDoesNotCountTheTi
     back.join();
     EXPECT_EQ(watcher->seen, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
     EXPECT_LT(world().realTime() - before, 0.25) << "the time away is not a frame's time";
+}
+
+TEST_F(WindowTest, AHostThatSeesTheGameGoAwaySendsTheWindowsNoticesOnce) {
+    PauseWatcher* watcher = world().CreateGameObject("Watcher")->AddComponent<PauseWatcher>();
+    RunFrames(world(), *platform, 2);
+    platform->SetAway(true);
+    platform->SetAway(true);  // told twice (hidden, then the phone locked): one notice
+    EXPECT_TRUE(platform->away());
+    EXPECT_EQ(watcher->seen, (std::vector<std::string>{"blur", "pause"}));
+    SDL_Delay(400);
+    platform->SetAway(false);
+    EXPECT_FALSE(platform->away());
+    EXPECT_EQ(watcher->seen, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
+    const double before = world().realTime();
+    RunFrames(world(), *platform, 1);
+    EXPECT_LT(world().realTime() - before, 0.25) << "the time away is not a frame's time";
+}
+
+TEST_F(WindowTest, TheUiKeepsClearOfTheSafeInsetsThatFallInsideTheView) {
+    platform->SetSafeInsets(0, 0, 40, 30);
+    RunFrames(world(), *platform, 1);
+    EXPECT_EQ(Screen::safeInsets(), (ScreenInsets{0, 0, 40, 30}));
+    EXPECT_EQ(Screen::width(), w) << "the scene still fills the view";
+    // Insets wider than the side bars take only what reaches into the view.
+    const SdlPlatform::ViewRect v = platform->view();
+    platform->SetSafeInsets(v.x + 12, 0, 0, 0);
+    EXPECT_EQ(Screen::safeInsets(), (ScreenInsets{12, 0, 0, 0}));
+    platform->SetSafeInsets(0, 0, 0, 0);
+    EXPECT_EQ(Screen::safeInsets(), ScreenInsets{});
+}
+
+TEST_F(WindowTest, AfterTheContextIsGivenBackTheGameDrawsOn) {
+    AddCamera({0, 0, -5}, {0, 0, 1, 0});
+    AddBox({0, 0, 0}, {0.8f, 0.2f, 0.2f});
+    AddSun();
+    GameObject* ui = AddUi(AddCanvas(), {0, 0}, {0.1f, 0.1f});
+    ui->AddComponent<Image>()->color = {0, 1, 0, 1};
+    const RgbImage before = Run();
+    std::string error;
+    ASSERT_TRUE(platform->RestoreRenderer(error)) << error;
+    const RgbImage after = Run();
+    ASSERT_EQ(after.width, before.width);
+    ExpectNear(At(after, 0.5f, 0.5f), {204, 51, 51});
+    ExpectNear(At(after, 0.05f, 0.05f), {0, 255, 0});
+    ExpectNear(At(after, 0.9f, 0.9f), {0, 0, 255});
 }
 
 TEST_F(WindowTest, AVirtualClockRunStepsByTheFrameRateAndIgnoresTheDesktop) {
