@@ -4,7 +4,10 @@
 // Each with its allocations.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
 
 #include "bench/support/AllocCounter.h"
@@ -14,13 +17,16 @@
 #include "engine/core/Settings.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/tween/TweenSystem.h"
 #include "game/flow/GameManager.h"
+#include "game/level/LevelManager.h"
 #include "game/player/PlayerEnergy.h"
 #include "game/player/PlayerSplineMovement.h"
 #include "game/world/Multiplier.h"
 #include "game/world/RandomNPC.h"
+#include "game/world/ScoreManager.h"
 
 namespace {
 
@@ -30,8 +36,26 @@ constexpr double kFrame = 1.0 / 30.0;
 // events that contacts start (thrown parts, drains, pops), which allocate by nature.
 // `depletion` runs the final depletion too (slowed so it never runs out): its every update
 // toggles the energy icon's tween, a cancel and a new scale tween.
-void GameplayFrameMidLevel(benchmark::State& state, bool contacts, bool depletion = false) {
+// Mean nanoseconds a frame of the growth benchmark, by corner count, for the table at exit.
+std::map<int, double>& GrowthTable() {
+    static std::map<int, double> table;
+    return table;
+}
+
+// One frame; kept out of line so a profiler can count only the frames
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredFrame*').
+[[gnu::noinline]] void MeasuredFrame(void (*step)(void*), void* context) {
+    step(context);
+}
+template <class F>
+void Measured(F& f) {
+    MeasuredFrame([](void* c) { (*static_cast<F*>(c))(); }, &f);
+}
+
+void GameplayFrameMidLevel(benchmark::State& state, bool contacts, bool depletion = false,
+                           int corners = 0) {
     auto world = bench::ShippedMainScene();
+    if (corners > 0) world->FindObjectOfType<game::LevelManager>()->platformLenght = corners;
     engine::InputFrame input;
     auto frame = [&] {
         world->SetInput(input);
@@ -62,7 +86,17 @@ void GameplayFrameMidLevel(benchmark::State& state, bool contacts, bool depletio
         frame();
     };
     for (int i = 0; i < 90; ++i) step();
-    bench::RunCountingAllocs(state, "allocs_per_frame", step);
+    const auto start = std::chrono::steady_clock::now();
+    bench::RunCountingAllocs(state, "allocs_per_frame", [&] { Measured(step); });
+    if (corners > 0) {
+        const double ns =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+                .count() /
+            static_cast<double>(state.iterations());
+        GrowthTable()[corners] = ns;
+        state.counters["corners"] = corners;
+        if (GrowthTable().count(4)) state.counters["x_4_corners"] = ns / GrowthTable()[4];
+    }
     state.counters["bystanders"] =
         static_cast<double>(world->FindObjectsOfType<game::RandomNPC>().size());
     state.counters["zones"] =
@@ -85,6 +119,62 @@ void BM_GameplayFrameFinalDepletionNoContacts(benchmark::State& state) {
     GameplayFrameMidLevel(state, false, true);
 }
 BENCHMARK(BM_GameplayFrameFinalDepletionNoContacts)->Unit(benchmark::kMicrosecond);
+
+// The same mid-level frame on longer paths: its cost should follow what is near the
+// creature, not the length of the level. Run 4 first; each row says its ratio to it.
+void BM_GameplayFrameCorners(benchmark::State& state) {
+    GameplayFrameMidLevel(state, true, false, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_GameplayFrameCorners)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// Allocations by kind of frame over a whole level's ride with contacts: frames where a
+// contact began or ended, where a part was taken (the score moved), where the energy
+// changed, and the rest. The time is that of all frames together.
+void BM_GameplayFrameAllocsByKind(benchmark::State& state) {
+    auto world = bench::ShippedMainScene();
+    engine::InputFrame input;
+    bench::StartPlay(*world, 60);
+    auto* walk = world->FindObjectOfType<game::PlayerSplineMovement>();
+    engine::SplineFollower* follower = walk->follower.get();
+    const double from = follower->GetPercent(), to = from + 0.25;
+    auto* energy = world->FindObjectOfType<game::PlayerEnergy>();
+    auto& physics = world->GetSystem<engine::PhysicsSystem>();
+    game::ScoreManager* score = game::GameManager::Instance->ScoreManager();
+    enum { kContact, kPart, kEnergy, kPlain, kKinds };
+    double allocs[kKinds] = {}, frames[kKinds] = {};
+    std::uint64_t n = 0;
+    auto step = [&] {
+        ++n;
+        input.pointer = {540.0f + 300.0f * std::sin(static_cast<float>(n) * 0.08f), 900.0f};
+        input.primaryHeld = true;
+        if (follower->GetPercent() > to) follower->SetPercent(from);
+        const std::size_t contacts = physics.contactCount();
+        const int points = score ? score->score : 0;
+        const float e = energy->energy;
+        const std::size_t before = bench::AllocCount();
+        world->SetInput(input);
+        world->Frame(kFrame);
+        input.Clear();
+        const auto made = static_cast<double>(bench::AllocCount() - before);
+        const int kind = (score ? score->score : 0) != points ? kPart
+                         : energy->energy != e                ? kEnergy
+                         : physics.contactCount() != contacts ? kContact
+                                                              : kPlain;
+        allocs[kind] += made;
+        frames[kind] += 1;
+    };
+    for (int i = 0; i < 90; ++i) step();
+    for (double& a : allocs) a = 0;
+    for (double& f : frames) f = 0;
+    for (auto _ : state) step();
+    const char* names[kKinds] = {"contact", "part", "energy", "plain"};
+    for (int k = 0; k < kKinds; ++k) {
+        state.counters[std::string(names[k]) + "_frames"] = frames[k];
+        state.counters[std::string(names[k]) + "_allocs_per_frame"] =
+            frames[k] > 0 ? allocs[k] / frames[k] : 0.0;
+    }
+}
+BENCHMARK(BM_GameplayFrameAllocsByKind)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 void BM_BareEngineFrame(benchmark::State& state) {
     engine::World world(1);
@@ -113,4 +203,18 @@ BENCHMARK(BM_BareEngineFrameSameObjectCount)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!GrowthTable().empty()) {
+        // The last run of each corner count (repetitions overwrite), against 4 corners.
+        std::printf("\nframe against corners (mean of the last run)\n%8s %10s %10s\n", "corners",
+                    "us/frame", "x 4");
+        const double base = GrowthTable().count(4) ? GrowthTable()[4] : 0.0;
+        for (const auto& [corners, ns] : GrowthTable())
+            std::printf("%8d %10.3f %10.2f\n", corners, ns / 1000.0, base > 0 ? ns / base : 0.0);
+    }
+    return 0;
+}

@@ -64,7 +64,8 @@ ensure_deb_src() {
 dsc_names() {
   local p line
   for p in "${source_packages[@]}"; do
-    line=$(apt-get source --print-uris -qq "$p" 2>/dev/null | grep -o "[^ ']*\.dsc'" | head -1)
+    # sed reads to the end: a reader that stops early would break the pipe under pipefail.
+    line=$(apt-get source --print-uris -qq "$p" 2>/dev/null | grep -o "[^ ']*\.dsc'" | sed -n 1p)
     [ -n "$line" ] || fail "apt-get source cannot find the source package $p"
     echo "${line%\'}"
   done
@@ -75,7 +76,7 @@ prefix_dir() {
   key=$( (
     echo "recipe $recipe"
     dsc_names
-    em++ --version | head -1
+    em++ --version | sed -n 1p
   ) | sha256sum | cut -c1-16)
   echo "$cache/libs/$key"
 }
@@ -103,7 +104,7 @@ cmake_build() {
 }
 
 # The unpacked top folder of a source package's .dsc.
-unpacked() { find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "$1-[0-9]*" | head -1; }
+unpacked() { find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "$1-[0-9]*" -print -quit; }
 
 build_libs() {
   emscripten_env
@@ -121,7 +122,7 @@ build_libs() {
   local ft
   ft=$(unpacked freetype)
   # Debian's freetype source holds the library in a folder of its own beside the demos.
-  [ -f "$ft/CMakeLists.txt" ] || ft=$(find "$ft" -mindepth 1 -maxdepth 1 -type d -name 'freetype-*' | head -1)
+  [ -f "$ft/CMakeLists.txt" ] || ft=$(find "$ft" -mindepth 1 -maxdepth 1 -type d -name 'freetype-*' -print -quit)
   cmake_build "$ft" freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   cmake_build "$(unpacked libsdl2-ttf)" sdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \

@@ -20,11 +20,6 @@ std::size_t& Live() {
 thread_local CloneScope* tClone = nullptr;
 }  // namespace
 
-std::vector<ObjectTable::Slot>& ObjectTable::Slots() {
-    static std::vector<Slot> s(1);  // slot 0 stays unused so a zero id is never live
-    return s;
-}
-
 ObjectId ObjectTable::Add(Object* o) {
     auto& s = Slots();
     auto& freeList = FreeSlots();

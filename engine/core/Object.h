@@ -37,7 +37,11 @@ class ObjectTable {
         Object* object = nullptr;
         std::uint32_t generation = 1;
     };
-    static std::vector<Slot>& Slots();
+    // Inline, so the hot look-up above needs no call; still one table for the program.
+    static std::vector<Slot>& Slots() {
+        static std::vector<Slot> s(1);  // slot 0 stays unused so a zero id is never live
+        return s;
+    }
 };
 
 // Type-erased reference; the base of Ref<T>. While an Instantiate copies a hierarchy,

@@ -5,17 +5,32 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 namespace engine {
 
 Transform::Transform() : version_(NextStamp()) {}
 
 Transform::Transform(const Transform& o)
-    : Component(o),
+    : Component((o.Settle(), o)),
       localPosition_(o.localPosition_),
       localRotation_(o.localRotation_),
       localScale_(o.localScale_),
       version_(NextStamp()) {}
+
+Transform::~Transform() {
+    if (held_) --heldCount_;
+}
+
+void Transform::SetHeldWork(std::uint32_t head) {
+    if ((held_ != 0) != (head != 0)) head ? ++heldCount_ : --heldCount_;
+    held_ = head;
+}
+
+void Transform::SettleNow() const {
+    if (!gameObject_) return;
+    if (Settler* s = gameObject_->world().poseSettler()) s->Settle(const_cast<Transform&>(*this));
+}
 
 std::uint64_t Transform::NextStamp() {
     // One counter for all transforms: a new stamp is above every stamp before it, so the
@@ -37,6 +52,7 @@ void Transform::MarkSubtreeDirty() {
 }
 
 void Transform::Recompute() const {
+    SettleChain();
     if (!dirty_) return;
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     if (parent_) {
@@ -51,18 +67,22 @@ void Transform::Recompute() const {
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
+    Settle();
     localPosition_ = p;
     MarkDirty();
 }
 void Transform::SetLocalRotation(Quaternion q) {
+    Settle();
     localRotation_ = q.normalized();
     MarkDirty();
 }
 void Transform::SetLocalScale(Vector3 s) {
+    Settle();
     localScale_ = s;
     MarkDirty();
 }
 void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
+    Settle();
     localPosition_ = p;
     localRotation_ = q.normalized();
     MarkDirty();
@@ -101,6 +121,7 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
 }
 
 Vector3 Transform::lossyScale() const {
+    SettleChain();
     Vector3 s = localScale_;
     for (Transform* p = parent_; p; p = p->parent_) s = Vector3::Scale(s, p->localScale_);
     return s;
@@ -118,7 +139,7 @@ void Transform::Translate(Vector3 d, Space space) {
 void Transform::Rotate(Vector3 eulerDeg, Space space) {
     Quaternion r = Quaternion::Euler(eulerDeg);
     if (space == Space::Self) {
-        SetLocalRotation(localRotation_ * r);
+        SetLocalRotation(localRotation() * r);
     } else {
         SetRotation(r * rotation());
     }
@@ -126,7 +147,7 @@ void Transform::Rotate(Vector3 eulerDeg, Space space) {
 
 void Transform::Rotate(Vector3 axis, float angleDeg, Space space) {
     if (space == Space::Self) {
-        SetLocalRotation(localRotation_ * Quaternion::AngleAxis(angleDeg, axis));
+        SetLocalRotation(localRotation() * Quaternion::AngleAxis(angleDeg, axis));
     } else {
         SetRotation(Quaternion::AngleAxis(angleDeg, axis) * rotation());
     }
@@ -147,6 +168,8 @@ void Transform::DetachFromParent() {
 void Transform::SetParent(Transform* p, bool worldPositionStays) {
     if (p == parent_) return;
     if (p && (p == this || p->IsChildOf(this))) return;  // would make a cycle
+    SettleChain();
+    if (p) p->SettleChain();
     Vector3 wp;
     Quaternion wr;
     Vector3 ws;

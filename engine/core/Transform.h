@@ -17,14 +17,24 @@ class Transform final : public Component {
   public:
     Transform();
     Transform(const Transform& o);
+    ~Transform() override;
 
-    Vector3 localPosition() const { return localPosition_; }
+    Vector3 localPosition() const {
+        Settle();
+        return localPosition_;
+    }
     void SetLocalPosition(Vector3 p);
-    Quaternion localRotation() const { return localRotation_; }
+    Quaternion localRotation() const {
+        Settle();
+        return localRotation_;
+    }
     void SetLocalRotation(Quaternion q);
-    Vector3 localScale() const { return localScale_; }
+    Vector3 localScale() const {
+        Settle();
+        return localScale_;
+    }
     void SetLocalScale(Vector3 s);
-    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    Vector3 localEulerAngles() const { return localRotation().eulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
     void SetLocalPositionAndRotation(Vector3 p, Quaternion q);
 
@@ -76,13 +86,42 @@ class Transform final : public Component {
     // The newest change stamp on the way to the root, so a move of a parent reaches its
     // whole subtree without visiting it.
     std::uint64_t version() const {
-        std::uint64_t v = version_;
-        for (const Transform* p = parent_; p; p = p->parent_) v = p->version_ > v ? p->version_ : v;
+        std::uint64_t v = 0;
+        const bool held = heldCount_ != 0;  // held work on the way is brought up to date first
+        for (const Transform* p = this; p; p = p->parent_) {
+            if (held) p->Settle();
+            v = p->version_ > v ? p->version_ : v;
+        }
         return v;
     }
 
+    // Work on this pose held back until someone needs it (the tween facility's endless loops
+    // on objects nothing looks at), and the world's source that brings it up to date when
+    // it is read or written (World::SetPoseSettler).
+    class Settler {
+      public:
+        virtual void Settle(Transform& t) = 0;
+        // The transform is being destroyed: its held work goes with it.
+        virtual void Forget(Transform& t) = 0;
+
+      protected:
+        ~Settler() = default;
+    };
+    // The settler's own mark: a record index + 1 of the work held back on this transform.
+    std::uint32_t heldWork() const { return held_; }
+    void SetHeldWork(std::uint32_t head);
+
   private:
     friend class GameObject;
+    // Brings this pose (and, for world values, those above it) up to date first.
+    void Settle() const {
+        if (held_) SettleNow();
+    }
+    void SettleChain() const {
+        if (heldCount_ == 0) return;
+        for (const Transform* t = this; t; t = t->parent_) t->Settle();
+    }
+    void SettleNow() const;
     friend class World;
     // Stamps this transform as changed and marks its world pose (and its subtree's) stale.
     void MarkDirty();
@@ -103,7 +142,9 @@ class Transform final : public Component {
     mutable Matrix4x4 world_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldPosition_;
-    std::uint64_t version_ = 0;  // this transform's own last change, from one counter
+    std::uint64_t version_ = 0;                // this transform's own last change, from one counter
+    std::uint32_t held_ = 0;                   // see heldWork()
+    static inline std::size_t heldCount_ = 0;  // transforms with held work, all worlds
 };
 
 }  // namespace engine

@@ -24,6 +24,7 @@ T* Lookup(ObjectId id) {
 
 World::World(std::uint64_t seed) : previous_(gCurrent) {
     gCurrent = this;
+    activationStack_.reserve(256);
     Time::Reset();
     Input::Reset();
     Random::InitState(seed ? seed : Random::SeedFromClock());
@@ -162,8 +163,16 @@ void World::SetActiveInHierarchy(GameObject& go, bool parentActive) {
             if (go.activeInHierarchy_ != now) return;  // a hook flipped it back
         }
     }
-    auto children = go.transform_->children();  // a hook may re-parent
-    for (Transform* t : children) SetActiveInHierarchy(t->gameObject(), go.activeInHierarchy_);
+    const auto& kids = go.transform_->children();
+    if (kids.empty()) return;
+    // The children as they are now (a hook may re-parent), kept on one shared stack so a
+    // part change allocates nothing once the stack has grown; nested calls stack above.
+    const std::size_t base = activationStack_.size();
+    activationStack_.insert(activationStack_.end(), kids.begin(), kids.end());
+    const std::size_t end = activationStack_.size();
+    for (std::size_t i = base; i < end; ++i)
+        SetActiveInHierarchy(activationStack_[i]->gameObject(), go.activeInHierarchy_);
+    activationStack_.resize(base);
 }
 
 void World::OnBehaviourEnabledChanged(Behaviour& b) {
@@ -274,6 +283,7 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScop
     go->activeInHierarchy_ = false;
     Transform& t = go->transform();
     const Transform& st = src.transform();
+    st.Settle();
     t.localPosition_ = st.localPosition_;
     t.localRotation_ = st.localRotation_;
     t.localScale_ = st.localScale_;
@@ -424,6 +434,7 @@ void World::FreeObjects(const std::vector<GameObject*>& subtree) {
         ENGINE_ASSERT(go->slot_ < objects_.size() && objects_[go->slot_].get() == go,
                       "a scene object is not at its place in the object list");
         if (go->slot_ < objects_.size() && objects_[go->slot_].get() == go) {
+            if (poseSettler_ && go->transform().heldWork()) poseSettler_->Forget(go->transform());
             objects_[go->slot_].reset();
             --liveObjects_;
             objectsDirty_ = true;

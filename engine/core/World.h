@@ -163,6 +163,10 @@ class World {
     Event<Scene, LoadSceneMode>& sceneLoaded() { return sceneLoaded_; }
     Event<Scene>& sceneUnloaded() { return sceneUnloaded_; }
 
+    // Brings poses with held-back work up to date when they are read (see Transform).
+    void SetPoseSettler(Transform::Settler* s) { poseSettler_ = s; }
+    Transform::Settler* poseSettler() const { return poseSettler_; }
+
     // --- systems ---
     template <class T>
     T& GetSystem() {
@@ -251,6 +255,9 @@ class World {
     std::vector<ObjectId> startQueue_;
     std::vector<ObjectId> destroyQueue_;
     std::vector<ObjectId> batch_;
+    std::vector<Transform*> activationStack_;
+    Transform::Settler* poseSettler_ =
+        nullptr;  // children being switched, see SetActiveInHierarchy
     int batchDepth_ = 0;
 
     struct PlacedSystem {

@@ -2,6 +2,7 @@
 // has grown to the game's working set.
 #include "engine/tween/TweenSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Assert.h"
@@ -14,6 +15,15 @@ namespace {
 // 0.2-second tween at 30 frames per second ends on its sixth frame.
 constexpr double kTimeSlack = 1e-6;
 
+// std::fmod(x, d) for x >= 0 and d > 0, without the library call in the usual case: for
+// d <= x < 2d the remainder x - d is exact (the two differ by at most a factor of two), so
+// the result has the same bits as fmod's.
+double Wrap(double x, double d) {
+    if (x >= 0 && x < d) return x;
+    if (x >= d && x < 2.0 * d) return x - d;
+    return std::fmod(x, d);
+}
+
 TweenValue Lerp(const TweenValue& a, const TweenValue& b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
             a.w + (b.w - a.w) * t};
@@ -21,14 +31,29 @@ TweenValue Lerp(const TweenValue& a, const TweenValue& b, float t) {
 
 }  // namespace
 
-TweenSystem::TweenSystem(World& world) : world_(world) {}
-TweenSystem::~TweenSystem() = default;
+// Held records' missed frames are caught up and the log restarted past this many frames.
+constexpr std::size_t kLogLimit = 4096;
+
+TweenSystem::TweenSystem(World& world) : world_(world) {
+    log_.reserve(kLogLimit + 1);
+    candidates_.reserve(256);
+    world_.SetPoseSettler(this);
+}
+TweenSystem::~TweenSystem() {
+    if (world_.poseSettler() == this) world_.SetPoseSettler(nullptr);
+}
 
 void TweenSystem::AfterRoutines() {
     Advance(Time::deltaTime, Time::unscaledDeltaTime);
 }
 
 void TweenSystem::OnSceneUnloaded() {
+    if (held_ > 0) {
+        for (std::uint32_t index = 0; index < capacity_; ++index) {
+            Record& r = At(index);
+            if (r.state == Record::State::Held && !ObjectTable::Get(r.target)) DropHeld(r, index);
+        }
+    }
     for (std::uint32_t index : active_) {
         Record& r = At(index);
         if (r.state == Record::State::Live && !ObjectTable::Get(r.target)) Kill(r);
@@ -37,6 +62,7 @@ void TweenSystem::OnSceneUnloaded() {
 }
 
 TweenId TweenSystem::Start(const GameObject& target, Kind kind, float duration) {
+    SettleTarget(target);  // a new tween is stepped after the ones already on the object
     if (free_.empty() && dead_ > 0 && !advancing_) Compact();
     if (free_.empty()) {
         chunks_.push_back(std::make_unique<Record[]>(kChunk));
@@ -54,6 +80,7 @@ TweenId TweenSystem::Start(const GameObject& target, Kind kind, float duration) 
     r.kind = kind;
     r.target = target.GetInstanceID();
     r.createdFrame = world_.frameCount();
+    r.order = nextOrder_++;
     r.duration = duration > 0 ? duration : 0;
     active_.push_back(index);
     ++live_;
@@ -63,7 +90,15 @@ TweenId TweenSystem::Start(const GameObject& target, Kind kind, float duration) 
 TweenSystem::Record* TweenSystem::Find(TweenId id) {
     if (id.generation == 0 || id.index >= capacity_) return nullptr;
     Record& r = At(id.index);
-    return r.state == Record::State::Live && r.generation == id.generation ? &r : nullptr;
+    if (r.generation != id.generation) return nullptr;
+    if (r.state == Record::State::Held) {
+        // Whoever asks may change it: it goes back to being stepped.
+        if (auto* go = static_cast<GameObject*>(ObjectTable::Get(r.target)))
+            Settle(go->transform());
+        else
+            DropHeld(r, id.index);
+    }
+    return r.state == Record::State::Live ? &r : nullptr;
 }
 
 const TweenSystem::Record* TweenSystem::Find(TweenId id) const {
@@ -75,6 +110,7 @@ void TweenSystem::Cancel(TweenId id) {
 }
 
 void TweenSystem::Cancel(const GameObject& target) {
+    SettleTarget(target);  // stopped where stepping every frame would have left them
     const ObjectId id = target.GetInstanceID();
     for (std::size_t i = 0; i < active_.size(); ++i) {
         Record& r = At(active_[i]);
@@ -83,6 +119,7 @@ void TweenSystem::Cancel(const GameObject& target) {
 }
 
 bool TweenSystem::IsTweening(const GameObject& target) const {
+    if (target.transform().heldWork()) return true;
     const ObjectId id = target.GetInstanceID();
     for (std::uint32_t index : active_) {
         const Record& r = At(index);
@@ -117,6 +154,8 @@ void TweenSystem::Compact() {
         Record& r = At(index);
         if (r.state == Record::State::Dead) {
             Recycle(r, index);
+        } else if (r.state == Record::State::Held) {
+            // on its object's list now, not stepped
         } else {
             active_[out++] = index;
         }
@@ -127,11 +166,150 @@ void TweenSystem::Compact() {
 
 void TweenSystem::Advance(float dt, float unscaledDt) {
     const std::uint64_t frame = world_.frameCount();
+    TrimLog();
+    if (held_ > 0) log_.push_back({dt, unscaledDt});
     advancing_ = true;
-    // Tweens started by callbacks are appended and get their first update in this pass.
-    for (std::size_t i = 0; i < active_.size(); ++i) Step(active_[i], dt, unscaledDt, frame);
+    // Tweens started by callbacks are appended and get their first update in this pass;
+    // held records settled meanwhile are put back in start order (stepPos_ follows).
+    for (stepPos_ = 0; stepPos_ < active_.size(); ++stepPos_) {
+        const std::uint32_t index = active_[stepPos_];
+        stepOrder_ = At(index).order;
+        Step(index, dt, unscaledDt, frame);
+    }
     advancing_ = false;
+    HoldCandidates();
     Compact();
+}
+
+bool TweenSystem::Holdable(const Record& r) {
+    if (r.state != Record::State::Live || r.noHold || !r.begun || r.delay > 0 || r.loops > 0 ||
+        !(r.duration > 0) || r.loop == TweenLoop::Once || r.onUpdate || r.onComplete ||
+        r.owner.generation != 0)
+        return false;
+    // Kinds whose result depends only on the tween's own time and the object's own values.
+    switch (r.kind) {
+        case Kind::LocalPosition:
+        case Kind::LocalAxis:
+        case Kind::LocalScale:
+        case Kind::ScaleAxis:
+        case Kind::RotateAround:
+            return true;
+        case Kind::Value:
+        case Kind::Position:
+        case Kind::Property:
+            return false;
+    }
+    return false;
+}
+
+void TweenSystem::HoldCandidates() {
+    // All at the end of the pass, so no step of this frame writes to an object already held.
+    for (std::uint32_t index : candidates_) {
+        Record& r = At(index);
+        if (!Holdable(r)) continue;
+        auto* go = static_cast<GameObject*>(ObjectTable::Get(r.target));
+        if (!go) continue;
+        Transform& t = go->transform();
+        if (held_ == 0) log_.clear();
+        r.state = Record::State::Held;
+        r.heldFrom = static_cast<std::uint32_t>(log_.size());
+        // The object's list stays in start order.
+        std::uint32_t* link = nullptr;
+        std::uint32_t head = t.heldWork();
+        if (head == 0 || At(head - 1).order > r.order) {
+            r.nextHeld = head;
+            t.SetHeldWork(index + 1);
+        } else {
+            link = &At(head - 1).nextHeld;
+            while (*link && At(*link - 1).order < r.order) link = &At(*link - 1).nextHeld;
+            r.nextHeld = *link;
+            *link = index + 1;
+        }
+        ++held_;
+        ++dead_;  // leaves active_ at the compaction below, without being recycled
+    }
+    candidates_.clear();
+}
+
+void TweenSystem::SettleTarget(const GameObject& target) {
+    if (target.transform().heldWork()) Settle(const_cast<GameObject&>(target).transform());
+}
+
+void TweenSystem::CatchUp(Record& r, std::size_t end) {
+    // Exactly what Step does to the time of an endless loop on each frame it missed.
+    const double d = r.duration;
+    const double period = r.loop == TweenLoop::PingPong ? 2.0 * d : d;
+    for (std::size_t i = r.heldFrom; i < end; ++i) {
+        r.elapsed += r.unscaled ? log_[i].unscaledDt : log_[i].dt;
+        r.elapsed = Wrap(r.elapsed, period);
+    }
+    r.heldFrom = static_cast<std::uint32_t>(end);
+}
+
+void TweenSystem::Settle(Transform& t) {
+    std::uint32_t link = t.heldWork();
+    t.SetHeldWork(0);
+    const std::uint64_t frame = world_.frameCount();
+    while (link) {
+        const std::uint32_t index = link - 1;
+        Record& r = At(index);
+        link = r.nextHeld;
+        r.nextHeld = 0;
+        // In the middle of a pass, a record after the one being stepped has not had this
+        // frame yet: it gets it from the pass itself.
+        const auto pos = static_cast<std::size_t>(
+            std::lower_bound(active_.begin(), active_.end(), r.order,
+                             [this](std::uint32_t i, std::uint64_t o) { return At(i).order < o; }) -
+            active_.begin());
+        const bool pending = advancing_ && pos > stepPos_;
+        CatchUp(r, log_.size() - (pending && !log_.empty() ? 1 : 0));
+        r.state = Record::State::Live;
+        r.noHold = true;
+        --held_;
+        active_.insert(active_.begin() + static_cast<std::ptrdiff_t>(pos), index);
+        if (advancing_ && pos <= stepPos_) ++stepPos_;
+        Step(index, 0.0, 0.0, frame);  // shows the value of its last stepped frame
+    }
+}
+
+void TweenSystem::Forget(Transform& t) {
+    std::uint32_t link = t.heldWork();
+    t.SetHeldWork(0);
+    while (link) {
+        Record& r = At(link - 1);
+        const std::uint32_t index = link - 1;
+        link = r.nextHeld;
+        DropHeld(r, index);
+    }
+}
+
+void TweenSystem::DropHeld(Record& r, std::uint32_t index) {
+    // Its object is gone (and with it the list it was on).
+    r.state = Record::State::Free;
+    r.nextHeld = 0;
+    if (++r.generation == 0) r.generation = 1;
+    r.onUpdate = nullptr;
+    r.onComplete = nullptr;
+    r.read = nullptr;
+    r.write = nullptr;
+    free_.push_back(index);
+    --held_;
+    --live_;
+}
+
+void TweenSystem::TrimLog() {
+    if (held_ == 0) {
+        log_.clear();
+        return;
+    }
+    if (log_.size() < kLogLimit) return;
+    for (std::uint32_t index = 0; index < capacity_; ++index) {
+        Record& r = At(index);
+        if (r.state != Record::State::Held) continue;
+        CatchUp(r, log_.size());
+        r.heldFrom = 0;
+    }
+    log_.clear();
 }
 
 void TweenSystem::Step(std::uint32_t index, double dt, double unscaledDt, std::uint64_t frame) {
@@ -205,8 +383,8 @@ void TweenSystem::Step(std::uint32_t index, double dt, double unscaledDt, std::u
                 finished = true;
                 ratio = 1.0;
             } else {
-                if (!finite) r.elapsed = std::fmod(r.elapsed, d);  // keeps precision forever
-                ratio = std::fmod(r.elapsed, d) / d;
+                if (!finite) r.elapsed = Wrap(r.elapsed, d);  // keeps precision forever
+                ratio = Wrap(r.elapsed, d) / d;
             }
             break;
         case TweenLoop::PingPong: {
@@ -218,8 +396,8 @@ void TweenSystem::Step(std::uint32_t index, double dt, double unscaledDt, std::u
                 finished = true;
                 ratio = 0.0;
             } else {
-                if (!finite) r.elapsed = std::fmod(r.elapsed, period);
-                double phase = std::fmod(r.elapsed, period);
+                if (!finite) r.elapsed = Wrap(r.elapsed, period);
+                double phase = Wrap(r.elapsed, period);
                 ratio = phase < d ? phase / d : 2.0 - phase / d;
             }
             break;
@@ -266,6 +444,7 @@ void TweenSystem::Step(std::uint32_t index, double dt, double unscaledDt, std::u
             break;
     }
 
+    if (!finished && advancing_ && Holdable(r)) candidates_.push_back(index);
     const std::uint32_t generation = r.generation;
     if (r.onUpdate) World::Guard([&] { r.onUpdate(value); });
     // The callback may have cancelled this tween (records never move, so r stays valid).

@@ -29,7 +29,12 @@ struct TweenId {
     std::uint32_t generation = 0;  // 0 never names a tween
 };
 
-class TweenSystem final : public WorldSystem {
+// Endless loops (a pick-up's hover and spin) on objects that nothing reads are held back:
+// they are not stepped each frame, and when their object's pose is next read or written,
+// or one of its tweens is started, found or cancelled, their time is brought up to date
+// over the frames they missed, with the same arithmetic, and applied once. The object then
+// shows exactly what stepping every frame would have shown.
+class TweenSystem final : public WorldSystem, private Transform::Settler {
   public:
     enum class Kind : std::uint8_t {
         Value,          // only the update callback sees the value
@@ -43,7 +48,7 @@ class TweenSystem final : public WorldSystem {
     };
 
     struct Record {
-        enum class State : std::uint8_t { Free, Live, Dead };
+        enum class State : std::uint8_t { Free, Live, Dead, Held };
         std::uint32_t generation = 1;
         State state = State::Free;
         Kind kind = Kind::Value;
@@ -53,10 +58,14 @@ class TweenSystem final : public WorldSystem {
         bool begun = false;        // the start value has been taken
         bool fromCurrent = false;  // the start value is read when the tween begins
         bool unscaled = false;     // runs on real time, whatever the time scale
+        bool noHold = false;       // its object is read: stepped every frame from now on
         int loops = 1;             // cycles (clamp) or round trips (ping-pong); <= 0 forever
         ObjectId target;           // the scene object the tween is attached to
         ObjectId owner;            // the component of a property tween
         std::uint64_t createdFrame = 0;
+        std::uint64_t order = 0;     // start order; the order in which records are stepped
+        std::uint32_t nextHeld = 0;  // held: the next held record of its object, index + 1
+        std::uint32_t heldFrom = 0;  // held: the first frame in the time log it missed
         double delay = 0;
         double elapsed = 0;
         float duration = 0;
@@ -98,6 +107,8 @@ class TweenSystem final : public WorldSystem {
     bool IsTweening(const GameObject& target) const;
 
     std::size_t ActiveCount() const { return live_; }
+    // Of those, the ones held back, not stepped each frame.
+    std::size_t HeldCount() const { return held_; }
     // Records allocated so far (live or waiting for reuse).
     std::size_t PoolSize() const { return capacity_; }
 
@@ -106,6 +117,14 @@ class TweenSystem final : public WorldSystem {
     Record& At(std::uint32_t i) { return chunks_[i / kChunk][i % kChunk]; }
     const Record& At(std::uint32_t i) const { return chunks_[i / kChunk][i % kChunk]; }
     void Step(std::uint32_t index, double dt, double unscaledDt, std::uint64_t frame);
+    static bool Holdable(const Record& r);
+    void HoldCandidates();
+    void Settle(Transform& t) override;
+    void Forget(Transform& t) override;
+    void SettleTarget(const GameObject& target);
+    void CatchUp(Record& r, std::size_t end);
+    void DropHeld(Record& r, std::uint32_t index);
+    void TrimLog();
     void Kill(Record& r);
     void Recycle(Record& r, std::uint32_t index);
     void Compact();
@@ -119,6 +138,16 @@ class TweenSystem final : public WorldSystem {
     std::size_t live_ = 0;
     std::size_t dead_ = 0;
     bool advancing_ = false;
+
+    struct FrameTime {
+        double dt, unscaledDt;
+    };
+    std::vector<FrameTime> log_;  // the frames' times since the oldest held record was held
+    std::vector<std::uint32_t> candidates_;  // stepped this frame and could be held
+    std::size_t held_ = 0;
+    std::size_t stepPos_ = 0;  // the place in active_ being stepped
+    std::uint64_t stepOrder_ = 0;
+    std::uint64_t nextOrder_ = 1;
 };
 
 }  // namespace engine

@@ -34,6 +34,10 @@ void PlayerEnergy::Awake() {
     loseEnergy.reserve(4);
 }
 
+PlayerEnergy* PlayerEnergy::Alive(engine::ObjectId id) {
+    return static_cast<PlayerEnergy*>(engine::ObjectTable::Get(id));
+}
+
 void PlayerEnergy::Missing(unsigned bit, const char* name) {
     if (reported_ & bit) return;
     reported_ |= bit;
@@ -62,17 +66,18 @@ void PlayerEnergy::AddOrRemoveEnergy(float _energy) {
 
 void PlayerEnergy::AnimateBar(float _targetValue) {
     Cancel();
-    engine::Ref<PlayerEnergy> self(this);
+    // A plain id, not a Ref: the closures then fit inside the callbacks, without allocating.
+    const engine::ObjectId self = GetInstanceID();
     engine::Tween::Value(MyGameObject(), currentlyDisplayedEnergy, _targetValue, fillTime)
         .SetEase(fillEasing)
         .SetOnUpdate([self](float v) {
-            if (PlayerEnergy* e = self.get()) {
+            if (PlayerEnergy* e = Alive(self)) {
                 e->currentlyDisplayedEnergy = v;
                 e->ShowBar(v);
             }
         })
         .SetOnComplete([self] {
-            if (PlayerEnergy* e = self.get()) e->AnimateEnergyIcon();
+            if (PlayerEnergy* e = Alive(self)) e->AnimateEnergyIcon();
         });
 }
 
@@ -134,16 +139,16 @@ engine::Routine PlayerEnergy::LoseEnergy() {
 void PlayerEnergy::StartFinalDepletion() {
     if (energy <= 0.0f) return OutOfEnergy();
     Cancel();
-    engine::Ref<PlayerEnergy> self(this);
+    const engine::ObjectId self = GetInstanceID();
     engine::Tween::Value(MyGameObject(), energy, 0.0f, energy * fullDepletionDuration)
         .SetOnUpdate([self](float v) {
-            if (PlayerEnergy* e = self.get()) {
+            if (PlayerEnergy* e = Alive(self)) {
                 e->AnimateEnergyIcon();
                 e->ShowBar(v);
             }
         })
         .SetOnComplete([self] {
-            if (PlayerEnergy* e = self.get()) e->OutOfEnergy();
+            if (PlayerEnergy* e = Alive(self)) e->OutOfEnergy();
         });
 }
 

@@ -104,6 +104,7 @@ class PlayerEnergy : public com::Tolvi::Tools::CachedReferences {
     void OutOfEnergy();
     // Says once that a reference is missing.
     void Missing(unsigned bit, const char* name);
+    static PlayerEnergy* Alive(engine::ObjectId id);  // null once destroyed
 
     unsigned reported_ = 0;
 };

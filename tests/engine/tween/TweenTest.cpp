@@ -3,6 +3,7 @@
 // they are attached to.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -82,6 +83,195 @@ TEST_F(TweenTest, TweenStartedInsideAFrameShowsItsStartValueThatFrame) {
     tw.Step(15);
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(seen.size(), 16u);
+}
+
+// Endless loops wrap their time every frame; over thousands of frames each value must be
+// the one that wrapping with std::fmod gives, bit for bit, as seeded runs rely on it.
+TEST_F(TweenTest, EndlessLoopsWrapTheirTimeExactlyAsFmodWould) {
+    struct Case {
+        float duration;
+        bool pingPong;
+    };
+    for (const Case c : {Case{0.6f, true}, Case{2.0f, false}, Case{0.1f, true}, Case{kFrame, false},
+                         Case{0.02f, true}, Case{0.025f, false}}) {
+        SCOPED_TRACE(c.duration);
+        seen.clear();
+        auto h = Watch(Tween::Value(go, 0.0f, 1.0f, c.duration));
+        if (c.pingPong)
+            h.SetLoopPingPong();
+        else
+            h.SetLoopClamp();
+        tw.Step(3000);
+        h.Cancel();
+        ASSERT_EQ(seen.size(), 3000u);
+        const double d = c.duration, period = c.pingPong ? 2.0 * d : d;
+        double elapsed = 0;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            elapsed += static_cast<double>(kFrame);  // begun outside a frame: a frame on already
+            elapsed = std::fmod(elapsed, period);
+            const double phase = std::fmod(elapsed, period);
+            const double ratio = !c.pingPong ? phase / d : phase < d ? phase / d : 2.0 - phase / d;
+            ASSERT_EQ(seen[i], static_cast<float>(ratio)) << "frame " << i;
+        }
+    }
+}
+
+// A pick-up's idle motion: hover up and down and spin, forever. On `held` nothing reads it
+// between frames, so its tweens are held back; on `stepped` an update callback keeps them
+// stepped every frame. Whatever reads `held` must see what `stepped` shows, bit for bit.
+class HeldTweenTest : public TweenTest {
+  protected:
+    GameObject* held = tw.world().CreateGameObject("Held");
+    GameObject* stepped = tw.world().CreateGameObject("Stepped");
+    GameObject* heldChild = tw.world().CreateGameObject("HeldChild", &held->transform());
+    GameObject* steppedChild = tw.world().CreateGameObject("SteppedChild", &stepped->transform());
+    TweenSystem& system = tw.world().GetSystem<TweenSystem>();
+    std::function<void()> earlyRead;
+
+    void SetUp() override {
+        for (GameObject* o : {held, stepped}) {
+            o->transform().SetLocalPosition({1, 2, 3});
+            o->transform().SetLocalRotation(Quaternion::Euler({0, 30, 0}));
+        }
+        for (GameObject* c : {heldChild, steppedChild}) c->transform().SetLocalPosition({0, 0, 2});
+        // Stepped before the objects' tweens in every pass.
+        Tween::Value(go, 0.0f, 1.0f, 1.0f).SetLoopClamp().SetOnUpdate([this](float) {
+            if (earlyRead) earlyRead();
+        });
+        Hover(held);
+        Hover(stepped).SetOnUpdate([](float) {});
+        Spin(held);
+        Spin(stepped).SetOnUpdate([](float) {});
+    }
+    static TweenHandle<float> Hover(GameObject* o) {
+        return Tween::MoveLocalY(o, 2.5f, 0.6f).SetEase(Ease::easeInOutQuad).SetLoopPingPong();
+    }
+    static TweenHandle<float> Spin(GameObject* o) {
+        return Tween::RotateAround(o, {0, 1, 0}, 360, 2).SetLoopClamp();
+    }
+    void ExpectSamePose() {
+        const Transform &h = held->transform(), &s = stepped->transform();
+        const Vector3 hp = h.localPosition(), sp = s.localPosition();
+        const Quaternion hr = h.localRotation(), sr = s.localRotation();
+        EXPECT_EQ(hp.x, sp.x);
+        EXPECT_EQ(hp.y, sp.y);
+        EXPECT_EQ(hp.z, sp.z);
+        EXPECT_EQ(hr.x, sr.x);
+        EXPECT_EQ(hr.y, sr.y);
+        EXPECT_EQ(hr.z, sr.z);
+        EXPECT_EQ(hr.w, sr.w);
+        const Vector3 hc = heldChild->transform().position(),
+                      sc = steppedChild->transform().position();
+        EXPECT_EQ(hc.x, sc.x);
+        EXPECT_EQ(hc.y, sc.y);
+        EXPECT_EQ(hc.z, sc.z);
+    }
+};
+
+TEST_F(HeldTweenTest, AnObjectNothingReadsIsHeldAndShowsTheSteppedPoseWhenRead) {
+    tw.Step(2);
+    EXPECT_EQ(system.HeldCount(), 2u);
+    EXPECT_EQ(system.ActiveCount(), 5u);
+    EXPECT_TRUE(Tween::IsTweening(held));
+    tw.Step(1000);  // long enough for the loops to wrap many times
+    ExpectSamePose();
+    // Once read it is stepped every frame again.
+    EXPECT_EQ(system.HeldCount(), 0u);
+    tw.Step(37);
+    ExpectSamePose();
+}
+
+TEST_F(HeldTweenTest, ReadingOnlyAChildBringsTheHeldParentUpToDate) {
+    tw.Step(500);
+    const Vector3 hc = heldChild->transform().position();
+    const Vector3 sc = steppedChild->transform().position();
+    EXPECT_EQ(hc.x, sc.x);
+    EXPECT_EQ(hc.y, sc.y);
+    EXPECT_EQ(hc.z, sc.z);
+    EXPECT_EQ(system.HeldCount(), 0u);
+}
+
+TEST_F(HeldTweenTest, CancellingStopsAHeldObjectWhereSteppingWouldHaveLeftIt) {
+    tw.Step(333);
+    Tween::Cancel(held);
+    Tween::Cancel(stepped);
+    EXPECT_FALSE(Tween::IsTweening(held));
+    tw.Step(10);
+    ExpectSamePose();
+}
+
+TEST_F(HeldTweenTest, ReadsInsideTheFrameSeeTheSteppedPoseBeforeAndAfterTheTweens) {
+    // Update runs before the tweens advance, LateUpdate after.
+    struct Probe : public Behaviour {
+        GameObject* target = nullptr;
+        std::vector<float> early, late;
+        void Update() override { early.push_back(target->transform().localPosition().y); }
+        void LateUpdate() override { late.push_back(target->transform().localPosition().y); }
+    };
+    tw.Step(200);
+    auto* a = tw.world().CreateGameObject("ProbeA")->AddComponent<Probe>();
+    auto* b = tw.world().CreateGameObject("ProbeB")->AddComponent<Probe>();
+    a->target = held;
+    b->target = stepped;
+    tw.Step(50);
+    EXPECT_EQ(a->early, b->early);
+    EXPECT_EQ(a->late, b->late);
+    ExpectSamePose();
+}
+
+TEST_F(HeldTweenTest, ANewTweenOrAWriteOnAHeldObjectComesAfterItsHeldWork) {
+    tw.Step(150);
+    ASSERT_EQ(system.HeldCount(), 2u);
+    Tween::Scale(held, {2, 2, 2}, 0.5f);
+    Tween::Scale(stepped, {2, 2, 2}, 0.5f);
+    tw.Step(90);
+    ExpectSamePose();
+    EXPECT_EQ(held->transform().localScale().x, stepped->transform().localScale().x);
+    for (GameObject* o : {held, stepped}) {
+        Vector3 p = o->transform().localPosition();
+        o->transform().SetLocalPosition({p.x + 1, p.y, p.z});
+    }
+    tw.Step(150);
+    ExpectSamePose();
+}
+
+// Tween callbacks that read a held object in the middle of the tweens' pass, one started
+// before the object's tweens and one after: each sees what it would see if every tween
+// were stepped, and the order of the pass stays the order of starting.
+TEST_F(HeldTweenTest, ReadsFromOtherTweensSeeTheirPlaceInThePass) {
+    bool reading = false;
+    std::vector<float> heldSeen, steppedSeen;
+    auto reader = [&](float) {
+        if (!reading) return;
+        heldSeen.push_back(held->transform().localPosition().y);
+        steppedSeen.push_back(stepped->transform().localPosition().y);
+    };
+    Tween::Value(go, 0.0f, 1.0f, 1.0f).SetLoopClamp().SetOnUpdate(reader);
+    std::vector<float> heldEarly, steppedEarly;
+    earlyRead = [&] {
+        if (!reading) return;
+        heldEarly.push_back(held->transform().localPosition().y);
+        steppedEarly.push_back(stepped->transform().localPosition().y);
+    };
+    tw.Step(100);
+    ASSERT_EQ(system.HeldCount(), 2u);
+    reading = true;
+    tw.Step(20);
+    ASSERT_EQ(heldSeen.size(), 20u);
+    EXPECT_EQ(heldSeen, steppedSeen);
+    EXPECT_EQ(heldEarly, steppedEarly);
+    EXPECT_NE(heldEarly, heldSeen);  // the early reader sees the frame before
+    ExpectSamePose();
+}
+
+TEST_F(HeldTweenTest, ADestroyedHeldObjectTakesItsTweensWithIt) {
+    tw.Step(5);
+    ASSERT_EQ(system.HeldCount(), 2u);
+    Object::Destroy(held);
+    tw.Step();
+    EXPECT_EQ(system.HeldCount(), 0u);
+    EXPECT_EQ(system.ActiveCount(), 3u);
+    EXPECT_EQ(tw.log().Count(LogType::Error) + tw.log().Count(LogType::Exception), 0u);
 }
 
 TEST_F(TweenTest, PingPongOnceGoesThereAndBackAndEndsWhereItStarted) {
