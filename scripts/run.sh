@@ -12,8 +12,5 @@ fi
 ./scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build build/release --target runner -j "$(nproc)"
-args=("$@")
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " ${args[*]:-} " != *" --headless "* ]]; then
-  args+=(--headless)
-fi
-exec build/release/app/runner "${args[@]}"
+# The runner picks the back end itself and says so when it falls back to headless.
+exec build/release/app/runner "$@"

@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
 
@@ -49,6 +49,7 @@ std::vector<std::string> LevelArgs(const RunnerOptions& o, std::uint64_t seed,
     if (o.frames) a.insert(a.end(), {"--frames", std::to_string(*o.frames)});
     if (!o.scene.empty()) a.insert(a.end(), {"--scene", o.scene});
     if (!o.contentDir.empty()) a.insert(a.end(), {"--content", o.contentDir});
+    for (const engine::FieldOverride& set : o.overrides) a.insert(a.end(), {"--set", set.text});
     if (o.now) {
         char text[32];
         std::tm tm{};
@@ -82,17 +83,6 @@ int Spawn(const std::string& self, const std::vector<std::string>& args,
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-StoredProgress Progress(const std::string& dir) {
-    StoredProgress p{dir};
-    std::ifstream in(dir + "/prefs.json");
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_object()) {
-        p.level = j.value("Level", 0);
-        p.tries = j.value("Tries", 0);
-    }
-    return p;
-}
-
 }  // namespace
 
 int RunJobs(const RunnerOptions& opts, std::uint64_t seed, const std::string& self,
@@ -116,15 +106,19 @@ int RunJobs(const RunnerOptions& opts, std::uint64_t seed, const std::string& se
     ProgressBar bar(n);
     std::mutex lock;
     std::size_t done = 0;
+    // A level that refuses its options (a --set the scene does not have) refuses them all:
+    // the run stops there and says why, as a single runner would.
+    std::atomic<const Level*> refused = nullptr;
     std::vector<std::thread> workers;
     for (std::uint64_t j = 0; j < jobs; ++j) {
         workers.emplace_back([&, j] {
-            for (std::uint64_t i = j; i < n; i += jobs) {
+            for (std::uint64_t i = j; i < n && !refused; i += jobs) {
                 Level& level = levels[i];
                 level.index = i;
                 level.report = dirs[j] + "/level-" + std::to_string(i) + ".json";
                 level.output = dirs[j] + "/level-" + std::to_string(i) + ".out";
                 level.status = Spawn(self, LevelArgs(opts, seed + i, dirs[j], level), level.output);
+                if (level.status == 2) refused = &level;
                 std::lock_guard<std::mutex> hold(lock);
                 bar.Update(++done);
             }
@@ -132,6 +126,12 @@ int RunJobs(const RunnerOptions& opts, std::uint64_t seed, const std::string& se
     }
     for (std::thread& w : workers) w.join();
     bar.Finish();
+    if (const Level* level = refused.load()) {
+        std::ifstream out(level->output);
+        for (std::string line; std::getline(out, line);)
+            if (line.rfind("runner: ", 0) == 0) std::cerr << line << "\n";
+        return 2;
+    }
 
     std::vector<LevelRecord> merged;
     for (const Level& level : levels) {
@@ -153,12 +153,13 @@ int RunJobs(const RunnerOptions& opts, std::uint64_t seed, const std::string& se
         merged.push_back(std::move(r));
     }
 
-    std::vector<StoredProgress> stored;
-    for (const std::string& dir : dirs) stored.push_back(Progress(dir));
-    std::cout << Summary(seed, merged, stored);
+    // A job's stored level only counts the levels that fell to it: the totals say more.
+    std::cout << Summary(seed, merged, {}) << "data directory: " << dataDir << " (job-0 to job-"
+              << jobs - 1 << " in it, one per job)\n"
+              << TotalsLine(merged) << std::flush;
     if (!opts.report.empty()) {
         std::string error;
-        if (!WriteReport(opts.report, merged, error)) {
+        if (!WriteReport(opts.report, merged, error, opts.overrides)) {
             std::cerr << "runner: no report written to " << opts.report << ": " << error << "\n";
             return 1;
         }

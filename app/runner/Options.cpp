@@ -58,7 +58,8 @@ const std::vector<Option>& Table() {
          Switch(&RunnerOptions::headless, true)},
         {"--frames", "N",
          "stop after N frames; 0 means until stopped (headless: needs --levels)\n"
-         "(headless default: 900, or no limit with --levels)",
+         "(headless default: no limit with --levels; with the bot and neither option\n"
+         "the run is --levels 1; with --no-bot or --input 900)",
          Count(&RunnerOptions::frames)},
         {"--seed", "S", "seed the shared random source (default: the clock)",
          Count(&RunnerOptions::seed)},
@@ -90,6 +91,19 @@ const std::vector<Option>& Table() {
          "runner of its own, job j in DATA-DIR/job-j, and merge their reports: the\n"
          "balance simulation",
          Count(&RunnerOptions::jobs, true)},
+        {"--set", "OBJECT:TYPE.FIELD=VALUE",
+         "for this run, set a field of the loaded scene in place of its authored value:\n"
+         "the object's path in the scene, the component's full type name, the field and\n"
+         "its value as JSON (a value that is not JSON is a text); repeatable; set on\n"
+         "every load of the scene (restarts too), refused before the run when the scene\n"
+         "has no such field or the value does not fit; the report lists them, and --jobs\n"
+         "gives them to every level, e.g.\n"
+         "--set \"Rig/Player:game.PlayerEnergy.fullDepletionDuration=9\"",
+         [](RunnerOptions& o, const std::string& v, std::string& error) {
+             auto parsed = engine::FieldOverride::Parse(v, error);
+             if (parsed) o.overrides.push_back(std::move(*parsed));
+             return parsed.has_value();
+         }},
         {"--data-dir", "DIR", "where stored settings, saves and logs go",
          Text(&RunnerOptions::dataDir)},
         {"--scene", "FILE", "load this scene file as scene 0", Text(&RunnerOptions::scene)},
@@ -123,7 +137,7 @@ const std::vector<Option>& Table() {
         {"--record", "FILE",
          "write the input the run received (and each frame's length where it varies,\n"
          "as in a window) as an input script; --input FILE --headless with the same\n"
-         "--seed, --scene, --now, --levels and --frames replays the run",
+         "--seed, --scene, --now, --set, --levels and --frames replays the run",
          Text(&RunnerOptions::record)},
         {"--console", "LINE",
          "run LINE in the debug console once it has started (repeatable; the lines\n"

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/content/Content.h"
+
 namespace app {
 
 // The scripted player of a headless run.
@@ -35,6 +37,8 @@ struct RunnerOptions {
     std::optional<std::uint64_t> levels;    // --levels N: N levels back to back
     std::string report;                     // --report FILE.json
     std::optional<std::uint64_t> jobs;      // --jobs J: the levels spread over J processes
+    // --set, in command-line order
+    std::vector<engine::FieldOverride> overrides;
     // Every option given, as written, in command-line order (values left out).
     std::vector<std::string> given;
 

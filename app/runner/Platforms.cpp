@@ -1,5 +1,6 @@
 // Picks the back end: the window one where it is built and a display is there. The window
 // back end is a module beside the executable, loaded only when a window is to open.
+#include <cstdlib>
 #include <iostream>
 
 #include "app/runner/RegisterTypes.h"
@@ -73,7 +74,7 @@ const WindowModule* LoadWindowModule(std::string& error) {
 }  // namespace
 #endif
 
-std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts) {
+std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts, std::string* why) {
 #if RUNNER_HAS_WINDOW
     if (!opts.headless) {
         std::string error;
@@ -81,13 +82,31 @@ std::unique_ptr<engine::Platform> MakePlatform(const RunnerOptions& opts) {
         request.virtualClock = !opts.screenshotsAt.empty();
         for (const RunnerOptions::ScreenshotAt& shot : opts.screenshotsAt)
             request.screenshotsAt.emplace_back(shot.frame, shot.path);
-        if (const WindowModule* module = LoadWindowModule(error))
-            if (engine::Platform* window = module->open(request, error))
+#if RUNNER_WINDOW_STATIC
+        const bool display = true;  // a page's canvas
+#else
+        // Without a display SDL's probing of the desktops prints its own complaints first; a
+        // video driver named outright (the off-screen one) needs none.
+        auto set = [](const char* name) {
+            const char* v = std::getenv(name);
+            return v && *v;
+        };
+        const bool display = set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+#endif
+        if (const WindowModule* module = LoadWindowModule(error)) {
+            if (!display)
+                error = "no display: DISPLAY and WAYLAND_DISPLAY are not set";
+            else if (engine::Platform* window = module->open(request, error))
                 return std::unique_ptr<engine::Platform>(window);
-        std::cerr << "runner: " << error << "\n";
+        }
+        if (why)
+            *why = error;
+        else
+            std::cerr << "runner: " << error << "\n";
     }
 #else
     (void)opts;
+    (void)why;
 #endif
     return std::make_unique<engine::HeadlessPlatform>();
 }

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -48,8 +49,14 @@ const char* Telling(LevelOutcome o) {
 
 }  // namespace
 
-OJson ReportJson(const std::vector<LevelRecord>& levels) {
+OJson ReportJson(const std::vector<LevelRecord>& levels,
+                 const std::vector<engine::FieldOverride>& overrides) {
     OJson out;
+    OJson sets = OJson::array();
+    for (const engine::FieldOverride& o : overrides)
+        sets.push_back(
+            {{"object", o.object}, {"type", o.type}, {"field", o.field}, {"value", o.Value()}});
+    out["overrides"] = std::move(sets);
     OJson list = OJson::array();
     int won = 0, grabbed = 0, lost = 0;
     for (const LevelRecord& r : levels) {
@@ -74,8 +81,8 @@ OJson ReportJson(const std::vector<LevelRecord>& levels) {
 }
 
 bool WriteReport(const std::string& path, const std::vector<LevelRecord>& levels,
-                 std::string& error) {
-    const std::string text = ReportJson(levels).dump(2) + "\n";
+                 std::string& error, const std::vector<engine::FieldOverride>& overrides) {
+    const std::string text = ReportJson(levels, overrides).dump(2) + "\n";
     engine::AtomicWriteResult written =
         engine::WriteFileAtomically(path, text.data(), text.size(), 0644);
     if (!written.ok) error = written.error;
@@ -121,7 +128,11 @@ std::string Summary(std::uint64_t seed, const std::vector<LevelRecord>& levels,
         wins += r.outcome == LevelOutcome::Won || r.outcome == LevelOutcome::Grabbed;
     s << "seed " << seed << ": " << levels.size() << (levels.size() == 1 ? " level" : " levels")
       << " played, " << wins << " won\n";
-    for (const LevelRecord& r : levels) {
+    if (levels.size() > kSummaryLevels)
+        s << "  (more than " << kSummaryLevels
+          << " levels: one by one they go to the --report file only)\n";
+    for (std::size_t i = 0; i < levels.size() && levels.size() <= kSummaryLevels; ++i) {
+        const LevelRecord& r = levels[i];
         char line[256];
         const std::string telling = r.stuckIn.empty()
                                         ? std::string(Telling(r.outcome))
@@ -137,6 +148,34 @@ std::string Summary(std::uint64_t seed, const std::vector<LevelRecord>& levels,
     }
     for (const StoredProgress& p : stored) s << "data directory: " << p.where << "\n";
     return s.str();
+}
+
+std::string TotalsLine(const std::vector<LevelRecord>& levels) {
+    int won = 0, grabbed = 0, lost = 0;
+    std::vector<double> times;
+    for (const LevelRecord& r : levels) {
+        won += r.outcome == LevelOutcome::Won;
+        grabbed += r.outcome == LevelOutcome::Grabbed;
+        lost += r.outcome == LevelOutcome::Lost;
+        if (r.outcome != LevelOutcome::Unfinished) times.push_back(r.time);
+    }
+    std::sort(times.begin(), times.end());
+    auto rank = [&](std::size_t p) -> std::string {
+        if (times.empty()) return "-";
+        const std::size_t at = std::max<std::size_t>(1, (p * times.size() + 99) / 100);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", times[at - 1]);
+        return text;
+    };
+    const double wins =
+        levels.empty() ? 0.0 : 100.0 * (won + grabbed) / static_cast<double>(levels.size());
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "totals: %zu levels, %d won, %d grabbed, %d lost, wins %.1f %%, time median %s s "
+                  "(p10 %s, p90 %s)\n",
+                  levels.size(), won, grabbed, lost, wins, rank(50).c_str(), rank(10).c_str(),
+                  rank(90).c_str());
+    return line;
 }
 
 ProgressBar::ProgressBar(std::optional<std::uint64_t> total)

@@ -15,12 +15,14 @@
 
 namespace app {
 
-// {"levels": [{"index", "seed", "outcome", "time", "parts", "energy", "score",
+// {"overrides": [{"object", "type", "field", "value"}...],
+//  "levels": [{"index", "seed", "outcome", "time", "parts", "energy", "score",
 //              "multiplier"}...], "totals": {"played", "won", "grabbed", "lost"}}
-nlohmann::ordered_json ReportJson(const std::vector<LevelRecord>& levels);
+nlohmann::ordered_json ReportJson(const std::vector<LevelRecord>& levels,
+                                  const std::vector<engine::FieldOverride>& overrides = {});
 // Written atomically; false with `error` when it cannot be.
 bool WriteReport(const std::string& path, const std::vector<LevelRecord>& levels,
-                 std::string& error);
+                 std::string& error, const std::vector<engine::FieldOverride>& overrides = {});
 // The records of a report file, or nothing with `error`.
 std::optional<std::vector<LevelRecord>> ReadReport(const std::string& path, std::string& error);
 
@@ -29,10 +31,19 @@ struct StoredProgress {
     int level = 0, tries = 0;
 };
 
-// Lines a person reads: the seed, each level and how it ended, the stored level, the data
-// directory (one of each per job directory for a spread run).
+// Lines a person reads: the seed, each level and how it ended (up to kSummaryLevels levels;
+// more are left to the report), the stored level and the data directory of each entry of
+// `stored`.
+inline constexpr std::size_t kSummaryLevels = 20;
 std::string Summary(std::uint64_t seed, const std::vector<LevelRecord>& levels,
                     const std::vector<StoredProgress>& stored);
+
+// The last line of a run's standard output, what a designer asks for first:
+// "totals: N levels, W won, G grabbed, L lost, wins P %, time median M s (p10 A, p90 B)\n".
+// N counts every level that started (unfinished ones too), P is (W + G) / N in percent with
+// one decimal; the times are over the levels that had an outcome, nearest rank (the value
+// at rank ceil(p n / 100) of them in order), in seconds with one decimal, "-" when none had.
+std::string TotalsLine(const std::vector<LevelRecord>& levels);
 
 // Levels done and the rate, redrawn in place on standard error when it is a terminal.
 class ProgressBar {

@@ -64,7 +64,8 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
     std::string error;
     r.opts = app::ParseRunnerOptions(r.args, error);
     if (!r.opts) {
-        std::cerr << "runner: " << error << "\n" << app::RunnerUsage();
+        // The one line that says what is wrong; the whole usage would bury it.
+        std::cerr << "runner: " << error << "\nsee runner --help\n";
         return 2;
     }
     app::RunnerOptions& opts = *r.opts;
@@ -113,17 +114,29 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
         return app::RunJobs(opts, r.seed, "/proc/self/exe", r.dataDir);
     }
 
-    r.platform = app::MakePlatform(opts);
+    std::string noWindow;
+    r.platform = app::MakePlatform(opts, &noWindow);
     r.headless = r.platform->IsHeadless();
 #if RUNNER_PAGE
     // A page without a window has nothing to show: the reason is on the line above.
     if (r.headless && !opts.headless) {
+        if (!noWindow.empty()) std::cerr << "runner: " << noWindow << "\n";
         std::cerr << "runner: the game cannot draw in this browser (it needs WebGL 2)\n";
         return 1;
     }
 #endif
-    if (r.headless && !opts.headless)
-        std::cerr << "runner: no display or window back end; running headless with the bot\n";
+    if (r.headless && !opts.headless) {
+        const char* with = !opts.inputScript.empty() ? "the input script"
+                           : opts.bot                ? "the bot"
+                                                     : "no input";
+        std::cerr << "runner: no display or window back end; running headless with " << with
+                  << "\n";
+        if (!noWindow.empty()) std::cerr << "runner: " << noWindow << "\n";
+    }
+    // A newcomer's first headless run plays one whole level: a frame limit would cut it off.
+    // Without the bot nothing would end a level, so those runs keep the frame limit.
+    std::optional<std::uint64_t> levels = opts.levels;
+    if (r.headless && !levels && !opts.frames && opts.bot && opts.inputScript.empty()) levels = 1;
     // Headless nobody is there to stop the run: only the levels can end it.
     if (r.headless && opts.frames == 0u && !opts.levels) {
         std::cerr << "runner: --frames 0 (until stopped) needs --levels when headless\n";
@@ -136,10 +149,14 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
         app::RegisterAllTypes();
         app::CheckSettings();
         engine::InstallContent(world, engine::Settings::ContentRoot(), opts.scene);
+        world.GetSystem<engine::ContentStore>().SetOverrides(opts.overrides);
         app::MarkRunStart(r.seed, r.args);
         // Level 0 of a --levels run is seeded S + 0, as each later one is at its load.
-        if (opts.levels) engine::Random::InitState(r.seed);
+        if (levels) engine::Random::InitState(r.seed);
         world.LoadSceneNow(0);
+    } catch (const engine::FieldOverrideError& e) {
+        std::cerr << "runner: --set \"" << e.overrideText << "\": " << e.problem << "\n";
+        return 2;
     } catch (const std::exception& e) {
         std::cerr << "runner: cannot start: " << e.what() << "\n";
         return 1;
@@ -157,11 +174,19 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
     }
 
     setup.seed = r.seed;
-    setup.levels = opts.levels;
+    setup.levels = levels;
     try {
-        if (!opts.inputScript.empty())
+        if (!opts.inputScript.empty()) {
             setup.script = engine::InputScriptFromFile(opts.inputScript);
-        else if (opts.bot && (r.headless || opts.Given("--bot")))
+            // Headless the script's screen becomes the screen; a window keeps its own size.
+            if (!r.headless)
+                setup.script = engine::FitToScreen(
+                    std::move(setup.script), [](int fromW, int fromH, int toW, int toH) {
+                        std::cerr << "runner: the input script's screen is " << fromW << " x "
+                                  << fromH << "; its pointer and touches are scaled to the " << toW
+                                  << " x " << toH << " window\n";
+                    });
+        } else if (opts.bot && (r.headless || opts.Given("--bot")))
             setup.bot = (r.bot = app::MakeBot(opts.botKind)).get();
     } catch (const std::exception& e) {
         std::cerr << "runner: " << e.what() << "\n";
@@ -169,7 +194,7 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
     }
 
     // With --levels the levels end the run unless a frame limit is given too.
-    setup.frames = opts.frames.value_or(r.headless && !opts.levels ? 900 : 0);
+    setup.frames = opts.frames.value_or(r.headless && !levels ? 900 : 0);
     // The overlay starts on the first frame and submits the lines on the next.
     if (!opts.consoleLines.empty() && setup.frames != 0 && setup.frames < 2) {
         std::cerr << "runner: --console needs at least 2 frames: the lines run on the frame "
@@ -214,6 +239,7 @@ int Finish(Run& r, const app::LevelRunResult& run) {
           engine::PlayerPrefs::GetInt(game::GameManager::kTriesKey)}});
     std::printf("frames=%llu time=%.2f objects=%zu\n", static_cast<unsigned long long>(run.frames),
                 world.gameTime(), world.ObjectCount());
+    std::fputs(app::TotalsLine(run.levels).c_str(), stdout);
     std::fflush(stdout);
     if (!r.recorder.Finish()) status = 1;
     if (!opts.dumpLevel.empty()) {
@@ -226,7 +252,7 @@ int Finish(Run& r, const app::LevelRunResult& run) {
         }
     }
     if (!opts.report.empty()) {
-        if (!app::WriteReport(opts.report, run.levels, error)) {
+        if (!app::WriteReport(opts.report, run.levels, error, opts.overrides)) {
             std::cerr << "runner: no report written to " << opts.report << ": " << error << "\n";
             status = 1;
         } else {

@@ -24,6 +24,8 @@ constexpr const char* kUsage =
     "decode prints the store held in IN.dat as JSON on standard output; encode writes the\n"
     "store described by STORE.json to OUT.dat. --key takes the 8-character save key (the\n"
     "game's configured key by default); --plain reads or writes the unencrypted layout.\n"
+    "The player's level and failed tries are not in the save file: the game keeps them in\n"
+    "its stored settings, prefs.json in the same data directory (\"Level\" and \"Tries\").\n"
     "Exit status: 0 done, 1 unreadable input, 2 bad arguments.\n";
 
 struct Failure {

@@ -295,6 +295,42 @@ class Loader final : public ResolveContext {
         }
     }
 
+    // After SetFields: the object, its component and the field must all be there, and the
+    // value is set as an authored one would be.
+    void ApplyOverride(const FieldOverride& o) {
+        auto fail = [&](const std::string& problem) {
+            throw FieldOverrideError(file_, o, problem);
+        };
+        GameObject* go = FindPath(o.object);
+        if (!go) fail("no object at \"" + o.object + "\" in the scene");
+        const TypeInfo* info = TypeRegistry::Find(o.type);
+        if (!info || info->kind != TypeKind::Component)
+            fail("no component type named \"" + o.type + "\"");
+        if (info->fullName != o.type)
+            fail("\"" + o.type + "\" is not a full type name; use \"" + info->fullName + "\"");
+        void* self = nullptr;
+        for (auto& c : go->components())
+            if ((self = info->fromObject(c.get()))) break;
+        if (!self) fail("\"" + o.object + "\" has no " + info->fullName);
+        const FieldInfo* f = info->Field(o.field);
+        if (!f || !f->set) {
+            std::string names;
+            for (const FieldInfo& each : info->fields)
+                if (each.set) names += (names.empty() ? "" : ", ") + each.name;
+            fail(info->fullName + " has no field \"" + o.field + "\" that content sets" +
+                 (names.empty() ? "" : " (its fields: " + names + ")"));
+        }
+        try {
+            f->set(self, o.Value(), this);
+        } catch (const FieldError& e) {
+            fail("the value " + o.value + " does not fit " + info->fullName + "." + o.field + " (" +
+                 f->typeName + "): " + e.what());
+        } catch (const Json::exception& e) {
+            fail("the value " + o.value + " does not fit " + info->fullName + "." + o.field + " (" +
+                 f->typeName + "): " + e.what());
+        }
+    }
+
     // ---- ResolveContext
 
     GameObject* FindPath(const std::string& raw) const {
@@ -633,6 +669,7 @@ void BuildScene(World& world, const Json& doc, const std::string& file, Scene* s
             l.BuildObject((*it)[i], nullptr, "$.objects[" + std::to_string(i) + "]");
     }
     l.SetFields();
+    for (const FieldOverride& o : store.overrides()) l.ApplyOverride(o);
     if (scene && doc.contains("name")) scene->name = l.Value<std::string>(doc, "name", "$", "");
     if (scene) scene->file = file;  // before the commit, so components see it when they wake
     l.Commit();
@@ -697,6 +734,30 @@ std::vector<std::string> SceneFiles(const std::string& root) {
 }
 
 }  // namespace
+
+std::optional<FieldOverride> FieldOverride::Parse(const std::string& text, std::string& error) {
+    const std::size_t colon = text.find(':');
+    const std::size_t equals = text.find('=', colon == std::string::npos ? 0 : colon);
+    const std::size_t dot =
+        equals == std::string::npos ? std::string::npos : text.rfind('.', equals);
+    if (colon == std::string::npos || equals == std::string::npos || dot == std::string::npos ||
+        dot <= colon + 1 || colon == 0 || dot + 1 == equals) {
+        error = "needs OBJECT:TYPE.FIELD=VALUE, not \"" + text + "\"";
+        return std::nullopt;
+    }
+    FieldOverride o;
+    o.object = text.substr(0, colon);
+    o.type = text.substr(colon + 1, dot - colon - 1);
+    o.field = text.substr(dot + 1, equals - dot - 1);
+    o.value = text.substr(equals + 1);
+    o.text = text;
+    return o;
+}
+
+Json FieldOverride::Value() const {
+    Json v = Json::parse(value, nullptr, false);
+    return v.is_discarded() ? Json(value) : v;
+}
 
 void CheckContentSettings() {
     Settings::DeclareKey("scenes");

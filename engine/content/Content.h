@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,25 @@ struct ContentError : std::runtime_error {
           jsonPath(jsonPath),
           problem(problem) {}
     std::string file, jsonPath, problem;
+};
+
+// A value given for one run in place of an authored one (a designer trying a change):
+// "OBJECT:TYPE.FIELD=VALUE", the object's path in the scene, the component's full type
+// name, the field and its value as JSON (a value that is not JSON is a text).
+struct FieldOverride {
+    std::string object, type, field, value;
+    std::string text;  // as given
+
+    // Nothing, with `error`, when `text` does not have that form.
+    static std::optional<FieldOverride> Parse(const std::string& text, std::string& error);
+    nlohmann::json Value() const;
+};
+
+// An override that names what the scene does not have or gives a value that does not fit.
+struct FieldOverrideError : ContentError {
+    FieldOverrideError(const std::string& file, const FieldOverride& o, const std::string& problem)
+        : ContentError(file, "override \"" + o.text + "\"", problem), overrideText(o.text) {}
+    std::string overrideText;  // as given
 };
 
 // Templates and assets of one world; they outlive scene loads.
@@ -55,6 +75,11 @@ class ContentStore final : public WorldSystem {
     // restart builds from it again without touching the file. Throws ContentError.
     const nlohmann::json& SceneDescription(const std::string& file);
 
+    // Set on every scene load after the scene's own fields, before any Awake, through the
+    // loader's field setting; a load they do not fit fails with FieldOverrideError.
+    void SetOverrides(std::vector<FieldOverride> overrides) { overrides_ = std::move(overrides); }
+    const std::vector<FieldOverride>& overrides() const { return overrides_; }
+
     ScriptableObject* Asset(const std::string& name) const;
     ScriptableObject* AddAsset(std::unique_ptr<ScriptableObject> a);
     void RemoveAsset(const std::string& name) { assets_.erase(name); }
@@ -74,6 +99,7 @@ class ContentStore final : public WorldSystem {
     std::vector<Loading> loading_;  // templates being loaded, to catch cycles
     std::unordered_map<std::string, std::unique_ptr<ScriptableObject>> assets_;
     std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> scenes_;
+    std::vector<FieldOverride> overrides_;
 };
 
 class ContentLoader {

@@ -296,6 +296,39 @@ InputScript InputScriptFromFile(const std::string& path) {
     }
 }
 
+InputScript FitToScreen(InputScript script, std::function<void(int, int, int, int)> onScale) {
+    struct Fit {
+        int fromW = 0, fromH = 0;  // the script's screen, once it names one
+        int toW = 0, toH = 0;      // the screen the last scale was told for
+    };
+    auto fit = std::make_shared<Fit>();
+    return [script = std::move(script), onScale = std::move(onScale), fit](std::uint64_t frame,
+                                                                           InputFrame& in) {
+        // The pointer carries over between frames: only a position the script gives now is
+        // scaled, never one scaled before.
+        const Vector2 before = in.pointer;
+        const std::size_t fingers = in.fingers.size();
+        in.pointer = {std::numeric_limits<float>::quiet_NaN(), 0};
+        script(frame, in);
+        const bool pointed = !std::isnan(in.pointer.x);
+        if (!pointed) in.pointer = before;
+        if (in.screenWidth > 0 && in.screenHeight > 0) {
+            fit->fromW = in.screenWidth;
+            fit->fromH = in.screenHeight;
+        }
+        const int w = Screen::width(), h = Screen::height();
+        if (fit->fromW == 0 || w <= 0 || h <= 0 || (w == fit->fromW && h == fit->fromH)) return;
+        if (onScale && (w != fit->toW || h != fit->toH)) onScale(fit->fromW, fit->fromH, w, h);
+        fit->toW = w;
+        fit->toH = h;
+        const float sx = static_cast<float>(w) / static_cast<float>(fit->fromW);
+        const float sy = static_cast<float>(h) / static_cast<float>(fit->fromH);
+        if (pointed) in.pointer = {in.pointer.x * sx, in.pointer.y * sy};
+        for (std::size_t f = fingers; f < in.fingers.size(); ++f)
+            in.fingers[f].position = {in.fingers[f].position.x * sx, in.fingers[f].position.y * sy};
+    };
+}
+
 InputScript BotScript(int w, int h) {
     // Every 8 s: a tap in the middle (starts play, presses what is there), then 6 s of
     // steering with a slow side-to-side drag.

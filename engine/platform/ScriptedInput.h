@@ -2,6 +2,7 @@
 // like a person would (tap to start, then drag from side to side, tap now and then).
 #pragma once
 
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,14 @@ namespace engine {
 // Throws std::invalid_argument naming the event that is wrong (and, from a file, the file).
 InputScript InputScriptFromJson(const nlohmann::json& events);
 InputScript InputScriptFromFile(const std::string& path);
+
+// `script` played on a screen of another size than the one it names with its "screen"
+// events (a recording replayed in a window of another size): its pointer and touch positions
+// are scaled, width and height each, to the screen as it is now (Screen), so they land where
+// they did. Input the script does not give this frame (the window's own pointer) is left as
+// it is. `onScale(fromW, fromH, toW, toH)` is told each time the scale changes.
+InputScript FitToScreen(InputScript script,
+                        std::function<void(int, int, int, int)> onScale = nullptr);
 
 // The bot for unattended runs: `screenW` x `screenH` pixels.
 InputScript BotScript(int screenW, int screenH);

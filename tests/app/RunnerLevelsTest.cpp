@@ -4,6 +4,8 @@
 // that cannot be written failing the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -173,12 +175,142 @@ TEST_F(RunnerLevelsTest, ASpreadRunReportsTheSameWhateverTheJobs) {
     EXPECT_FALSE(fs::exists(Path("one/job-0/stale.txt")));
 }
 
+// The last line of a run's standard output.
+std::string LastLine(const std::string& out) {
+    const std::size_t end = out.size() && out.back() == '\n' ? out.size() - 1 : out.size();
+    const std::size_t from = out.rfind('\n', end ? end - 1 : 0);
+    return out.substr(from == std::string::npos ? 0 : from + 1, end - (from + 1));
+}
+
+// "totals: N levels, W won, G grabbed, L lost, wins P %, time median M s (p10 A, p90 B)"
+// with the counts of the report's totals.
+void ExpectTotalsLine(const std::string& out, const Json& report) {
+    const std::string line = LastLine(out);
+    const Json& t = report["totals"];
+    const std::string head = "totals: " + std::to_string(t["played"].get<int>()) + " levels, " +
+                             std::to_string(t["won"].get<int>()) + " won, " +
+                             std::to_string(t["grabbed"].get<int>()) + " grabbed, " +
+                             std::to_string(t["lost"].get<int>()) + " lost, wins ";
+    EXPECT_EQ(line.rfind(head, 0), 0u) << line;
+    double wins = 0, median = 0, p10 = 0, p90 = 0;
+    EXPECT_EQ(
+        std::sscanf(line.c_str() + std::min(head.size(), line.size()),
+                    "%lf %% , time median %lf s (p10 %lf, p90 %lf)", &wins, &median, &p10, &p90),
+        4)
+        << line;
+    EXPECT_LE(p10, median);
+    EXPECT_LE(median, p90);
+}
+
+TEST_F(RunnerLevelsTest, AHeadlessRunWithTheBotPlaysOneWholeLevelAndWithoutItNineHundredFrames) {
+    const Json plain = Report("plain", "--seed 11");
+    ASSERT_EQ(plain["levels"].size(), 1u) << plain.dump(1);
+    EXPECT_NE(plain["levels"][0]["outcome"], "unfinished");
+    // The same level as --levels 1 plays, seed and all.
+    EXPECT_EQ(plain["levels"], Report("one", "--seed 11 --levels 1")["levels"]);
+    const Outcome idle = Run("--seed 11 --bot idle --data-dir " + Path("idle"));
+    EXPECT_NE(idle.out.find("seed 11: 1 level played"), std::string::npos) << idle.out;
+    EXPECT_EQ(idle.out.find("unfinished"), std::string::npos) << idle.out;
+
+    std::ofstream(Path("tap.json")) << R"([{"frame": 20, "tap": [540, 960]}])";
+    for (const std::string& args : {std::string("--no-bot"), "--input " + Path("tap.json")}) {
+        const Outcome run = Run("--seed 11 --data-dir " + Path("d") + " " + args);
+        EXPECT_EQ(run.status, 0) << args << "\n" << run.err;
+        EXPECT_NE(run.out.find("frames=900 "), std::string::npos) << args << "\n" << run.out;
+    }
+    // A frame limit given keeps its word.
+    EXPECT_NE(Run("--seed 11 --frames 40 --data-dir " + Path("d")).out.find("frames=40 "),
+              std::string::npos);
+}
+
+TEST_F(RunnerLevelsTest, TheOutputEndsWithTheTotalsAndASpreadRunSaysNothingPerJob) {
+    const Outcome one =
+        Run("--seed 70 --levels 2 --data-dir " + Path("one") + " --report " + Path("one.json"));
+    ASSERT_EQ(one.status, 0) << one.err;
+    const Json report = Json::parse(ReadFile(Path("one.json")));
+    ExpectTotalsLine(one.out, report);
+    EXPECT_NE(one.out.find("  level 1 (seed 71): "), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("\nframes="), std::string::npos) << one.out;
+
+    const Outcome spread = Run("--seed 70 --levels 3 --jobs 2 --data-dir " + Path("spread") +
+                               " --report " + Path("spread.json"));
+    ASSERT_EQ(spread.status, 0) << spread.err;
+    const Json merged = Json::parse(ReadFile(Path("spread.json")));
+    ExpectTotalsLine(spread.out, merged);
+    EXPECT_NE(spread.out.find("  level 2 (seed 72): "), std::string::npos) << spread.out;
+    EXPECT_EQ(spread.out.find("job-0\n"), std::string::npos) << spread.out;
+    EXPECT_EQ(spread.out.find("stored level"), std::string::npos) << spread.out;
+    EXPECT_NE(spread.out.find("data directory: " + Path("spread") + " (job-0 to job-1 in it"),
+              std::string::npos)
+        << spread.out;
+    // Standard error: the run's mark and the report's line, nothing per job or level.
+    std::istringstream err(spread.err);
+    for (std::string line; std::getline(err, line);)
+        EXPECT_TRUE(line.rfind("[Log] Run started: seed 70, ", 0) == 0 ||
+                    line == "runner: report written to " + Path("spread.json"))
+            << line;
+}
+
+TEST_F(RunnerLevelsTest, SetOverridesAFieldOnEveryLevelAndTheReportNamesIt) {
+    // Energy spent in a tenth of a second: the final walk cannot be finished.
+    const std::string set =
+        " --set \"Rig/Player:game.PlayerEnergy.fullDepletionDuration=0.1\" --bot steer";
+    for (const std::string& spread : {std::string(""), std::string(" --jobs 2")}) {
+        SCOPED_TRACE(spread.empty() ? "one process" : "spread");
+        const std::string name = spread.empty() ? "one" : "spread";
+        const Json report = Report(name, "--seed 40 --levels 3" + spread + set);
+        ASSERT_EQ(report["levels"].size(), 3u) << report.dump(1);
+        for (const Json& level : report["levels"]) EXPECT_EQ(level["outcome"], "lost") << level;
+        EXPECT_EQ(report["overrides"],
+                  Json::parse(R"([{"object": "Rig/Player", "type": "game.PlayerEnergy",
+                                   "field": "fullDepletionDuration", "value": 0.1}])"));
+    }
+    // As shipped, the same seeds are not all lost.
+    const Json shipped = Report("shipped", "--seed 40 --levels 3 --bot steer");
+    EXPECT_LT(shipped["totals"]["lost"].get<int>(), 3) << shipped.dump(1);
+    EXPECT_EQ(shipped["overrides"], Json::array());
+}
+
+TEST_F(RunnerLevelsTest, ASetThatDoesNotFitTheSceneStopsTheRunBeforeItPlays) {
+    const struct {
+        std::string set, error;
+    } cases[] = {
+        {"Rig/Nobody:game.PlayerEnergy.fullDepletionDuration=1",
+         "no object at \"Rig/Nobody\" in the scene"},
+        {"Rig/Player:game.PlayerEnergy.fullDepletionDuration=fast",
+         "the value fast does not fit game.PlayerEnergy.fullDepletionDuration (float): "},
+        {"Rig/Player:PlayerEnergy.fullDepletionDuration=1",
+         "\"PlayerEnergy\" is not a full type name; use \"game.PlayerEnergy\""},
+        {"Rig:game.PlayerEnergy.fullDepletionDuration=1", "\"Rig\" has no game.PlayerEnergy"},
+        {"Rig/Player:game.PlayerEnergy.fullDepletion=1",
+         "game.PlayerEnergy has no field \"fullDepletion\" that content sets (its fields: "},
+        {"Rig/Player:game.PlayerEnergy", "needs OBJECT:TYPE.FIELD=VALUE"},
+    };
+    for (const auto& c : cases) {
+        for (const char* spread : {"", " --jobs 2"}) {
+            SCOPED_TRACE(c.set + spread);
+            const Outcome run = Run("--seed 3 --levels 2 --data-dir " + Path("d") + " --set \"" +
+                                    c.set + "\"" + spread);
+            EXPECT_EQ(run.status, 2);
+            EXPECT_NE(run.err.find("runner: --set"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.set), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "") << "nothing was played";
+        }
+    }
+}
+
 TEST_F(RunnerLevelsTest, RefusedRunsAndUnwritableOutputFail) {
     const Outcome forever = Run("--frames 0 --data-dir " + Path("d"));
     EXPECT_EQ(forever.status, 2);
     EXPECT_NE(forever.err.find("--frames 0 (until stopped) needs --levels when headless"),
               std::string::npos)
         << forever.err;
+    // A wrong option is one line and where to look, not the usage that would bury it.
+    const Outcome wrong = Run("--levles 3");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.err, "runner: unknown argument \"--levles\"\nsee runner --help\n");
+    EXPECT_EQ(wrong.out, "");
 
     const Outcome report =
         Run("--seed 3 --frames 40 --data-dir " + Path("d") + " --report " + Path("no/such/r.json"));

@@ -57,6 +57,13 @@ TEST(RunnerOptionsTest, EachOptionSetsItsField) {
              return o.consoleLines == std::vector<std::string>{"ls", "sum 1 2"};
          }},
         {"--now \"2026-03-10 09:00:00\"", [](auto& o) { return o.now.has_value(); }},
+        {"--set \"Rig/Player:game.PlayerEnergy.fullDepletionDuration=9\" --set A:t.P.f=x",
+         [](auto& o) {
+             return o.overrides.size() == 2u && o.overrides[0].object == "Rig/Player" &&
+                    o.overrides[0].type == "game.PlayerEnergy" &&
+                    o.overrides[0].field == "fullDepletionDuration" &&
+                    o.overrides[0].value == "9" && o.overrides[1].text == "A:t.P.f=x";
+         }},
         {"-h", [](auto& o) { return o.help; }},
         {"--seed 4 --headless",
          [](auto& o) {
@@ -85,6 +92,8 @@ TEST(RunnerOptionsTest, BadValuesAndRefusedCombinationsAreNamed) {
         {"--bot", "--bot needs a value"},
         {"--now 2026-03-10", "--now needs \"YYYY-MM-DD HH:MM:SS\", not \"2026-03-10\""},
         {"--fast", "unknown argument \"--fast\""},
+        {"--set Rig/Player=9", "--set needs OBJECT:TYPE.FIELD=VALUE, not \"Rig/Player=9\""},
+        {"--set", "--set needs a value"},
         {"--bot idle --input i.json", "--bot and --input both choose the input; give one"},
         {"--no-bot --bot steer", "--bot and --no-bot contradict each other; give one"},
         {"--headless --jobs 2", "--jobs needs --levels: it spreads the levels over processes"},
@@ -105,9 +114,10 @@ TEST(RunnerOptionsTest, BadValuesAndRefusedCombinationsAreNamed) {
 
 TEST(RunnerOptionsTest, TheHelpListsEveryOptionAndSaysWhatFramesZeroMeans) {
     const std::string usage = app::RunnerUsage();
-    for (const char* name : {"--headless", "--frames", "--seed", "--levels", "--bot", "--no-bot",
-                             "--report", "--jobs", "--data-dir", "--scene", "--content", "--input",
-                             "--screenshot", "--dump-level", "--console", "--now", "--help"})
+    for (const char* name :
+         {"--headless", "--frames", "--seed", "--levels", "--bot", "--no-bot", "--report", "--jobs",
+          "--data-dir", "--scene", "--content", "--input", "--screenshot", "--dump-level",
+          "--console", "--now", "--set", "--help"})
         EXPECT_NE(usage.find(std::string("  ") + name + " "), std::string::npos) << name;
     EXPECT_NE(usage.find("0 means until stopped"), std::string::npos) << usage;
 }

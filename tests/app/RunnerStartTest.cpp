@@ -181,12 +181,44 @@ TEST_F(RunnerStartTest, AMissingWindowModuleFallsBackToHeadless) {
     fs::copy_file(RUNNER_PATH, alone + "/runner");
     const Outcome run = Run(DataDir() + " --frames 5", "", alone + "/runner");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("runner: the window back end cannot be loaded: "), std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find("runner: no display or window back end; running headless with the bot"),
-              std::string::npos)
+    // The runner's own line first, then why.
+    EXPECT_EQ(run.err.rfind("runner: no display or window back end; running headless with the "
+                            "bot\nrunner: the window back end cannot be loaded: ",
+                            0),
+              0u)
         << run.err;
     EXPECT_NE(run.out.find("frames=5"), std::string::npos) << run.out;
+}
+
+// What ./scripts/run.sh meets on a machine without a display: the runner falls back to
+// headless by itself, says so before anything else, and plays one whole level.
+TEST_F(RunnerStartTest, WithoutADisplayTheRunnerSaysSoFirstAndPlaysALevelHeadless) {
+    const Outcome run =
+        Run(DataDir(), "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", RUNNER_PATH);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.rfind("runner: no display or window back end; running headless with the "
+                            "bot\nrunner: no display: DISPLAY and WAYLAND_DISPLAY are not set\n",
+                            0),
+              0u)
+        << run.err.substr(0, 500);
+    EXPECT_NE(run.out.find("seed 1: 1 level played"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("unfinished"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\ntotals: 1 levels, "), std::string::npos) << run.out;
+    // The line says what plays instead of the bot.
+    std::ofstream(dir_.path() + "/tap.json") << R"([{"frame": 20, "tap": [540, 960]}])";
+    for (const auto& [args, with] :
+         {std::pair<std::string, std::string>{"--no-bot", "no input"},
+          {"--input " + dir_.path() + "/tap.json", "the input script"}}) {
+        const Outcome other =
+            Run(DataDir() + " --frames 3 " + args,
+                "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", RUNNER_PATH);
+        EXPECT_EQ(other.status, 0) << other.err;
+        EXPECT_EQ(
+            other.err.rfind(
+                "runner: no display or window back end; running headless with " + with + "\n", 0),
+            0u)
+            << other.err.substr(0, 300);
+    }
 }
 
 TEST_F(RunnerStartTest, AWindowRunLoadsTheModuleAndTakesItsScreenshot) {

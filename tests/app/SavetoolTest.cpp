@@ -182,5 +182,15 @@ TEST_F(SavetoolTest, BadArgumentsExitTwoWithTheUsage) {
     EXPECT_EQ(Savetool("--help").status, 0);
 }
 
+// Support looking for a player's level in the save file is sent where it is.
+TEST_F(SavetoolTest, TheHelpSaysTheLevelAndTriesAreInTheStoredSettings) {
+    const Outcome help = Savetool("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("The player's level and failed tries are not in the save file"),
+              std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("prefs.json"), std::string::npos) << help.out;
+}
+
 }  // namespace
 }  // namespace com::Tolvi::Saver

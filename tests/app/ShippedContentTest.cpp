@@ -160,6 +160,21 @@ TEST(ShippedRunner, PlaysTheMainSceneWithTheBot) {
     EXPECT_NE(r.out.find("frames=900"), std::string::npos) << r.out;
 }
 
+// The README's example script: it taps the level into play and steers.
+TEST(ShippedRunner, TheExampleInputScriptStartsTheLevel) {
+    engine::testing::TempDir data, scratch;
+    const std::string report = scratch.path() + "/report.json";
+    engine::testing::Outcome r =
+        Runner("--headless --seed 11 --frames 700 --input " + ContentRoot() +
+                   "/input/example.json --data-dir " + data.path() + " --report " + report,
+               scratch.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ProblemLines(r.err), std::vector<std::string>{});
+    const nlohmann::json levels = nlohmann::json::parse(ReadFile(report))["levels"];
+    ASSERT_EQ(levels.size(), 1u) << "the level never started";
+    EXPECT_EQ(levels[0]["outcome"], "unfinished");
+}
+
 TEST(ShippedRunner, SeededScriptedRunsRepeatByteForByte) {
     engine::testing::TempDir scratch;
     // Taps to start, steers both ways, and taps through the end screens.
@@ -184,8 +199,9 @@ TEST(ShippedRunner, SeededScriptedRunsRepeatByteForByte) {
                    data + "-out");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(ProblemLines(r.err), std::vector<std::string>{});
-        std::string summary = r.out.substr(0, r.out.find_last_not_of('\n') + 1);
-        summary = summary.substr(summary.rfind('\n') + 1);
+        // The line of frames, game time and objects.
+        std::string summary = r.out.substr(r.out.find("\nframes=") + 1);
+        summary = summary.substr(0, summary.find('\n'));
         // The lines that mark the run (its time and options) are the only ones that differ.
         std::istringstream lines(ReadFile(data + "/analytics.jsonl"));
         std::string analytics;

@@ -444,4 +444,35 @@ TEST(WindowShotsTest, TheMomentsOfALevelAnswerOnScreen) {
     }
 }
 
+// A script made for a 1080 x 1920 screen (the shipped example, as the README plays it)
+// in a 270 x 480 window: the game receives its taps and drags scaled to the window, as the
+// run's own recording shows, and the runner says so.
+TEST(WindowShotsTest, AnInputScriptForAnotherScreenIsScaledToTheWindow) {
+    if (!HaveWindow()) GTEST_SKIP() << "xvfb-run is not installed: no display for a window";
+    engine::testing::TempDir dir;
+    const std::string cmd = "xvfb-run -a -s '-screen 0 270x480x24' " + std::string(RUNNER_PATH) +
+                            " --seed 11 --frames 65 --input " + std::string(CONTENT_DIR) +
+                            "/input/example.json --record " + dir.path() + "/rec.json" +
+                            " --data-dir " + dir.path() + "/data --screenshot-at 64:" + dir.path() +
+                            "/shot.png >" + dir.path() + "/out.txt 2>" + dir.path() + "/err.txt";
+    const int raw = std::system(cmd.c_str());
+    const std::string err = ReadFile(dir.path() + "/err.txt");
+    if (err.find("running headless") != std::string::npos)
+        GTEST_SKIP() << "the window back end does not start here: " << err.substr(0, 300);
+    ASSERT_EQ(engine::testing::ExitStatus(raw), 0) << err.substr(0, 2000);
+    EXPECT_NE(err.find("runner: the input script's screen is 1080 x 1920; its pointer and "
+                       "touches are scaled to the 270 x 480 window\n"),
+              std::string::npos)
+        << err.substr(0, 2000);
+    const json recorded = json::parse(ReadFile(dir.path() + "/rec.json"));
+    auto at = [&](int frame, const char* kind) -> json {
+        for (const json& e : recorded)
+            if (e["frame"] == frame && e.contains(kind)) return e[kind];
+        return nullptr;
+    };
+    EXPECT_EQ(at(1, "screen"), json({270, 480})) << recorded.dump();
+    EXPECT_EQ(at(20, "hold"), json({135, 240})) << "the tap at (540, 960)\n" << recorded.dump();
+    EXPECT_EQ(at(60, "hold"), json({135, 200})) << "the drag from (540, 800)\n" << recorded.dump();
+}
+
 }  // namespace

@@ -51,10 +51,14 @@ class Probe : public Behaviour {
     Gait gait = Gait::Walk;
     EventList onPoke;
     bool awokeWithTarget = false;
+    int awokeWithCount = -1;
     int hits = 0;
     float lastAmount = 0;
 
-    void Awake() override { awokeWithTarget = static_cast<bool>(target); }
+    void Awake() override {
+        awokeWithTarget = static_cast<bool>(target);
+        awokeWithCount = count;
+    }
     void Poke() { onPoke.Invoke(); }
     void Hit() { ++hits; }
     void Add(float a) { lastAmount += a; }
@@ -288,6 +292,92 @@ TEST_F(ContentTest, ASceneReloadBuildsFromTheFirstReadOfItsFile) {
     tw.Restart();
     ContentLoader::LoadScene(tw.world(), file);
     EXPECT_TRUE(GameObject::Find("B"));
+}
+
+FieldOverride Override(const std::string& text) {
+    std::string error;
+    auto o = FieldOverride::Parse(text, error);
+    EXPECT_TRUE(o) << text << ": " << error;
+    return o.value_or(FieldOverride{});
+}
+
+TEST_F(ContentTest, AnOverrideParsesObjectTypeFieldAndValue) {
+    const FieldOverride o = Override("Rig/Player:game.PlayerEnergy.fullDepletionDuration=9");
+    EXPECT_EQ(o.object, "Rig/Player");
+    EXPECT_EQ(o.type, "game.PlayerEnergy");
+    EXPECT_EQ(o.field, "fullDepletionDuration");
+    EXPECT_EQ(o.Value(), Json(9));
+    // JSON when it reads as JSON, else the text as it stands (an "=" in it included).
+    EXPECT_EQ(Override("A:t.P.text=a=b").Value(), Json("a=b"));
+    EXPECT_EQ(Override("A:t.P.text=\"9\"").Value(), Json("9"));
+    EXPECT_EQ(Override("A:t.P.offset=[1, 2, 3]").Value(), Json::array({1, 2, 3}));
+    EXPECT_EQ(Override("A:t.P.text=").Value(), Json(""));
+    for (const char* bad : {"Rig/Player", "Rig:PlayerEnergy=9", ":t.P.f=1", "A:t.P.=1", "A:.f=1",
+                            "A:t.P.f", "A=t.P.f:1"}) {
+        std::string error;
+        EXPECT_FALSE(FieldOverride::Parse(bad, error)) << bad;
+        EXPECT_EQ(error, std::string("needs OBJECT:TYPE.FIELD=VALUE, not \"") + bad + "\"");
+    }
+}
+
+TEST_F(ContentTest, OverridesAreSetBeforeAwakeOnEveryLoadAndRefusedWhenTheyDoNotFit) {
+    Write("templates/Coin.json", R"({"name": "Coin", "components": [
+        {"type": "tests.Probe", "fields": {"count": 7}}]})");
+    Write("scene.json", R"({"objects": [
+        {"name": "A", "children": [{"name": "B", "components": [
+            {"type": "tests.Probe", "fields": {"count": 3, "text": "authored"}}]}]},
+        {"template": "Coin", "name": "Coin 1"}]})");
+    const std::string file = root + "/scene.json";
+    tw.world().SetSceneBuilder(
+        [file](World& w, int, Scene& s) { ContentLoader::LoadScene(w, file, &s); });
+    ContentStore& store = tw.world().GetSystem<ContentStore>();
+    store.SetOverrides({Override("A/B:tests.Probe.count=11"), Override("A/B:tests.Probe.text=set"),
+                        Override("Coin 1:tests.Probe.scale=2.5")});
+    tw.world().LoadSceneNow(0);
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load == 0 ? "first load" : "reload");
+        Probe* b = GameObject::Find("B")->GetComponent<Probe>();
+        EXPECT_EQ(b->count, 11);
+        EXPECT_EQ(b->awokeWithCount, 11) << "set before Awake";
+        EXPECT_EQ(b->text, "set");
+        Probe* coin = GameObject::Find("Coin 1")->GetComponent<Probe>();
+        EXPECT_FLOAT_EQ(coin->scale, 2.5f) << "inside a template's copy too";
+        EXPECT_EQ(coin->count, 7);
+        b->count = 0;  // game state: the reload sets the override again
+        tw.world().RequestSceneLoad(0);
+        tw.Step();
+    }
+
+    const struct {
+        const char* set;
+        const char* problem;
+    } refused[] = {
+        {"A/C:tests.Probe.count=1", "no object at \"A/C\" in the scene"},
+        {"A/B:tests.Nothing.count=1", "no component type named \"tests.Nothing\""},
+        {"A/B:tests.Profile.speed=1", "no component type named \"tests.Profile\""},
+        {"A/B:Probe.count=1", "\"Probe\" is not a full type name; use \"tests.Probe\""},
+        {"A:tests.Probe.count=1", "\"A\" has no tests.Probe"},
+        {"A/B:tests.Probe.cuont=1",
+         "tests.Probe has no field \"cuont\" that content sets (its "
+         "fields: count, scale, text, offset, tint, target, peer, "
+         "profile, prefab, steps, gait, onPoke)"},
+        {"A/B:tests.Probe.count=many", "the value many does not fit tests.Probe.count (int): "},
+        {"A/B:tests.Probe.count=2.5", "the value 2.5 does not fit tests.Probe.count (int): "},
+        {"A/B:tests.Probe.gait=Fly", "the value Fly does not fit tests.Probe.gait"},
+        {"A/B:tests.Probe.target=Nowhere", "the value Nowhere does not fit tests.Probe.target"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.set);
+        store.SetOverrides({Override(c.set)});
+        try {
+            tw.world().LoadSceneNow(0);
+            ADD_FAILURE() << "loaded";
+        } catch (const FieldOverrideError& e) {
+            EXPECT_EQ(e.overrideText, c.set);
+            EXPECT_EQ(e.problem.rfind(c.problem, 0), 0u) << e.problem;
+            EXPECT_EQ(e.file, file);
+        }
+    }
 }
 
 // "{"name": "L1", "children": [{"name": "L2", "children": [ ... ]}]}", `levels` deep.

@@ -256,6 +256,60 @@ TEST(ScriptedInput, OverlappingEventsApplyInScriptOrderAndFramesMayBeAskedAgain)
     EXPECT_EQ(at(5), "3,3");
 }
 
+// A recording replayed on a screen of another size: what the script gives is scaled to the
+// screen, once; what the window gives itself is left alone.
+TEST(ScriptedInput, FittedToAnotherScreenTheScriptsPositionsScaleOnce) {
+    struct RestoreScreen {
+        int w = Screen::width(), h = Screen::height();
+        ~RestoreScreen() { Screen::SetSize(w, h); }
+    } restore;
+    std::vector<std::string> told;
+    auto fitted =
+        FitToScreen(InputScriptFromJson(Json::parse(R"([
+        {"frame": 1, "screen": [1080, 1920]},
+        {"frame": 1, "hold": [540, 960], "frames": 2},
+        {"frame": 4, "touches": [[108, 192], [1080, 0]]},
+        {"frame": 6, "pointer": [216, 384]}
+    ])")),
+                    [&](int fw, int fh, int tw, int th) {
+                        told.push_back(std::to_string(fw) + "x" + std::to_string(fh) + " to " +
+                                       std::to_string(tw) + "x" + std::to_string(th));
+                    });
+    auto show = [](const InputFrame& in) {
+        std::ostringstream s;
+        s << in.pointer.x << "," << in.pointer.y << (in.primaryHeld ? " held" : "");
+        for (const InputFrame::Finger& f : in.fingers)
+            s << " #" << f.id << "@" << f.position.x << "," << f.position.y;
+        return s.str();
+    };
+    Screen::SetSize(270, 480);
+    InputFrame in;  // kept between frames, as the world keeps it: the pointer carries over
+    std::vector<std::string> seen;
+    for (std::uint64_t frame = 1; frame <= 6; ++frame) {
+        in.Clear();
+        if (frame == 4) in.fingers.push_back({7, {5, 5}});  // the window's own finger
+        if (frame == 5) in.pointer = {10, 20};              // the window's own mouse
+        fitted(frame, in);
+        seen.push_back(show(in));
+    }
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"135,240 held", "135,240 held", "135,240",
+                                        "135,240 #7@5,5 #0@27,48 #1@270,0", "10,20", "54,96"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"1080x1920 to 270x480"}));
+
+    // The script's own size, or a script that names none, plays as it is.
+    for (const char* events :
+         {R"([{"frame": 1, "screen": [270, 480]}, {"frame": 1, "tap": [9, 8]}])",
+          R"([{"frame": 1, "tap": [9, 8]}])"}) {
+        auto same = FitToScreen(InputScriptFromJson(Json::parse(events)),
+                                [&](int, int, int, int) { told.push_back("again"); });
+        InputFrame frame;
+        same(1, frame);
+        EXPECT_EQ(show(frame), "9,8 held") << events;
+    }
+    EXPECT_EQ(told.size(), 1u);
+}
+
 TEST(ScriptedInput, BotTapsThenSteers) {
     testing::TestWorld tw;
     HeadlessPlatform platform;
