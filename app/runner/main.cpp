@@ -200,9 +200,9 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
         try {
             setup.script = engine::FitToScreen(
                 std::move(setup.script), [](int fromW, int fromH, int toW, int toH) {
-                    std::cerr << "runner: the input script's screen is " << fromW << " x "
-                              << fromH << "; its pointer and touches are scaled to the " << toW
-                              << " x " << toH << " window\n";
+                    std::cerr << "runner: the input script's screen is " << fromW << " x " << fromH
+                              << "; its pointer and touches are scaled to the " << toW << " x "
+                              << toH << " window\n";
                 });
         } catch (const std::exception& e) {
             std::cerr << "runner: " << e.what() << "\n";

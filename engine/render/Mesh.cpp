@@ -10,8 +10,9 @@ namespace engine {
 void Mesh::EnsureBuilt() const {
     if (built_) return;
     built_ = true;
-    if (primitive == PrimitiveType::None || !vertices_.empty()) return;
-    auto m = Primitive(primitive, size);
+    if (!vertices_.empty()) return;
+    if (primitive == PrimitiveType::None && pieces.empty()) return;
+    auto m = pieces.empty() ? Primitive(primitive, size) : Merge(pieces);
     const_cast<Mesh*>(this)->Assign(std::move(*m));
 }
 
@@ -19,6 +20,7 @@ void Mesh::Assign(Mesh&& built) {
     vertices_ = std::move(built.vertices_);
     normals_ = std::move(built.normals_);
     uv_ = std::move(built.uv_);
+    colors_ = std::move(built.colors_);
     triangles_ = std::move(built.triangles_);
     bounds_ = built.bounds_;
     ++version_;
@@ -35,6 +37,10 @@ const std::vector<Vector3>& Mesh::normals() const {
 const std::vector<Vector2>& Mesh::uv() const {
     EnsureBuilt();
     return uv_;
+}
+const std::vector<Color>& Mesh::colors() const {
+    EnsureBuilt();
+    return colors_;
 }
 const std::vector<std::uint32_t>& Mesh::triangles() const {
     EnsureBuilt();
@@ -58,6 +64,7 @@ void Mesh::VerticesChanged() {
     built_ = true;
     if (normals_.size() != vertices_.size()) normals_.clear();
     if (uv_.size() != vertices_.size()) uv_.clear();
+    if (colors_.size() != vertices_.size()) colors_.clear();
     // Indices that now point past the end would be read out of range by every user.
     for (std::uint32_t i : triangles_) {
         if (i >= vertices_.size()) {
@@ -90,6 +97,12 @@ void Mesh::SetUVs(std::vector<Vector2>&& uv) {
     ++version_;
 }
 
+void Mesh::SetColors(std::vector<Color> c) {
+    EnsureBuilt();
+    colors_ = c.size() == vertices_.size() ? std::move(c) : std::vector<Color>{};
+    ++version_;
+}
+
 void Mesh::SetTriangles(std::vector<std::uint32_t>&& t) {
     CheckTriangles(t);
     triangles_ = std::move(t);
@@ -118,6 +131,7 @@ void Mesh::Clear() {
     vertices_.clear();
     normals_.clear();
     uv_.clear();
+    colors_.clear();
     triangles_.clear();
     bounds_ = {};
     ++version_;
@@ -341,6 +355,39 @@ std::unique_ptr<Mesh> Mesh::Primitive(PrimitiveType type, Vector3 s) {
             break;
     }
     return std::make_unique<Mesh>();
+}
+
+std::unique_ptr<Mesh> Mesh::Merge(const std::vector<MeshPiece>& pieces) {
+    std::vector<Vector3> vs, ns;
+    std::vector<Vector2> uv;
+    std::vector<Color> cs;
+    std::vector<std::uint32_t> tris;
+    for (const MeshPiece& p : pieces) {
+        const auto m = Primitive(p.primitive, p.size);
+        const auto base = static_cast<std::uint32_t>(vs.size());
+        const std::vector<Vector3>& pv = m->vertices();
+        const std::vector<Vector3>& pn = m->normals();
+        const Vector3 inv{p.scale.x != 0 ? 1 / p.scale.x : 0, p.scale.y != 0 ? 1 / p.scale.y : 0,
+                          p.scale.z != 0 ? 1 / p.scale.z : 0};
+        for (std::size_t i = 0; i < pv.size(); ++i) {
+            vs.push_back(p.position + p.rotation * Vector3::Scale(pv[i], p.scale));
+            // Normals go by the inverse scale, so a squashed sphere still lights right.
+            const Vector3 n = i < pn.size() ? pn[i] : Vector3::up();
+            ns.push_back((p.rotation * Vector3::Scale(n, inv)).normalized());
+            cs.push_back(p.color);
+        }
+        const std::vector<Vector2>& puv = m->uv();
+        for (std::size_t i = 0; i < pv.size(); ++i)
+            uv.push_back(puv.size() == pv.size() ? puv[i] : Vector2{});
+        for (std::uint32_t i : m->triangles()) tris.push_back(base + i);
+    }
+    auto out = std::make_unique<Mesh>();
+    out->SetVertices(std::move(vs));
+    out->SetNormals(std::move(ns));
+    out->SetUVs(std::move(uv));
+    out->SetColors(std::move(cs));
+    out->SetTriangles(std::move(tris));
+    return out;
 }
 
 }  // namespace engine

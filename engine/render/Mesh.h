@@ -1,6 +1,6 @@
-// Meshes: plain vertex, normal, texture-coordinate and triangle-index arrays with their
-// bounds, and builders for the primitive shapes. Faces wind so that
-// Cross(b - a, c - a) points out of the surface.
+// Meshes: plain vertex, normal, texture-coordinate, colour and triangle-index arrays with
+// their bounds, and builders for the primitive shapes and for meshes merged from them. Faces wind
+// so that Cross(b - a, c - a) points out of the surface.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/core/ScriptableObject.h"
+#include "engine/math/Color.h"
+#include "engine/math/Quaternion.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/render/Bounds.h"
 
@@ -22,6 +24,27 @@ inline constexpr std::string_view kPrimitiveTypeNames[] = {"None",    "Box",   "
 static_assert(NamesEveryValue(kPrimitiveTypeNames, PrimitiveType::Cone),
               "one name per PrimitiveType");
 
+// One primitive of a merged mesh, placed in the mesh's space, with its own colour: a model
+// with details (eyes, a belt) becomes one mesh that carries its whole look.
+struct MeshPiece {
+    PrimitiveType primitive = PrimitiveType::Box;
+    Vector3 size = Vector3::one();
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale = Vector3::one();
+    Color color = Color::white();
+
+    template <class T>
+    static void Reflect(TypeBuilder<T>& t) {
+        t.Field("primitive", &T::primitive)
+            .Field("size", &T::size)
+            .Field("position", &T::position)
+            .Field("rotation", &T::rotation)
+            .Field("scale", &T::scale)
+            .Field("color", &T::color);
+    }
+};
+
 class Mesh final : public ScriptableObject {
   public:
     Mesh() = default;
@@ -32,10 +55,14 @@ class Mesh final : public ScriptableObject {
     // depth (z). It is built on first use.
     PrimitiveType primitive = PrimitiveType::None;
     Vector3 size = Vector3::one();
+    // Or a list of pieces, merged on first use; each vertex takes its piece's colour.
+    std::vector<MeshPiece> pieces;
 
     const std::vector<Vector3>& vertices() const;
     const std::vector<Vector3>& normals() const;
     const std::vector<Vector2>& uv() const;
+    // One per vertex, multiplied with the material's colour; empty for a plain mesh.
+    const std::vector<Color>& colors() const;
     const std::vector<std::uint32_t>& triangles() const;  // three indices per face
     const Bounds& bounds() const;
     int vertexCount() const { return static_cast<int>(vertices().size()); }
@@ -50,6 +77,7 @@ class Mesh final : public ScriptableObject {
     void SetNormals(std::vector<Vector3>&& n);
     void SetUVs(const std::vector<Vector2>& uv);
     void SetUVs(std::vector<Vector2>&& uv);
+    void SetColors(std::vector<Color> c);
     // Throws std::invalid_argument when the count is not a multiple of three or an index
     // is out of range.
     void SetTriangles(const std::vector<std::uint32_t>& t);
@@ -75,6 +103,7 @@ class Mesh final : public ScriptableObject {
     static std::unique_ptr<Mesh> Plane(float width = 10.0f, float depth = 10.0f,
                                        int subdivisions = 10);
     static std::unique_ptr<Mesh> Primitive(PrimitiveType type, Vector3 size = Vector3::one());
+    static std::unique_ptr<Mesh> Merge(const std::vector<MeshPiece>& pieces);
 
     template <class T>
     static void Reflect(TypeBuilder<T>& t);
@@ -88,6 +117,7 @@ class Mesh final : public ScriptableObject {
     std::vector<Vector3> vertices_;
     std::vector<Vector3> normals_;
     std::vector<Vector2> uv_;
+    std::vector<Color> colors_;
     std::vector<std::uint32_t> triangles_;
     Bounds bounds_;
     std::uint64_t version_ = 1;
@@ -96,7 +126,7 @@ class Mesh final : public ScriptableObject {
 
 template <class T>
 void Mesh::Reflect(TypeBuilder<T>& t) {
-    t.Field("primitive", &T::primitive).Field("size", &T::size);
+    t.Field("primitive", &T::primitive).Field("size", &T::size).Field("pieces", &T::pieces);
 }
 
 }  // namespace engine

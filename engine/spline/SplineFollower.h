@@ -26,6 +26,8 @@ class SplineFollower final : public Behaviour {
     // Follows another spline, keeping its percent: content sends the follower on to a
     // final stretch with SetSpline, then SetPercent(0).
     void SetSpline(SplineComputer* s) { spline = s; }
+    // Starts or stops the ride where it stands (content stops riders when a level ends).
+    void SetFollow(bool on) { follow = on; }
     double GetPercent() const { return percent_; }
     // Where the object was last put.
     const SplineSample& result() const { return result_; }
@@ -38,7 +40,8 @@ class SplineFollower final : public Behaviour {
             .Field("startPercent", &T::startPercent)
             .Field("onEndReached", &T::onEndReached)
             .Method("SetPercent", &T::SetPercent)
-            .Method("SetSpline", &T::SetSpline);
+            .Method("SetSpline", &T::SetSpline)
+            .Method("SetFollow", &T::SetFollow);
     }
 
   private:

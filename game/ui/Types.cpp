@@ -5,6 +5,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "game/ui/BlackFade.h"
 #include "game/ui/CenteredAnnouncement.h"
+#include "game/ui/Feedback.h"
 #include "game/ui/LevelText.h"
 #include "game/ui/MoveElementPingPong.h"
 #include "game/ui/Onboarding.h"
@@ -22,6 +23,10 @@ void RegisterUiTypes() {
     engine::TypeRegistry::Register<Onboarding>("game.Onboarding");
     engine::TypeRegistry::Register<LevelText>("game.LevelText");
     engine::TypeRegistry::Register<ResultText>("game.ResultText");
+    engine::TypeRegistry::Register<Pop>("game.Pop");
+    engine::TypeRegistry::Register<Flash>("game.Flash");
+    engine::TypeRegistry::Register<FloatingText>("game.FloatingText");
+    engine::TypeRegistry::Register<BarTrail>("game.BarTrail");
 }
 
 }  // namespace game

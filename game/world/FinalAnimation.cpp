@@ -35,6 +35,13 @@ engine::SplineFollower* FinalSequenceBase::CreatureFollower() const {
     return f;
 }
 
+bool FinalSequenceBase::CreatureDisabled() const {
+    engine::GameObject* p = player.get();
+    engine::Transform* parent = p ? p->transform().parent() : nullptr;
+    auto* walk = parent ? parent->GetComponent<PlayerSplineMovement>() : nullptr;
+    return walk && walk->DisabledMovement;
+}
+
 bool FinalSequenceBase::StartFinalDepletion() const {
     PlayerEnergy* energy = player ? player->GetComponent<PlayerEnergy>() : nullptr;
     if (!energy) {
@@ -122,6 +129,9 @@ engine::Routine FinalModuleAnimation::_FinalAnimation() {
         engine::Debug::LogError("npcFollower was not found!");
     }
     StartFinalDepletion();
+    // A creature that arrived dry has lost and broken apart there: sending it on down the
+    // chase would flatten bystanders under the end screen and change the score it shows.
+    if (CreatureDisabled()) co_return;
     engine::SplineComputer* path = bystanders ? bystanders->spline.get() : nullptr;
     if (!path) {
         engine::Debug::LogError("spline of npcFollower was not found!");

@@ -58,6 +58,8 @@ class FinalSequenceBase : public com::Tolvi::Tools::CachedReferences {
     engine::SplineFollower* CreatureFollower() const;
     // Starts the final depletion on the creature's energy; false when it has none.
     bool StartFinalDepletion() const;
+    // The creature has run dry and lost (its forward motion is disabled).
+    bool CreatureDisabled() const;
     // A value tween from 1 to 0 over `time` on this object, darkening on every update.
     void Darken(float time);
 

@@ -13,8 +13,8 @@ class ScoreManager : public com::Tolvi::Tools::CachedReferences {
     int pointsPerPart = 0;
     int score = 0;
     int multiplier = 1;
-    // Observe-only, for presentation (sound): raised after a part's points are added and
-    // after each rise of the multiplier; nothing of the score depends on them.
+    // Observe-only, for presentation (the HUD's score, sound): raised after a part's points
+    // are added and after each rise of the multiplier; nothing of the score depends on them.
     engine::EventList onPointsAdded;
     engine::EventList onMultiplierAdded;
 

@@ -26,7 +26,7 @@ void ScoreText::Refresh() {
         engine::Debug::LogError("ScoreManager was not found!");
         return;
     }
-    label->SetText(prefix + std::to_string(score->GetScore()));
+    label->SetText(prefix + std::to_string(pointsOnly ? score->Score() : score->GetScore()));
 }
 
 }  // namespace game

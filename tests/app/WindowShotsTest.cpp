@@ -92,6 +92,18 @@ bool LooksLikeAny(Rgb got, const std::vector<Rgb>& wants) {
     return std::any_of(wants.begin(), wants.end(), [&](Rgb w) { return LooksLike(got, w); });
 }
 
+// Share of a region's pixels that differ clearly between two pictures of the same size.
+double ChangedIn(const Picture& a, const Picture& b, Region r) {
+    if (a.w != b.w || a.h != b.h) return 1.0;
+    int n = 0, all = 0;
+    for (int y = int(r.y0 * float(a.h)); y < int(r.y1 * float(a.h)); ++y)
+        for (int x = int(r.x0 * float(a.w)); x < int(r.x1 * float(a.w)); ++x, ++all) {
+            const Rgb p = a.At(x, y), q = b.At(x, y);
+            n += std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b) > 0.1f ? 1 : 0;
+        }
+    return all ? double(n) / all : 0.0;
+}
+
 // Share of pixels that differ clearly between two pictures of the same size.
 double Changed(const Picture& a, const Picture& b) {
     if (a.w != b.w || a.h != b.h) return 1.0;
@@ -138,12 +150,23 @@ std::string MaterialOf(const json& obj) {
     return {};
 }
 
-// Every part's colour under the creature's rig: what the creature is made of.
+// The colours of a merged mesh's pieces, which carry a part's look.
+void MeshColours(const json& scene, const std::string& name, std::vector<Rgb>& out) {
+    for (const json& a : scene["assets"])
+        if (a.value("name", "") == name && a.value("type", "") == "engine.Mesh")
+            for (const json& piece : a["fields"].value("pieces", json::array()))
+                if (piece.contains("color"))
+                    out.push_back({piece["color"][0].get<float>(), piece["color"][1].get<float>(),
+                                   piece["color"][2].get<float>()});
+}
+
+// Every part's colours under the creature's rig: what the creature is made of.
 void PartColours(const json& scene, const json& obj, std::vector<Rgb>& out) {
     for (const json& c : obj.value("components", json::array()))
         if (c.value("type", "") == "game.Part") {
-            if (std::string m = MaterialOf(obj); !m.empty())
-                out.push_back(MaterialColour(scene, m));
+            for (const json& r : obj.value("components", json::array()))
+                if (r.contains("fields") && r["fields"].contains("sharedMesh"))
+                    MeshColours(scene, r["fields"]["sharedMesh"].value("asset", ""), out);
             break;
         }
     for (const json& child : obj.value("children", json::array())) PartColours(scene, child, out);
@@ -158,6 +181,52 @@ const json* Named(const json& scene, const std::string& name) {
 bool HaveWindow() {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) return false;
     return true;
+}
+
+// A seeded window run under Xvfb at 270 x 480 with a screenshot at each of `frames`;
+// false (the reason in `skip`) when the window back end does not start here.
+struct WindowRun {
+    engine::testing::TempDir dir;
+    std::string err, out, skip;
+    int status = -1;
+    std::string Shot(int frame) const { return dir.path() + "/f" + std::to_string(frame) + ".png"; }
+    // The unscaled time of the level's first outcome, from the run's service records.
+    double Outcome() const {
+        std::istringstream records(ReadFile(dir.path() + "/data/analytics.jsonl"));
+        for (std::string line; std::getline(records, line);) {
+            json r = json::parse(line);
+            if (r.value("service", "") != "progressionAnalytics") continue;
+            const std::string status = r["arguments"].value("status", "");
+            if (status == "Failed" || status == "Completed") return r["unscaledTime"].get<double>();
+        }
+        return -1;
+    }
+    bool Run(const std::string& args, const std::vector<int>& frames) {
+        std::string cmd = "xvfb-run -a -s '-screen 0 270x480x24' " + std::string(RUNNER_PATH) +
+                          " --now '2026-01-01 10:00:00' --data-dir " + dir.path() + "/data " + args;
+        for (int f : frames) cmd += " --screenshot-at " + std::to_string(f) + ":" + Shot(f);
+        cmd += " >" + dir.path() + "/out.txt 2>" + dir.path() + "/err.txt";
+        status = engine::testing::ExitStatus(std::system(cmd.c_str()));
+        err = ReadFile(dir.path() + "/err.txt");
+        out = ReadFile(dir.path() + "/out.txt");
+        if (err.find("running headless") != std::string::npos) {
+            skip = "the window back end does not start here: " + err.substr(0, 300);
+            return false;
+        }
+        return true;
+    }
+};
+
+void Keep(const std::string& from, const std::string& name) {
+    fs::create_directories("window-shots");
+    fs::copy_file(from, "window-shots/" + name + ".png", fs::copy_options::overwrite_existing);
+}
+
+// The screen's edges flash red.
+bool RedEdges(const Picture& p) {
+    auto red = [](Rgb c) { return c.r > 0.6f && c.g < 0.45f && c.b < 0.45f; };
+    return Share(p, {0.0f, 0.3f, 0.03f, 0.7f}, red) > 0.8 &&
+           Share(p, {0.97f, 0.3f, 1.0f, 0.7f}, red) > 0.8;
 }
 
 // The error notification rises from the bottom of the screen, where the banner strip lies
@@ -283,6 +352,12 @@ TEST(WindowShotsTest, AScriptedRunShowsTheScreensTheRoadTheCreatureAndTheDarkeni
     EXPECT_GT(Changed(mid, fin), 0.05);
     EXPECT_GT(Changed(fin, end), 0.05);
 
+    // The start screen's panels leave the creature in view.
+    EXPECT_GT(
+        Share(start, {0.35f, 0.52f, 0.65f, 0.7f}, [&](Rgb c) { return LooksLikeAny(c, creature); }),
+        0.05)
+        << "the creature under the start screen";
+
     // Mid-level: the road under and ahead of the creature, the creature on it.
     const Region below{0.3f, 0.8f, 0.7f, 0.97f}, creatureZone{0.1f, 0.45f, 0.9f, 0.85f};
     EXPECT_GT(Share(mid, below, [&](Rgb c) { return LooksLike(c, road); }), 0.4);
@@ -291,6 +366,82 @@ TEST(WindowShotsTest, AScriptedRunShowsTheScreensTheRoadTheCreatureAndTheDarkeni
     const Region world{0, 0.15f, 1, 0.95f};
     EXPECT_LT(MeanLight(fin, world), 0.75 * MeanLight(mid, world))
         << "final frame " << finalFrame << ", outcome at frame " << outcomeFrame;
+}
+
+// The moments a player must see answered, kept in window-shots/ for a person to look at:
+// spikes hit (a red flash at the screen's edges and on the energy bar) and the leg they
+// knock off flying in its colour, a loss whose end screen nothing pops over, a pick-up
+// (the bar glows with its gain) and the grab framed by the end camera.
+TEST(WindowShotsTest, TheMomentsOfALevelAnswerOnScreen) {
+    if (!HaveWindow()) GTEST_SKIP() << "xvfb-run is not installed: no display to take screenshots";
+    // Seed 24 played without steering, with two legs from the test keys so the first spikes
+    // have one to knock off; it arrives at the end dry and loses there.
+    WindowRun dry;
+    {
+        engine::testing::TempDir scriptDir;
+        const json script = json::array({{{"frame", 15}, {"tap", {135, 300}}},
+                                         {{"frame", 40}, {"key", "Alpha1"}},
+                                         {{"frame", 45}, {"key", "Alpha2"}}});
+        std::ofstream(dry.dir.path() + "/script.json") << script.dump();
+        std::vector<int> frames;
+        for (int f = 150; f <= 600; f += 3) frames.push_back(f);
+        for (int f = 1100; f <= 1400; f += 15) frames.push_back(f);
+        if (!dry.Run("--seed 24 --frames 1400 --input " + dry.dir.path() + "/script.json", frames))
+            GTEST_SKIP() << dry.skip;
+        ASSERT_EQ(dry.status, 0) << dry.err.substr(dry.err.size() > 2000 ? dry.err.size() - 2000
+                                                                         : 0);
+        int hit = -1;
+        for (int f = 153; f <= 600 && hit < 0; f += 3) {
+            const Picture p = Load(dry.Shot(f)), before = Load(dry.Shot(f - 3));
+            ASSERT_TRUE(p.ok() && before.ok()) << f;
+            if (RedEdges(p) && !RedEdges(before)) hit = f;
+        }
+        ASSERT_GT(hit, 0) << "no spike hit flashed the screen's edges";
+        Keep(dry.Shot(hit), "spike-flash");
+        Keep(dry.Shot(hit + 9), "thrown-part");
+        // The flash is short: gone within a second.
+        EXPECT_FALSE(RedEdges(Load(dry.Shot(hit + 30))));
+
+        const double outcome = dry.Outcome();
+        ASSERT_GT(outcome, 0) << "the level did not end";
+        int end = -1, later = -1;
+        for (int f = 1100; f <= 1400; f += 15) {
+            if (end < 0 && f >= int(outcome * kFrameRate) + 90) end = f;
+            if (end > 0 && f >= end + 90 && later < 0) later = f;
+        }
+        ASSERT_GT(later, 0) << "outcome at " << outcome << " s";
+        Keep(dry.Shot(end), "loss-end-screen");
+        // Under the result and the score nothing moves or pops any more.
+        EXPECT_LT(ChangedIn(Load(dry.Shot(end)), Load(dry.Shot(later)), {0, 0.05f, 1, 0.37f}),
+                  0.002)
+            << "frames " << end << " and " << later;
+    }
+
+    // Seed 1 with the steering bot: energy picked up on the way, and a grab in the chase.
+    WindowRun steer;
+    {
+        std::vector<int> frames;
+        for (int f = 240; f <= 330; f += 3) frames.push_back(f);
+        for (int f = 1150; f <= 1250; f += 3) frames.push_back(f);
+        if (!steer.Run("--seed 1 --levels 1 --bot steer", frames)) GTEST_SKIP() << steer.skip;
+        // The run ends when the end screen shows; the shots after that were never taken.
+        ASSERT_NE(steer.out.find("won by a grab"), std::string::npos) << steer.out;
+        const auto glows = [](const Picture& p) {
+            return Share(p, {0.06f, 0.42f, 0.075f, 0.62f},
+                         [](Rgb c) { return c.g > 0.88f && c.r > 0.55f && c.b < 0.45f; }) > 0.5;
+        };
+        int gain = -1;
+        for (int f = 243; f <= 330 && gain < 0; f += 3)
+            if (glows(Load(steer.Shot(f))) && !glows(Load(steer.Shot(f - 3)))) gain = f;
+        ASSERT_GT(gain, 0) << "no energy pick-up made the bar glow";
+        Keep(steer.Shot(gain), "pick-up");
+        EXPECT_FALSE(glows(Load(steer.Shot(gain + 30)))) << "the glow is short";
+        // The grab: the run stops at the win, when the hide animation that the grab starts
+        // has played (a second).
+        int last = 1150;
+        while (last + 3 <= 1250 && fs::exists(steer.Shot(last + 3))) last += 3;
+        Keep(steer.Shot(last - 24), "grab");
+    }
 }
 
 // A script made for a 1080 x 1920 screen (the shipped example, as the README plays it)

@@ -41,6 +41,7 @@ layout(location = 8) in vec3 iEmission;
 layout(location = 9) in vec3 iNormal0;
 layout(location = 10) in vec3 iNormal1;
 layout(location = 11) in vec3 iNormal2;
+layout(location = 12) in vec4 aColor;
 uniform mat4 uView;
 uniform mat4 uViewProj;
 out vec3 vNormal;
@@ -53,7 +54,7 @@ void main() {
     vec4 world = model * vec4(aPos, 1.0);
     vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     vUv = aUv;
-    vColor = iColor;
+    vColor = iColor * aColor;
     vEmission = iEmission;
     vDepth = -(uView * world).z;
     gl_Position = uViewProj * world;
@@ -799,6 +800,7 @@ GlRenderer::GpuMesh* GlRenderer::MeshBuffers(const Mesh& mesh) {
     const auto& vs = mesh.vertices();
     const auto& ns = mesh.normals();
     const auto& uv = mesh.uv();
+    const auto& cs = mesh.colors();
     const auto& tris = mesh.triangles();
     // Normals the mesh does not carry are made smooth here.
     std::vector<Vector3> normals;
@@ -813,11 +815,13 @@ GlRenderer::GpuMesh* GlRenderer::MeshBuffers(const Mesh& mesh) {
     }
     const std::vector<Vector3>& useN = ns.size() == vs.size() ? ns : normals;
     std::vector<float> data;
-    data.reserve(vs.size() * 8);
+    data.reserve(vs.size() * 12);
     for (std::size_t i = 0; i < vs.size(); ++i) {
         Vector2 t = i < uv.size() && uv.size() == vs.size() ? uv[i] : Vector2{};
-        data.insert(data.end(),
-                    {vs[i].x, vs[i].y, vs[i].z, useN[i].x, useN[i].y, useN[i].z, t.x, t.y});
+        // A mesh without colours is white, which leaves the material's colour as it is.
+        const Color c = cs.size() == vs.size() ? cs[i] : Color::white();
+        data.insert(data.end(), {vs[i].x, vs[i].y, vs[i].z, useN[i].x, useN[i].y, useN[i].z, t.x,
+                                 t.y, c.r, c.g, c.b, c.a});
     }
     if (!gm.vao) {
         glGenVertexArrays(1, &gm.vao);
@@ -831,7 +835,7 @@ GlRenderer::GpuMesh* GlRenderer::MeshBuffers(const Mesh& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(tris.size() * sizeof(std::uint32_t)),
                  tris.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
+    const GLsizei stride = 12 * sizeof(float);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
@@ -840,6 +844,9 @@ GlRenderer::GpuMesh* GlRenderer::MeshBuffers(const Mesh& mesh) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(6 * sizeof(float)));
+    glEnableVertexAttribArray(12);
+    glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(8 * sizeof(float)));
     // Per instance, from the shared instance buffer: model columns, colour, emission, normal
     // matrix columns.
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

@@ -334,6 +334,8 @@ TextBlock TextRenderer::Layout(const std::vector<TextRun>& runs, const TextStyle
                     out.outlineW = float(ot->w);
                     out.outlineH = float(ot->h);
                     out.outlineColor = style.font->outlineColor;
+                    // The outline fades with its text (an announcement fading out).
+                    out.outlineColor.a *= s.color.a;
                 }
                 block.pieces.push_back(out);
             }

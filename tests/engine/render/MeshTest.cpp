@@ -82,6 +82,38 @@ TEST(MeshTest, AuthoredPrimitiveIsBuiltOnFirstUseAndSetDataWins) {
     EXPECT_EQ(own.bounds().max(), (Vector3{1, 2, 5}));
 }
 
+TEST(MeshTest, PiecesMergeIntoOneMeshThatCarriesEachPiecesColourWhereItWasPlaced) {
+    Mesh merged;
+    MeshPiece body;  // a unit box at the origin
+    body.color = Color(0.5f, 0.3f, 0.2f, 1);
+    MeshPiece belt;  // a flat, turned box off to the side
+    belt.position = {2, 0, 0};
+    belt.rotation = Quaternion::Euler(0, 90, 0);
+    belt.scale = {4, 0.5f, 1};
+    belt.color = Color(0.1f, 0.1f, 0.1f, 1);
+    merged.pieces = {body, belt};
+    ASSERT_EQ(merged.vertexCount(), 48);
+    ASSERT_EQ(merged.colors().size(), 48u);
+    ASSERT_EQ(merged.normals().size(), 48u);
+    EXPECT_EQ(merged.triangles().size(), 2 * Mesh::Box()->triangles().size());
+    for (int i = 0; i < 48; ++i) {
+        const Color want = i < 24 ? body.color : belt.color;
+        EXPECT_EQ(merged.colors()[std::size_t(i)], want) << i;
+        EXPECT_NEAR(merged.normals()[std::size_t(i)].magnitude(), 1.0f, 1e-5f);
+    }
+    for (std::uint32_t i : merged.triangles()) EXPECT_LT(i, 48u);
+    // Turned a quarter about y, the belt's 4-unit length lies along z, centred on x = 2.
+    EXPECT_NEAR(merged.bounds().max().z, 2.0f, 1e-4f);
+    EXPECT_NEAR(merged.bounds().max().x, 2.5f, 1e-4f);
+    EXPECT_NEAR(merged.bounds().min().x, -0.5f, 1e-4f);
+    // A plain mesh has no colours; setting a wrong count leaves it without.
+    Mesh plain;
+    plain.primitive = PrimitiveType::Box;
+    EXPECT_TRUE(plain.colors().empty());
+    plain.SetColors({Color::white()});
+    EXPECT_TRUE(plain.colors().empty());
+}
+
 TEST(MeshTest, TrianglesAreChecked) {
     Mesh m;
     m.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});

@@ -30,6 +30,8 @@
 #include "game/player/PlayerSplineMovement.h"
 #include "game/player/VibrationManager.h"
 #include "tests/support/EngineTest.h"
+#include "tolvi/uimanager/uiManager.h"
+#include "tolvi/uimanager/uiState.h"
 
 namespace {
 
@@ -148,11 +150,12 @@ TEST_F(MainSceneTest, TheCreatureAndTheRoadAreAllThere) {
     EXPECT_EQ(builds, (std::set<BodyType>{BodyType::quadruped, BodyType::biped}));
 
     // Both rigs: attachment points inside their rig with a skinned model of every head and
-    // leg, each part in a material of its own.
+    // leg, each part in a mesh of its own that carries its colours (the thrown-off copy
+    // takes the mesh only, so the look must travel in it).
     ASSERT_EQ(parts->bodies.size(), 2u);
     ASSERT_GE(parts->legQuadrupedParents.size(), 2u);
     ASSERT_GE(parts->legBipedParents.size(), parts->legQuadrupedParents.size());
-    std::map<PartId, const engine::Material*> materials;
+    std::map<PartId, const engine::Mesh*> meshes;
     for (const auto& body : parts->bodies) {
         const bool biped = body->bodyType == BodyType::biped;
         SCOPED_TRACE(biped ? "biped" : "quadruped");
@@ -172,10 +175,14 @@ TEST_F(MainSceneTest, TheCreatureAndTheRoadAreAllThere) {
                 EXPECT_TRUE(ids.insert(part->partId).second) << "one model per part id";
                 auto* skin = m->gameObject().GetComponent<engine::SkinnedMeshRenderer>();
                 ASSERT_NE(skin, nullptr);
-                EXPECT_TRUE(skin->sharedMesh);
-                ASSERT_TRUE(skin->sharedMaterial);
-                auto [it, fresh] = materials.emplace(part->partId, skin->sharedMaterial.get());
-                EXPECT_EQ(it->second, skin->sharedMaterial.get()) << game::PartIdName(part->partId);
+                ASSERT_TRUE(skin->sharedMesh);
+                EXPECT_TRUE(skin->sharedMaterial);
+                const engine::Mesh* mesh = skin->sharedMesh.get();
+                EXPECT_EQ(mesh->colors().size(), mesh->vertices().size())
+                    << game::PartIdName(part->partId) << ": a colour per vertex";
+                EXPECT_TRUE(m->children().empty()) << "details are merged into the mesh";
+                auto [it, fresh] = meshes.emplace(part->partId, mesh);
+                EXPECT_EQ(it->second, mesh) << game::PartIdName(part->partId);
             }
             const std::set<PartId> heads{PartId::volloHead, PartId::babyHead, PartId::dragonHead,
                                          PartId::oniHead};
@@ -187,15 +194,18 @@ TEST_F(MainSceneTest, TheCreatureAndTheRoadAreAllThere) {
             }
         }
     }
-    std::set<const engine::Material*> distinct;
-    for (auto& [id, m] : materials) distinct.insert(m);
-    EXPECT_EQ(distinct.size(), materials.size()) << "every part has its own material";
-    EXPECT_EQ(materials.size(), 12u);
+    std::set<const engine::Mesh*> distinct;
+    for (auto& [id, m] : meshes) distinct.insert(m);
+    EXPECT_EQ(distinct.size(), meshes.size()) << "every part has its own mesh";
+    EXPECT_EQ(meshes.size(), 12u);
 
     // The thrown-part template.
     engine::GameObject* prefab = parts->partPrefab.get();
     ASSERT_NE(prefab, nullptr);
     EXPECT_TRUE(prefab->GetComponent<engine::MeshFilter>());
+    auto* look = prefab->GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_TRUE(look->sharedMaterial) << "a thrown part is drawn in its mesh's colours";
     EXPECT_TRUE(prefab->GetComponent<engine::MeshCollider>());
     EXPECT_TRUE(prefab->GetComponent<engine::Rigidbody>());
 
@@ -361,6 +371,37 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, MainSceneFinalWalkTest,
                                            FinalWalk{0.25f, "LostOnTheWay"},
                                            FinalWalk{1.0f, "Won"}),
                          [](const auto& info) { return std::string(info.param.outcome); });
+
+// Both game scenes: the start screen is up by the time a tap can start the level, and it
+// stays up (it is not hidden and shown again).
+class MainSceneStartTest : public MainSceneTest, public ::testing::WithParamInterface<const char*> {
+  protected:
+    MainSceneStartTest() : MainSceneTest(11, GetParam()) {}
+};
+
+TEST_P(MainSceneStartTest, TheStartScreenShowsBeforeATapCountsAndStays) {
+    com::Tolvi::uiManager::uiManager* ui = com::Tolvi::uiManager::uiManager::Instance.get();
+    ASSERT_NE(ui, nullptr);
+    int frame = 0;
+    while (!game::GameManager::Instance->CanInteract() && frame < 60) {
+        tw.Step();
+        ++frame;
+    }
+    ASSERT_TRUE(game::GameManager::Instance->CanInteract());
+    ASSERT_TRUE(ui->currentState);
+    EXPECT_EQ(ui->currentState->StateId(), "StartScreen");
+    EXPECT_EQ(ui->currentState->CanvasGroup()->alpha, 1.0f)
+        << "taps count from frame " << frame << " on";
+    for (int i = 0; i < 30; ++i) {
+        tw.Step();
+        ASSERT_EQ(ui->currentState->CanvasGroup()->alpha, 1.0f) << "frame " << frame + i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, MainSceneStartTest,
+                         ::testing::Values("main.json", "final_walk.json"), [](const auto& info) {
+                             return std::string(info.param) == "main.json" ? "Main" : "FinalWalk";
+                         });
 
 TEST_F(MainSceneTest, TheShownRigWalksInTheGaitOfItsLegCount) {
     auto* animations = parts->gameObject().GetComponent<game::PlayerAnimations>();

@@ -202,6 +202,19 @@ TEST_F(FinalSequenceTest, ALostCreatureNeverGrabs) {
     EXPECT_THAT(Outcomes(), ::testing::ElementsAre("LevelFail"));
 }
 
+TEST_F(FinalSequenceTest, ACreatureThatArrivesDryLosesAndIsNotSentDownTheChase) {
+    Load();
+    module->StartFinalAnimation();
+    tw.RunFor(2.2);
+    ASSERT_EQ(State(), "EndScreen");
+    EXPECT_THAT(Outcomes(), ::testing::ElementsAre("LevelFail"));
+    EXPECT_FALSE(c->follower->follow) << "broken where it stood";
+    const engine::Vector3 at = c->rig->transform().position();
+    tw.RunFor(2);
+    EXPECT_EQ((c->rig->transform().position() - at).magnitude(), 0);
+    EXPECT_EQ(scene.score->Multipler(), 1) << "no bystander flattened after the loss";
+}
+
 TEST_F(FinalSequenceTest, TheChaseStartsAfterTwoPointZeroFiveSeconds) {
     Load();
     c->energy->AddOrRemoveEnergy(1);

@@ -132,7 +132,9 @@ TEST_F(LevelSceneTest, ASteeredRunWithEnergyWinsByTheHideAnimation) {
     game::ScoreManager* score = manager()->ScoreManager();
     EXPECT_GT(score->Multipler(), 4) << "three zones and the bystanders";
     EXPECT_GT(score->Score(), 0) << "parts were collected on the way";
-    auto* shown = tw.world().FindObjectOfType<game::ScoreText>();
+    game::ScoreText* shown = nullptr;
+    for (game::ScoreText* s : tw.world().FindObjectsOfType<game::ScoreText>())
+        if (!s->pointsOnly) shown = s;  // not the HUD's points
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetComponent<engine::Text>()->text(),
               "SCORE " + std::to_string(score->GetScore()))
