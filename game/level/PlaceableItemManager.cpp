@@ -90,8 +90,12 @@ engine::GameObject* PlaceableItemManager::GetItem(
 
 bool PlaceableItemManager::Place(engine::GameObject* itemTemplate, float d, float offset) {
     if (placed_ >= kMaxItems) {
+        // Content that asks for more is named where a scene file built it, as the level's
+        // shape is when it is refused.
+        const std::string& file = gameObject().world().activeScene().file;
         Report(engine::LogType::Error,
-               "Item placement stopped after " + std::to_string(kMaxItems) +
+               (file.empty() ? std::string() : file + ": " + gameObject().name + ": ") +
+                   "Item placement stopped after " + std::to_string(kMaxItems) +
                    " items: check distanceBetweenGroups and each line's distanceBetweenItems");
         full_ = true;
         return false;

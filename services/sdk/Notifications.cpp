@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Debug.h"
+#include "engine/core/FileAccess.h"
 #include "engine/core/JsonText.h"
 #include "services/sdk/ServiceRecorder.h"
 
@@ -85,6 +84,12 @@ void KeepAside(const std::string& path, const std::string& bytes, const std::str
     }
 }
 
+// The file that exists but could not be read: it is never written over.
+std::string& UnreadableNotificationsPath() {
+    static std::string path;
+    return path;
+}
+
 // The file's content; `leftOut` (when given) tells whether entries were left out.
 Json Load(bool* leftOut = nullptr) {
     const std::string path = DesktopNotificationService::FilePath();
@@ -96,13 +101,24 @@ Json Load(bool* leftOut = nullptr) {
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         // A directory or a FIFO under its name: nothing to read (nor to wait on).
         engine::Debug::LogWarning(path + " is not a regular file; starting empty");
-    } else if (std::ifstream in{path, std::ios::binary}) {
-        const std::string bytes{std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>()};
-        engine::JsonProblem problem;
-        if (!engine::ParseJsonText(bytes, d, problem)) {
-            KeepAside(path, bytes, problem.path + ": " + problem.message);
-            d = Json();
+    } else {
+        std::string bytes, why;
+        const engine::ReadOutcome read = engine::ReadWholeFile(path, bytes, why);
+        if (read == engine::ReadOutcome::Unreadable) {
+            // Taken as empty, the next change would replace the player's reminders: they are
+            // left as they are, and said once.
+            if (UnreadableNotificationsPath() != path)
+                engine::Debug::LogWarning(path + " " + why +
+                                          "; playing on without the reminders kept there, and "
+                                          "it is not written over");
+            UnreadableNotificationsPath() = path;
+        } else {
+            if (UnreadableNotificationsPath() == path) UnreadableNotificationsPath().clear();
+            engine::JsonProblem problem;
+            if (read == engine::ReadOutcome::Read && !engine::ParseJsonText(bytes, d, problem)) {
+                KeepAside(path, bytes, problem.path + ": " + problem.message);
+                d = Json();
+            }
         }
     }
     if (!d.is_object()) d = Json::object();
@@ -138,6 +154,7 @@ std::string& FailingNotificationsPath() {
 // previous reminders readable.
 void Store(const Json& d) {
     const std::string path = DesktopNotificationService::FilePath();
+    if (UnreadableNotificationsPath() == path) return;  // said when it was read
     const std::string text = d.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
     const engine::AtomicWriteResult r =
         engine::WriteFileAtomically(path, text.data(), text.size(), 0644);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/Application.h"
+#include "engine/core/FileAccess.h"
 #include "services/sdk/Notifications.h"
 #include "tests/support/EngineTest.h"
 
@@ -153,6 +154,33 @@ TEST(NotificationsFile, ADirectoryOrAFifoUnderItsNameStartsEmptyWithoutWaiting) 
             tw.log().Contains(LogType::Warning, path + " is not a regular file; starting empty"))
             << ::testing::PrintToString(tw.log().Texts(LogType::Warning));
     }
+}
+
+// A file over the size cap for files read whole cannot be read: the reminders in it are the
+// player's, so it is left exactly as it is, and said once however often the store is used.
+TEST(NotificationsFile, AFileLargerThanTheCapIsLeftAsItIsAndSaidOnce) {
+    engine::testing::TestWorld tw;
+    const std::string path = DesktopNotificationService::FilePath();
+    { std::ofstream(path, std::ios::binary) << R"({"nextId": 7})"; }
+    std::filesystem::resize_file(path, engine::kMaxFileRead + 1);  // sparse: no disk used
+    {
+        DesktopNotificationService service;
+        service.RegisterChannel({"default_channel", "Reminders", "", "Default"});
+        Notification n;
+        n.fireTime = 1;
+        service.SendNotification(n, "default_channel");
+        service.SendNotification(n, "default_channel");
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), engine::kMaxFileRead + 1);
+    std::ifstream in(path, std::ios::binary);
+    std::string head(13, '\0');
+    in.read(head.data(), 13);
+    EXPECT_EQ(head, R"({"nextId": 7})");
+    const auto warnings = tw.log().Texts(LogType::Warning);
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    EXPECT_EQ(warnings[0], path +
+                               " is larger than the limit of 64 MB for a file read whole; playing "
+                               "on without the reminders kept there, and it is not written over");
 }
 
 }  // namespace

@@ -441,6 +441,22 @@ TEST_F(PlacementTest, ContentThatCouldNeverFinishEndsWithAMessageAndALevelThatPl
     }
 }
 
+// Built from a scene file, the cap's refusal names the file and the placing object, so a
+// designer knows where to look.
+TEST_F(PlacementTest, TheItemCapNamesTheSceneFileThatAskedForMore) {
+    Build(200, PartId::none, 10, 10, 5, 21);
+    world().SetSceneBuilder([](engine::World&, int, engine::Scene& s) { s.file = "long.json"; });
+    world().LoadSceneNow(0);
+    Build(200);
+    manager->distanceBetweenGroups = 0.001f;
+    manager->groupOfItems = {Pair({Template("P"), Template("Q")})};
+    EXPECT_EQ(Place().size(), 10000u);
+    EXPECT_TRUE(log().Contains(LogType::Error,
+                               "long.json: Items: Item placement stopped after 10000 items: check "
+                               "distanceBetweenGroups and each line's distanceBetweenItems"))
+        << ::testing::PrintToString(log().Texts(LogType::Error));
+}
+
 TEST_F(PlacementTest, WithoutTheCreaturesBodyNothingCountsAsItsStartingPart) {
     engine::World& w = world();
     auto* path = w.CreateGameObject("Path")->AddComponent<engine::SplineComputer>();
