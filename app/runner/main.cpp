@@ -301,6 +301,17 @@ int Finish(Run& r, const app::LevelRunResult& run) {
 }
 
 #if RUNNER_PAGE
+// The page learns that the run ended, and how, once everything printed has reached it.
+void TellPageRunEnded(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    EM_ASM(
+        {
+            if (Module["onRunEnd"]) Module["onRunEnd"]($0);
+        },
+        status);
+}
+
 // A page cannot block: the browser calls this once per display refresh, and a game frame
 // runs when one is due (FrameDue keeps the target frame rate). When the run ends the frames
 // stop, the last picture stays on the canvas, and the page hears the exit status.
@@ -320,13 +331,7 @@ void PageFrame(void* arg) {
     }
     if (status < 0) return;
     emscripten_cancel_main_loop();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    EM_ASM(
-        {
-            if (Module["onRunEnd"]) Module["onRunEnd"]($0);
-        },
-        status);
+    TellPageRunEnded(status);
 }
 #endif
 
@@ -338,13 +343,7 @@ int main(int argc, char** argv) {
     if (const int status = Start(*r, argc, argv, setup); status >= 0) {
 #if RUNNER_PAGE
         // Refused options and the like: the page shows what was printed.
-        std::fflush(stdout);
-        std::fflush(stderr);
-        EM_ASM(
-            {
-                if (Module["onRunEnd"]) Module["onRunEnd"]($0);
-            },
-            status);
+        TellPageRunEnded(status);
 #endif
         return status;
     }
