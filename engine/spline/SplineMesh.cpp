@@ -1,6 +1,8 @@
 // Extrusion of channel meshes along a spline.
 #include "engine/spline/SplineMesh.h"
 
+#include <cstring>
+
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Renderer.h"
@@ -94,6 +96,9 @@ void SplineMesh::Rebuild() {
             double sampledAlong = -1.0;
             SplineSample smp;
             Vector3 right;
+            // So is a normal: vertices of one row that share the piece's normal share it.
+            bool turned = false;
+            Vector3 lastNormal, turnedNormal;
             for (std::size_t j = 0; j < pv.size(); ++j) {
                 const Vector3 v = pv[j];
                 const double along = depth > 0.0f ? (v.z - zMin) / depth : 0.0;
@@ -101,13 +106,19 @@ void SplineMesh::Rebuild() {
                     smp = s->EvaluateAtDistance(length * (rep + along) / c.count);
                     right = smp.right();
                     sampledAlong = along;
+                    turned = false;
                 }
                 const Vector3 world = smp.position + right * (v.x * c.scale.x * smp.size) +
                                       smp.up * (v.y * c.scale.y * smp.size);
                 vertices_.push_back(toLocal.MultiplyPoint3x4(world));
                 const Vector3 n = hasNormals ? pn[j] : Vector3::up();
-                normals_.push_back(toLocalRotation *
-                                   (right * n.x + smp.up * n.y + smp.forward * n.z).normalized());
+                if (!turned || std::memcmp(&n, &lastNormal, sizeof n) != 0) {
+                    turnedNormal = toLocalRotation *
+                                   (right * n.x + smp.up * n.y + smp.forward * n.z).normalized();
+                    lastNormal = n;
+                    turned = true;
+                }
+                normals_.push_back(turnedNormal);
                 // Each repetition continues the texture along the path.
                 Vector2 uv = hasUV ? puv[j] : Vector2{0.5f, static_cast<float>(along)};
                 uv_.push_back({uv.x, uv.y + static_cast<float>(rep)});
@@ -116,12 +127,9 @@ void SplineMesh::Rebuild() {
         }
     }
 
-    out_->Clear();
     out_->name = gameObject().name;
-    out_->SetVertices(vertices_);
-    out_->SetNormals(normals_);
-    out_->SetUVs(uv_);
-    out_->SetTriangles(triangles_);
+    // The mesh takes the lists and hands its previous ones back for the next build.
+    out_->SwapGeometry(vertices_, normals_, uv_, triangles_);
     builtTransform_ = self.version();
     if (auto* filter = GetComponent<MeshFilter>())
         if (filter->sharedMesh.get() != out_.get()) filter->sharedMesh = out_.get();
