@@ -90,6 +90,11 @@ void SplineMesh::Rebuild() {
         const bool hasNormals = pn.size() == pv.size();
         const bool hasUV = puv.size() == pv.size();
 
+        // Where along one repetition each vertex lies: the same for every repetition.
+        along_.resize(pv.size());
+        for (std::size_t j = 0; j < pv.size(); ++j)
+            along_[j] = depth > 0.0f ? (pv[j].z - zMin) / depth : 0.0;
+
         for (int rep = 0; rep < c.count; ++rep) {
             const auto base = static_cast<std::uint32_t>(vertices_.size());
             // A piece's vertices come in rows across the path: one sample serves a row.
@@ -101,7 +106,7 @@ void SplineMesh::Rebuild() {
             Vector3 lastNormal, turnedNormal;
             for (std::size_t j = 0; j < pv.size(); ++j) {
                 const Vector3 v = pv[j];
-                const double along = depth > 0.0f ? (v.z - zMin) / depth : 0.0;
+                const double along = along_[j];
                 if (along != sampledAlong) {
                     smp = s->EvaluateAtDistance(length * (rep + along) / c.count);
                     right = smp.right();
@@ -123,7 +128,10 @@ void SplineMesh::Rebuild() {
                 Vector2 uv = hasUV ? puv[j] : Vector2{0.5f, static_cast<float>(along)};
                 uv_.push_back({uv.x, uv.y + static_cast<float>(rep)});
             }
-            for (std::uint32_t index : pt) triangles_.push_back(base + index);
+            const std::size_t at = triangles_.size();
+            triangles_.resize(at + pt.size());
+            std::uint32_t* out = triangles_.data() + at;
+            for (std::size_t k = 0; k < pt.size(); ++k) out[k] = base + pt[k];
         }
     }
 
