@@ -39,6 +39,11 @@ if(NOT TARGET SDL2_ttf::SDL2_ttf)
 endif()
 set(EPOXY_LIBRARY "")  # WebGL 2's functions are linked in
 
+# The page's content folder, laid out by the build (app/CMakeLists.txt): the content with its
+# scenes and templates baked into one file in place of their JSON.
+set(RUNNER_PAGE_CONTENT_DIR ${CMAKE_BINARY_DIR}/page-content)
+set(RUNNER_PAGE_CONTENT_STAMP ${CMAKE_BINARY_DIR}/page-content.stamp)
+
 # Link options of the two executables (app/CMakeLists.txt):
 # the game for a page: one frame per animation callback, WebGL 2, the content and the fonts
 # preloaded into the in-memory file system; emitted as .js + .wasm (the page is written by
@@ -52,7 +57,7 @@ set(RUNNER_WEB_PAGE_LINK_OPTIONS
   # SDL's Web Audio driver calls library functions of the runtime that its own port adds;
   # named in a file, as their "$" would not survive the shell.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-audio-funcs.json"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+  "SHELL:--preload-file ${RUNNER_PAGE_CONTENT_DIR}@/content"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 # the headless runner for node, on the real file system, to compare seeded runs with native.
