@@ -17,14 +17,16 @@ set(RUNNER_TESTS OFF)
 # What the C++ library of emscripten 3.1.6 lacks (<coroutine>, <source_location>,
 # std::jthread, make_unique_for_overwrite, floating-point to_chars / from_chars).
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/cmake/compat/web)
-# Exceptions are off by default there. No contraction of a * b + c into one rounding: every
-# float result is the native build's, bit for bit.
-add_compile_options(-fexceptions -ffp-contract=off)
+# Exceptions are off by default there; wasm's own exception handling (node and every
+# browser with WebGL 2 have it) costs nothing until one is thrown, where the JavaScript
+# emulation routes every call that might throw through a JavaScript wrapper. No contraction
+# of a * b + c into one rounding: every float result is the native build's, bit for bit.
+add_compile_options(-fwasm-exceptions -ffp-contract=off)
 # Warnings are errors in the native presets, which build the same code; here (a 32-bit target,
 # another compiler and library) they stay warnings, so a new one does not stop CI's web step.
 # Its clang still finds the coroutine types under std::experimental (cmake/compat/web/coroutine).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+add_link_options(-fwasm-exceptions)
 
 foreach(lib IN ITEMS nlohmann_json::nlohmann_json glm::glm tsl::ordered_map)
   add_library(${lib} INTERFACE IMPORTED)

@@ -92,7 +92,10 @@ void Encode(const Json& j, std::string& out) {
         }
         case Json::value_t::number_float: {
             out.push_back(kFloat);
-            Put64(out, std::bit_cast<std::uint64_t>(j.get<double>()));
+            const double d = j.get<double>();
+            std::uint64_t bits;
+            std::memcpy(&bits, &d, 8);
+            Put64(out, bits);
             return;
         }
         case Json::value_t::string:
@@ -174,8 +177,12 @@ class Reader {
                 const std::uint64_t z = Varint();
                 return Json(static_cast<std::int64_t>((z >> 1) ^ (~(z & 1) + 1)));
             }
-            case kFloat:
-                return Json(std::bit_cast<double>(Fixed64()));
+            case kFloat: {
+                const std::uint64_t bits = Fixed64();
+                double d;
+                std::memcpy(&d, &bits, 8);
+                return Json(d);
+            }
             case kString:
                 return Json(std::string(Text()));
             case kArray: {
