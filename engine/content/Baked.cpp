@@ -4,6 +4,8 @@
 // little-endian doubles), objects with their keys in the order the parsed document holds.
 #include "engine/content/Baked.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -230,6 +232,21 @@ bool SameFolder(const std::string& a, const std::string& b) {
     return !ea && !eb && ca == cb;
 }
 
+// What a file was when it was read: a file written since is read again.
+struct Stamp {
+    bool exists = false;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified = 0;  // nanoseconds
+    bool operator==(const Stamp&) const = default;
+};
+Stamp StampOf(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+    return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 // Nothing when the file is absent; a damaged or unreadable one is said and skipped.
 std::unique_ptr<BakedContent> Open(const std::string& path, const std::string& root, bool package) {
     std::string bytes, why;
@@ -302,9 +319,8 @@ std::string BakeContent(const std::string& root, const std::vector<BakedSource>&
     for (const auto& s : sources) sorted.push_back(&s);
     std::sort(sorted.begin(), sorted.end(),
               [](const BakedSource* a, const BakedSource* b) { return a->path < b->path; });
-    std::string header(kMagic, sizeof kMagic), bodies;
-    PutText(header, root);
-    PutVarint(header, sorted.size());
+    std::string entries, bodies;
+    std::size_t count = 0;
     for (const BakedSource* s : sorted) {
         Json doc;
         JsonProblem problem;
@@ -314,13 +330,17 @@ std::string BakeContent(const std::string& root, const std::vector<BakedSource>&
         }
         std::string body;
         EncodeDocument(doc, body);
-        PutText(header, s->path);
-        Put64(header, ContentHash(s->text));
-        Put64(header, ContentHash(body));
-        PutVarint(header, body.size());
+        PutText(entries, s->path);
+        Put64(entries, ContentHash(s->text));
+        Put64(entries, ContentHash(body));
+        PutVarint(entries, body.size());
         bodies += body;
+        ++count;
     }
-    return header + bodies;
+    std::string header(kMagic, sizeof kMagic);
+    PutText(header, root);
+    PutVarint(header, count);
+    return header + entries + bodies;
 }
 
 BakedContent::BakedContent(std::string bytes, std::string root, bool package)
@@ -348,22 +368,38 @@ BakedContent::BakedContent(std::string bytes, std::string root, bool package)
 }
 
 const BakedContent* BakedContent::For(const std::string& root) {
+    struct Cached {
+        Stamp package, build;
+        std::unique_ptr<BakedContent> baked;
+    };
     static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<BakedContent>> byRoot;
+    static std::map<std::string, Cached> byRoot;
+    // Replaced files' contents stay: a caller may still be reading one.
+    static std::vector<std::unique_ptr<BakedContent>> replaced;
+    if (root.empty()) return nullptr;
+    const std::string packagePath = root + "/" + kBakedFileName;
+#ifdef RUNNER_BAKED_CONTENT
+    const std::string buildPath = RUNNER_BAKED_CONTENT;
+#else
+    const std::string buildPath;
+#endif
+    const Stamp package = StampOf(packagePath), build = StampOf(buildPath);
     std::lock_guard lock(mutex);
     auto it = byRoot.find(root);
-    if (it != byRoot.end()) return it->second.get();
+    if (it != byRoot.end() && it->second.package == package && it->second.build == build)
+        return it->second.baked.get();
     std::unique_ptr<BakedContent> found;
-    if (!root.empty()) found = Open(root + "/" + kBakedFileName, root, true);
-#ifdef RUNNER_BAKED_CONTENT
-    if (!found && !root.empty()) {
-        found = Open(RUNNER_BAKED_CONTENT, root, false);
+    if (package.exists) found = Open(packagePath, root, true);
+    if (!found && build.exists) {
+        found = Open(buildPath, root, false);
         // The build's file serves only the folder it was baked from; any other folder is
         // simply not baked.
         if (found && !SameFolder(found->bakedFrom_, root)) found.reset();
     }
-#endif
-    return byRoot.emplace(root, std::move(found)).first->second.get();
+    Cached& c = byRoot[root];
+    if (c.baked) replaced.push_back(std::move(c.baked));
+    c = Cached{package, build, std::move(found)};
+    return c.baked.get();
 }
 
 const BakedContent::Entry* BakedContent::Find(const std::string& file) const {

@@ -43,7 +43,7 @@ class BakedContent {
     // The baked file for `root`: <root>/content.bake (a package: its documents stand for
     // JSON files that may be absent), else the build's own file when it was baked from this
     // very folder. Nothing when neither is there or the file is unreadable or damaged (said
-    // once). Read once per process.
+    // once). Read again only when the file has changed since.
     static const BakedContent* For(const std::string& root);
 
     // The document of `file` (a path under the root) when it is baked and its source is

@@ -168,6 +168,9 @@ TEST_F(BakedPackage, BrokenJsonIsLeftOutAndRefusedAsBefore) {
     ASSERT_EQ(skipped.size(), 1u);
     EXPECT_EQ(skipped[0].rfind("templates/Coin.json: ", 0), 0u) << skipped[0];
     Write("templates/Coin.json", broken);
+    const BakedContent* baked = BakedContent::For(root);
+    ASSERT_NE(baked, nullptr) << "the files that parse are baked";
+    EXPECT_TRUE(baked->Document(root + "/scenes/main.json").has_value());
     auto& store = tw.world().GetSystem<ContentStore>();
     store.SetRoot(root);
     try {
