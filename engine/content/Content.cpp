@@ -65,7 +65,6 @@ const std::set<std::string> kComponentKeys = {"type", "enabled", "fields"};
 const std::set<std::string> kAssetKeys = {"name", "type", "fields"};
 const std::set<std::string> kBindingKeys = {"target", "component", "method", "arg"};
 const std::set<std::string> kSceneKeys = {"name", "assets", "objects"};
-const std::set<std::string> kLibraryKeys = {"assets"};
 
 // A reference fixed at load time, handed to an operation when the event list runs.
 class FixedResolve final : public ResolveContext {
@@ -278,7 +277,10 @@ class Loader final : public ResolveContext {
         if (!info) fail(path + ".type", "unknown type \"" + typeName + "\"");
         if (info->kind != TypeKind::Asset)
             fail(path + ".type", "\"" + typeName + "\" is not an asset type");
-        if (ScriptableObject* existing = store_.Asset(name)) {
+        // Another file's definition is checked against the library's, built for it.
+        ScriptableObject* existing =
+            file == store_.LibraryFile() ? store_.BuiltAsset(name) : store_.Asset(name);
+        if (existing) {
             if (TypeRegistry::Of(*existing) != info)
                 fail(path + ".name", "an asset named \"" + name + "\" of another type exists");
             // The same definition again (a scene loaded again, a copy in a second file) is
@@ -632,21 +634,47 @@ class Loader final : public ResolveContext {
 
 void ContentStore::SetRoot(const std::string& root) {
     root_ = root;
-    libraryLoaded_ = false;
+    library_.reset();
+}
+
+const std::unordered_map<std::string, std::size_t>& ContentStore::LibraryIndex() {
+    if (library_) return *library_;
+    std::unordered_map<std::string, std::size_t> index;
+    const std::string file = LibraryFile();
+    std::error_code ec;
+    if (!file.empty() && fs::exists(file, ec)) {
+        const Json& doc = FileDescription(file);
+        if (!doc.is_object())
+            throw ContentError(file, "$", "an asset library holds one JSON object");
+        for (auto& [k, v] : doc.items())
+            if (k != "assets")
+                throw ContentError(file, "$." + k, "unknown key of an asset library");
+        const Json empty = Json::array();
+        const Json& assets = doc.contains("assets") ? doc["assets"] : empty;
+        if (!assets.is_array()) throw ContentError(file, "$.assets", "expected a list of assets");
+        for (std::size_t i = 0; i < assets.size(); ++i) {
+            const std::string path = "$.assets[" + std::to_string(i) + "]";
+            const Json& a = assets[i];
+            if (!a.is_object() || !a.contains("name") || !a["name"].is_string())
+                throw ContentError(file, path, "an asset needs a \"name\"");
+            const std::string name = a["name"].get<std::string>();
+            auto [at, added] = index.emplace(name, i);
+            if (!added && assets[at->second] != a)
+                throw ContentError(file, path,
+                                   "the asset \"" + name + "\" is defined in " + file +
+                                       " with other fields; an asset has one definition");
+        }
+    }
+    library_ = std::move(index);
+    return *library_;
 }
 
 void ContentStore::LoadLibrary() {
-    if (libraryLoaded_ || root_.empty()) return;
-    libraryLoaded_ = true;
-    const std::string file = root_ + "/assets.json";
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return;
-    try {
-        ContentLoader::LoadAssets(world_, file);
-    } catch (...) {
-        libraryLoaded_ = false;  // said again at the next load, not taken as loaded
-        throw;
-    }
+    std::vector<std::size_t> missing;
+    for (const auto& [name, i] : LibraryIndex())
+        if (!BuiltAsset(name)) missing.push_back(i);
+    std::sort(missing.begin(), missing.end());  // in the file's order
+    if (!missing.empty()) ContentLoader::LoadAssets(world_, LibraryFile(), missing);
 }
 
 std::string ContentStore::BaseFile(const std::string& name) const {
@@ -662,7 +690,6 @@ std::string ContentStore::BaseFile(const std::string& name) const {
 GameObject* ContentStore::Template(const std::string& name, bool byReference) {
     auto it = templates_.find(name);
     if (it != templates_.end() && it->second) return it->second.get();
-    LoadLibrary();
     std::string file = root_ + "/templates/" + name + ".json";
     if (root_.empty() || !fs::exists(file)) return nullptr;
     if (std::string cycle = CycleThrough(name, byReference); !cycle.empty())
@@ -710,6 +737,7 @@ std::string ContentStore::CycleThrough(const std::string& name, bool byReference
 
 void ContentStore::LoadAllTemplates() {
     for (const auto& n : TemplateNames()) Template(n);
+    LoadLibrary();  // checked whole at the start, what no template uses too
 }
 
 std::vector<std::string> ContentStore::TemplateNames() const {
@@ -721,9 +749,18 @@ std::vector<std::string> ContentStore::TemplateNames() const {
     return out;
 }
 
-ScriptableObject* ContentStore::Asset(const std::string& name) const {
+ScriptableObject* ContentStore::BuiltAsset(const std::string& name) const {
     auto it = assets_.find(name);
     return it == assets_.end() ? nullptr : it->second.get();
+}
+
+ScriptableObject* ContentStore::Asset(const std::string& name) {
+    if (ScriptableObject* a = BuiltAsset(name)) return a;
+    const auto& index = LibraryIndex();
+    auto it = index.find(name);
+    if (it == index.end()) return nullptr;
+    ContentLoader::LoadAssets(world_, LibraryFile(), {it->second});
+    return BuiltAsset(name);
 }
 
 ScriptableObject* ContentStore::AddAsset(std::unique_ptr<ScriptableObject> a,
@@ -763,7 +800,6 @@ namespace {
 // Builds a scene from its parsed description (which it only reads).
 void BuildScene(World& world, const Json& doc, const std::string& file, Scene* scene) {
     auto& store = world.GetSystem<ContentStore>();
-    store.LoadLibrary();
     WorldBatch batch(world);
     Loader l(world, store, file, false);
     if (!doc.is_object()) l.Fail("$", "a scene file holds one JSON object");
@@ -904,8 +940,8 @@ TemplateDescription Describe(ContentStore& store, Json doc, const std::string& f
     if (!it->is_string()) throw ContentError(file, "$.base", "expected a template's name");
     const std::string name = it->get<std::string>();
     if (std::find(chain.begin(), chain.end(), name) != chain.end())
-        throw ContentError(file, "$.base", "the template \"" + name +
-                                               "\" derives from itself through its bases");
+        throw ContentError(file, "$.base",
+                           "the template \"" + name + "\" derives from itself through its bases");
     if (chain.size() >= kMaxObjectDepth)
         throw ContentError(file, "$.base",
                            "templates derive from templates deeper than the limit of " +
@@ -964,18 +1000,13 @@ GameObject* ContentLoader::LoadTemplate(World& world, const std::string& file) {
     return root;
 }
 
-void ContentLoader::LoadAssets(World& world, const std::string& file) {
+void ContentLoader::LoadAssets(World& world, const std::string& file,
+                               const std::vector<std::size_t>& which) {
     RegisterContentTypes();
     auto& store = world.GetSystem<ContentStore>();
-    const Json& doc = store.FileDescription(file);
+    const Json& assets = store.FileDescription(file)["assets"];  // checked by its index
     Loader l(world, store, file, true);
-    if (!doc.is_object()) l.Fail("$", "an asset library holds one JSON object");
-    l.CheckKeys(doc, kLibraryKeys, "$", "an asset library");
-    if (auto it = doc.find("assets"); it != doc.end()) {
-        if (!it->is_array()) l.Fail("$.assets", "expected a list of assets");
-        for (std::size_t i = 0; i < it->size(); ++i)
-            l.BuildAsset((*it)[i], "$.assets[" + std::to_string(i) + "]");
-    }
+    for (std::size_t i : which) l.BuildAsset(assets[i], "$.assets[" + std::to_string(i) + "]");
     l.SetFields();
     l.Commit();
 }

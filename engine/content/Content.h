@@ -81,15 +81,20 @@ class ContentStore final : public WorldSystem {
     // for one that is only a base (never copied, not loaded on its own). Empty if neither.
     std::string BaseFile(const std::string& name) const;
 
-    // The shared assets of <root>/assets.json, built once before any template or scene.
+    // The asset library, <root>/assets.json: its assets are built when first asked for by
+    // name (so a load builds only what it uses); this builds every one not built yet.
     void LoadLibrary();
+    std::string LibraryFile() const { return root_.empty() ? "" : root_ + "/assets.json"; }
 
     // Set on every scene load after the scene's own fields, before any Awake, through the
     // loader's field setting; a load they do not fit fails with FieldOverrideError.
     void SetOverrides(std::vector<FieldOverride> overrides) { overrides_ = std::move(overrides); }
     const std::vector<FieldOverride>& overrides() const { return overrides_; }
 
-    ScriptableObject* Asset(const std::string& name) const;
+    // Builds it from the asset library on first use.
+    ScriptableObject* Asset(const std::string& name);
+    // Only one already built.
+    ScriptableObject* BuiltAsset(const std::string& name) const;
     // `file` and `description`: where and how content defined it, so that a second
     // definition is checked against the first.
     ScriptableObject* AddAsset(std::unique_ptr<ScriptableObject> a, const std::string& file = {},
@@ -105,7 +110,7 @@ class ContentStore final : public WorldSystem {
         sources_.erase(name);
     }
     template <class T>
-    T* FindAsset(const std::string& name) const {
+    T* FindAsset(const std::string& name) {
         return dynamic_cast<T*>(Asset(name));
     }
 
@@ -122,7 +127,9 @@ class ContentStore final : public WorldSystem {
     std::unordered_map<std::string, AssetSource> sources_;
     std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> scenes_;
     std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> files_;
-    bool libraryLoaded_ = false;
+    // The library's assets by name: their place in its "assets", read on first use.
+    const std::unordered_map<std::string, std::size_t>& LibraryIndex();
+    std::optional<std::unordered_map<std::string, std::size_t>> library_;
     std::vector<FieldOverride> overrides_;
 };
 
@@ -137,8 +144,9 @@ class ContentLoader {
     // A template file: one object description, built as an inert prototype. A template
     // with a "base" is that template's description with its own laid over it.
     static GameObject* LoadTemplate(World& world, const std::string& file);
-    // An asset library file: {"assets": [...]}, built into the store.
-    static void LoadAssets(World& world, const std::string& file);
+    // Builds the assets at these places of an asset library file ({"assets": [...]}).
+    static void LoadAssets(World& world, const std::string& file,
+                           const std::vector<std::size_t>& which);
 };
 
 // Makes `world` load its scenes from the content folder: scene i is settings "scenes"[i]
