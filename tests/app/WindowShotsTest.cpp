@@ -272,8 +272,8 @@ TEST(WindowShotsTest, AScriptedRunShowsTheScreensTheRoadTheCreatureAndTheDarkeni
     }
     json scene = json::parse(ReadFile(std::string(CONTENT_DIR) + "/scenes/main.json"));
     // With the library's assets, which the scene refers to by name.
-    for (const json& a : json::parse(ReadFile(std::string(CONTENT_DIR) + "/assets.json"))["assets"])
-        scene["assets"].push_back(a);
+    const json library = json::parse(ReadFile(std::string(CONTENT_DIR) + "/assets.json"));
+    for (const json& a : library["assets"]) scene["assets"].push_back(a);
     const json* path = Named(scene, "Path");
     const json* rig = Named(scene, "Rig");
     ASSERT_TRUE(path && rig) << "the main scene has no Path or Rig";
