@@ -3,10 +3,10 @@
 
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/render/Texture.h"
-#include "engine/render/Types.h"
 #include "tests/support/EngineTest.h"
 
 namespace engine {
