@@ -562,7 +562,7 @@ void World::ForEachBehaviour(std::uint32_t hook, F&& f) {
     }
 }
 
-void World::Frame(double realDelta) {
+void World::Frame(double realDelta, const std::function<void()>& draw) {
     World* saved = gCurrent;
     gCurrent = this;
     ++frame_;
@@ -609,7 +609,7 @@ void World::Frame(double realDelta) {
     RunSystems(SystemPhase::AfterRoutines);
     RunList(kLate, &Behaviour::LateUpdate);
     RunSystems(SystemPhase::LateUpdate);
-    if (onDraw) onDraw();
+    if (draw) draw();
     EndOfFrame();
     gCurrent = saved;
 }
