@@ -3,7 +3,7 @@
 //   Tests on one renderer ...... IsTransparent, OutsideView, the colours and texture
 //   Lights ..................... ChooseLights
 //   Batches .................... opaque (one per mesh, near first), blended (far to near)
-//   The frame's lists .......... FrameDrawLists::Build, BuildFor
+//   The frame's lists .......... Build; per camera its view, the scene's light, the items
 #include "engine/render/DrawList.h"
 
 #include <algorithm>
@@ -175,7 +175,17 @@ void FrameDrawLists::Build(const RenderSystem& rs) {
 void FrameDrawLists::BuildFor(const Camera& cam, const RenderSystem& rs, DrawList& out) {
     out.Clear();
     out.camera = &cam;
-    DrawView& v = out.view;
+    out.view = ViewOf(cam);
+    out.lighting = SceneLighting(rs);
+    CollectItems(rs, out);
+    BatchOpaque(opaque_, batchOf_, out);
+    BatchTransparent(transparent_, out);
+    for (const TextLabel* label : rs.labels())
+        if (label->isActiveAndEnabled()) out.labels.push_back(label);
+}
+
+DrawView FrameDrawLists::ViewOf(const Camera& cam) {
+    DrawView v;
     v.view = cam.worldToCameraMatrix();
     v.viewProj = cam.projectionMatrix() * v.view;
     v.eye = cam.transform().position();
@@ -183,8 +193,11 @@ void FrameDrawLists::BuildFor(const Camera& cam, const RenderSystem& rs, DrawLis
     v.verticalFieldOfView = cam.verticalFieldOfView();
     v.clearFlags = cam.clearFlags;
     v.background = cam.backgroundColor;
+    return v;
+}
 
-    DrawLighting& l = out.lighting;
+DrawLighting FrameDrawLists::SceneLighting(const RenderSystem& rs) {
+    DrawLighting l;
     l.ambient = RenderSettings::ambientLight;
     l.fog = RenderSettings::fog;
     l.fogMode = RenderSettings::fogMode;
@@ -193,9 +206,13 @@ void FrameDrawLists::BuildFor(const Camera& cam, const RenderSystem& rs, DrawLis
     l.fogEnd = RenderSettings::fogEndDistance;
     l.fogDensity = RenderSettings::fogDensity;
     ChooseLights(rs.lights(), l);
+    return l;
+}
 
+void FrameDrawLists::CollectItems(const RenderSystem& rs, DrawList& out) {
     opaque_.clear();
     transparent_.clear();
+    const DrawView& v = out.view;
     for (const Renderer* r : rs.renderers()) {
         if (!r->isActiveAndEnabled()) continue;
         if (const LineRenderer* line = r->drawnLine()) {
@@ -223,10 +240,6 @@ void FrameDrawLists::BuildFor(const Camera& cam, const RenderSystem& rs, DrawLis
             opaque_.push_back(it);
         }
     }
-    BatchOpaque(opaque_, batchOf_, out);
-    BatchTransparent(transparent_, out);
-    for (const TextLabel* label : rs.labels())
-        if (label->isActiveAndEnabled()) out.labels.push_back(label);
 }
 
 }  // namespace engine

@@ -105,6 +105,10 @@ class FrameDrawLists {
 
   private:
     void BuildFor(const Camera& cam, const RenderSystem& rs, DrawList& out);
+    static DrawView ViewOf(const Camera& cam);
+    static DrawLighting SceneLighting(const RenderSystem& rs);
+    // The renderers in view, solid and blended apart, and the lines.
+    void CollectItems(const RenderSystem& rs, DrawList& out);
     std::vector<DrawList> lists_;
     std::size_t used_ = 0;
     std::vector<const Camera*> cameras_;

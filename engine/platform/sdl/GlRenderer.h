@@ -91,6 +91,21 @@ class GlRenderer {
     // over it, then the card, last.
     void DrawScreenOverlays(World& world, int width, int height);
     void DrawImage(const Image& img, const UiVisit& visit);
+    // The sprite's texture and its part of it (none: untextured), and its shape.
+    struct SpritePart {
+        GLuint texture = 0;
+        Vector2 uv0{0, 0}, uv1{1, 1};
+        float aspect = 0;
+    };
+    SpritePart SpritePartOf(const Image& img);
+    // The part of the rectangle (in [0, 1]²) the image covers: all of it, or the sprite's
+    // shape centred when the image keeps its aspect.
+    struct ImageBox {
+        Vector2 lo{0, 0}, hi{1, 1};
+    };
+    static ImageBox FittedBox(const Image& img, float aspect, float width, float height);
+    // Triangles, in the unit square, of what the image's fill leaves showing.
+    static std::vector<Vector2> FilledPart(const Image& img);
     void DrawText(const Text& text, const UiVisit& visit);
 
     // --- the flat batch (GlRenderer.cpp)

@@ -3,7 +3,8 @@
 //
 //   Radial fills ........ the polygon a radial fill leaves of the unit square
 //   Canvases ............ DrawUi: the graphics in order, clipping
-//   Images and texts .... DrawImage (sprites, aspect, fills), DrawText
+//   Images and texts .... DrawImage: the sprite's part, the fitted box, the filled part;
+//                         DrawText
 //   Screen overlays ..... DrawScreenOverlays: the strip, the canvases over it, the card
 #include <algorithm>
 #include <cmath>
@@ -113,54 +114,63 @@ void GlRenderer::DrawImage(const Image& img, const UiVisit& visit) {
     if (c.a <= 0) return;
     const auto corners = rt->GetWorldCorners();  // bottom left, top left, top right, bottom right
     const Vector3 origin = corners[0], ax = corners[3] - corners[0], ay = corners[1] - corners[0];
-
-    // The sprite's part of its texture, if it has pixels to show.
-    GLuint tex = 0;
-    Vector2 uv0{0, 0}, uv1{1, 1};
-    float aspect = 0;
-    if (const Sprite* s = img.sprite.get()) {
-        const Texture2D* t = s->texture.get();
-        if (t && t->width() > 0 && t->height() > 0) tex = TextureOf(t);
-        if (tex) {
-            Rect r = s->rect.width > 0 && s->rect.height > 0
-                         ? s->rect
-                         : Rect(0, 0, float(t->width()), float(t->height()));
-            uv0 = {r.x / float(t->width()), r.y / float(t->height())};
-            uv1 = {r.xMax() / float(t->width()), r.yMax() / float(t->height())};
-            aspect = r.height > 0 ? r.width / r.height : 0;
-        }
-    }
-    // Local coordinates in [0, 1]² of the rectangle, shrunk to the sprite's shape if asked.
-    Vector2 lo{0, 0}, hi{1, 1};
-    if (img.preserveAspect && aspect > 0 && ax.magnitude() > 0 && ay.magnitude() > 0) {
-        float rectAspect = ax.magnitude() / ay.magnitude();
-        if (rectAspect > aspect) {
-            float w = aspect / rectAspect;
-            lo.x = 0.5f - w * 0.5f;
-            hi.x = 0.5f + w * 0.5f;
-        } else {
-            float h = rectAspect / aspect;
-            lo.y = 0.5f - h * 0.5f;
-            hi.y = 0.5f + h * 0.5f;
-        }
-    }
+    const SpritePart part = SpritePartOf(img);
+    const ImageBox box = FittedBox(img, part.aspect, ax.magnitude(), ay.magnitude());
+    // A point of the unit square to a vertex of the rectangle with its texture coordinate.
     auto vertex = [&](Vector2 q) {
-        Vector3 p = origin + ax * (lo.x + (hi.x - lo.x) * q.x) + ay * (lo.y + (hi.y - lo.y) * q.y);
-        float u = uv0.x + (uv1.x - uv0.x) * q.x, vv = uv0.y + (uv1.y - uv0.y) * q.y;
+        Vector3 p = origin + ax * (box.lo.x + (box.hi.x - box.lo.x) * q.x) +
+                    ay * (box.lo.y + (box.hi.y - box.lo.y) * q.y);
+        float u = part.uv0.x + (part.uv1.x - part.uv0.x) * q.x,
+              vv = part.uv0.y + (part.uv1.y - part.uv0.y) * q.y;
         return FlatVertex{p.x, p.y, p.z, c.r, c.g, c.b, c.a, u, vv};
     };
-
     std::vector<FlatVertex> tris;
+    for (const Vector2& q : FilledPart(img)) tris.push_back(vertex(q));
+    DrawFlat(tris, GL_TRIANGLES, part.texture);
+}
+
+GlRenderer::SpritePart GlRenderer::SpritePartOf(const Image& img) {
+    SpritePart part;
+    const Sprite* s = img.sprite.get();
+    const Texture2D* t = s ? s->texture.get() : nullptr;
+    if (t && t->width() > 0 && t->height() > 0) part.texture = TextureOf(t);
+    if (!part.texture) return part;
+    Rect r = s->rect.width > 0 && s->rect.height > 0
+                 ? s->rect
+                 : Rect(0, 0, float(t->width()), float(t->height()));
+    part.uv0 = {r.x / float(t->width()), r.y / float(t->height())};
+    part.uv1 = {r.xMax() / float(t->width()), r.yMax() / float(t->height())};
+    part.aspect = r.height > 0 ? r.width / r.height : 0;
+    return part;
+}
+
+GlRenderer::ImageBox GlRenderer::FittedBox(const Image& img, float aspect, float width,
+                                           float height) {
+    ImageBox box;
+    if (!img.preserveAspect || aspect <= 0 || width <= 0 || height <= 0) return box;
+    const float rectAspect = width / height;
+    if (rectAspect > aspect) {
+        const float w = aspect / rectAspect;
+        box.lo.x = 0.5f - w * 0.5f;
+        box.hi.x = 0.5f + w * 0.5f;
+    } else {
+        const float h = rectAspect / aspect;
+        box.lo.y = 0.5f - h * 0.5f;
+        box.hi.y = 0.5f + h * 0.5f;
+    }
+    return box;
+}
+
+std::vector<Vector2> GlRenderer::FilledPart(const Image& img) {
+    std::vector<Vector2> tris;
     auto rectangle = [&](Vector2 a, Vector2 b) {
-        FlatVertex v00 = vertex(a), v10 = vertex({b.x, a.y}), v01 = vertex({a.x, b.y}),
-                   v11 = vertex(b);
-        tris.insert(tris.end(), {v00, v10, v11, v00, v11, v01});
+        tris.insert(tris.end(), {a, {b.x, a.y}, b, a, b, {a.x, b.y}});
     };
     const float f = img.fillAmount();
     if (img.type != ImageType::Filled || f >= 1.0f) {
         rectangle({0, 0}, {1, 1});
     } else if (f <= 0.0f) {
-        return;
+        return tris;
     } else if (img.fillMethod == FillMethod::Horizontal) {
         if (img.fillOrigin == 1)
             rectangle({1 - f, 0}, {1, 1});
@@ -194,9 +204,9 @@ void GlRenderer::DrawImage(const Image& img, const UiVisit& visit) {
         }
         std::vector<Vector2> poly = RadialFill(centre, start, total * f);
         for (std::size_t i = 1; i + 1 < poly.size(); ++i)
-            tris.insert(tris.end(), {vertex(poly[0]), vertex(poly[i]), vertex(poly[i + 1])});
+            tris.insert(tris.end(), {poly[0], poly[i], poly[i + 1]});
     }
-    DrawFlat(tris, GL_TRIANGLES, tex);
+    return tris;
 }
 
 void GlRenderer::DrawText(const Text& text, const UiVisit& visit) {
