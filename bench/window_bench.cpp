@@ -157,7 +157,8 @@ void BM_WindowFrameMidLevel(benchmark::State& state) {
         },
         bare.get());
 }
-BENCHMARK(BM_WindowFrameMidLevel)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Fixed iteration counts: repetitions then agree on them, whatever the load of the machine.
+BENCHMARK(BM_WindowFrameMidLevel)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // The anchor: the same target cleared by one camera and nothing drawn, what the software
 // GL costs at this size before any of the scene.
@@ -167,7 +168,7 @@ void BM_WindowFrameBare(benchmark::State& state) {
     auto world = BareWorld();
     Measure(state, gl, *world, [&] { world->Frame(kFrame); });
 }
-BENCHMARK(BM_WindowFrameBare)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrameBare)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -48,19 +48,6 @@ bool GlRenderer::Init(std::string& error) {
 
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &flatVao_);
-    glGenBuffers(1, &flatVbo_);
-    glBindVertexArray(flatVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, flatVbo_);
-    const GLsizei stride = sizeof(FlatVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(FlatVertex, r)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(FlatVertex, u)));
-    glBindVertexArray(0);
 
     text_ = std::make_unique<TextRenderer>();
     ready_ = true;
@@ -77,6 +64,7 @@ void GlRenderer::Draw(World& world, int width, int height) {
     if (!ready_) return;
     ++frame_;
     drawCalls_ = 0;
+    flatNext_ = 0;
     flatActive_ = false;
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -146,9 +134,18 @@ void GlRenderer::FlushFlat() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, flatTexture_);
     glBindVertexArray(flatVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, flatVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, NextFlatBuffer());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(flatBatch_.size() * sizeof(FlatVertex)),
                  flatBatch_.data(), GL_STREAM_DRAW);
+    const GLsizei stride = sizeof(FlatVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(FlatVertex, r)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(FlatVertex, u)));
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(flatBatch_.size()));
     ++drawCalls_;
     glBindVertexArray(0);

@@ -77,8 +77,9 @@ class GlRenderer {
     void DrawCamera(const DrawList& list, int height);
     void ClearFor(const DrawView& view);
     void BeginLit(const DrawList& list);
-    // One instanced draw per batch, in the list's order.
-    void DrawBatches(const DrawList& list, const std::vector<DrawBatch>& batches);
+    // Every item's instance data in one upload, then one instanced draw per batch in order.
+    void UploadInstances(const DrawList& list);
+    void DrawBatches(const std::vector<DrawBatch>& batches);
     void DrawLinesAndLabels(const DrawList& list, int height);
     void DrawLine(const LineRenderer& line, const DrawList& list);
     void DrawLabel(const TextLabel& label, const DrawList& list, float pixelsPerUnitAtOne);
@@ -122,6 +123,10 @@ class GlRenderer {
 
     // --- GPU resources (GlResources.cpp)
     GpuMesh* MeshBuffers(const Mesh& mesh);
+    // Points the bound mesh's instance attributes at the instance buffer from instance `first`.
+    void PointInstances(std::uint32_t first);
+    // A flat vertex buffer no earlier draw of this frame used.
+    GLuint NextFlatBuffer();
     // The texture's pixels on the GPU; 0 when it has none to give.
     GLuint TextureOf(const Texture2D* tex);
     void Evict();
@@ -130,7 +135,9 @@ class GlRenderer {
     bool ready_ = false;
     LitProgram lit_;
     FlatProgram flat_;
-    GLuint flatVao_ = 0, flatVbo_ = 0, instanceVbo_ = 0;
+    GLuint flatVao_ = 0, instanceVbo_ = 0;
+    std::vector<GLuint> flatVbos_;
+    std::size_t flatNext_ = 0;
     FrameDrawLists lists_;
     std::vector<float> instances_;
     std::vector<FlatVertex> flatBatch_;

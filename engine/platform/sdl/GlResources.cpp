@@ -2,6 +2,7 @@
 // changes, and let go when not drawn for a while.
 //
 //   Meshes ....... MeshBuffers: vertices, smooth normals where missing, the instance layout
+//   Buffers ...... PointInstances, NextFlatBuffer
 //   Textures ..... TextureOf
 //   Letting go ... Evict, ReleaseAll
 #include <vector>
@@ -76,10 +77,19 @@ GlRenderer::GpuMesh* GlRenderer::MeshBuffers(const Mesh& mesh) {
     glEnableVertexAttribArray(12);
     glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(8 * sizeof(float)));
+    PointInstances(0);
+    glBindVertexArray(0);
+    gm.indices = GLsizei(tris.size());
+    gm.version = mesh.version();
+    return &gm;
+}
+
+void GlRenderer::PointInstances(std::uint32_t first) {
     // Per instance, from the shared instance buffer: model columns, colour, emission, normal
     // matrix columns.
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const GLsizei istride = kInstanceFloats * sizeof(float);
+    const std::size_t base = std::size_t(first) * std::size_t(istride);
     const struct {
         GLuint location;
         GLint size;
@@ -88,14 +98,22 @@ GlRenderer::GpuMesh* GlRenderer::MeshBuffers(const Mesh& mesh) {
                       {8, 3, 20}, {9, 3, 23}, {10, 3, 26}, {11, 3, 29}};
     for (const auto& a : attributes) {
         glEnableVertexAttribArray(a.location);
-        glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, istride,
-                              reinterpret_cast<void*>(std::size_t(a.offset) * sizeof(float)));
+        glVertexAttribPointer(
+            a.location, a.size, GL_FLOAT, GL_FALSE, istride,
+            reinterpret_cast<void*>(base + std::size_t(a.offset) * sizeof(float)));
         glVertexAttribDivisor(a.location, 1);
     }
-    glBindVertexArray(0);
-    gm.indices = GLsizei(tris.size());
-    gm.version = mesh.version();
-    return &gm;
+}
+
+GLuint GlRenderer::NextFlatBuffer() {
+    // A buffer of its own for each flat draw of a frame: rewriting one that a draw still
+    // waiting in a software GL's queue reads makes it finish that draw first.
+    if (flatVbos_.size() <= flatNext_) {
+        GLuint b = 0;
+        glGenBuffers(1, &b);
+        flatVbos_.push_back(b);
+    }
+    return flatVbos_[flatNext_++];
 }
 
 // ---------------------------------------------------------------- textures
@@ -145,10 +163,11 @@ void GlRenderer::ReleaseAll() {
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
     textures_.clear();
     if (white_) glDeleteTextures(1, &white_);
-    if (flatVbo_) glDeleteBuffers(1, &flatVbo_);
+    for (GLuint b : flatVbos_) glDeleteBuffers(1, &b);
+    flatVbos_.clear();
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (flatVao_) glDeleteVertexArrays(1, &flatVao_);
-    white_ = flatVbo_ = instanceVbo_ = flatVao_ = 0;
+    white_ = instanceVbo_ = flatVao_ = 0;
     lit_.Release();
     flat_.Release();
 }

@@ -1,10 +1,11 @@
 // The shader sources of the GL back end and the programs built from them.
 //
 //   Sources ......... the lit program (instanced meshes), the shared fog, the flat program
-//   LitProgram ...... building, the view, the lights and fog, texturing
+//   LitProgram ...... variants (textured or not, one fog mode), the view, lights and fog
 //   FlatProgram ..... building, the space and fog
 #include "engine/platform/sdl/GlShaders.h"
 
+#include "engine/core/Debug.h"
 #include "engine/platform/sdl/GlUtil.h"
 #include "engine/render/DrawList.h"
 
@@ -49,19 +50,31 @@ void main() {
 )";
 
 // Fog shared by both programs: linear, exponential or squared exponential on view depth.
+// A lit variant built for one mode (FOG_MODE 1 to 3) computes only that one: a software
+// rasteriser works out every branch of a per-pixel choice. Without FOG_MODE the uniform
+// chooses, which is also how fog that is off is drawn.
 #define RUNNER_FOG_GLSL                                                                         \
     "uniform int uFogMode;\n"                                                                   \
     "uniform vec3 uFogColor;\n"                                                                 \
     "uniform vec3 uFogParams;\n"                                                                \
     "vec3 Fog(vec3 c, float d) {\n"                                                             \
     "    float f = 1.0;\n"                                                                      \
+    "#if FOG_MODE == 1\n"                                                                       \
+    "    f = (uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4);\n"                    \
+    "#elif FOG_MODE == 2\n"                                                                     \
+    "    f = exp(-uFogParams.z * d);\n"                                                         \
+    "#elif FOG_MODE == 3\n"                                                                     \
+    "    f = exp(-(uFogParams.z * d) * (uFogParams.z * d));\n"                                  \
+    "#else\n"                                                                                   \
     "    if (uFogMode == 1) f = (uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4);\n" \
     "    else if (uFogMode == 2) f = exp(-uFogParams.z * d);\n"                                 \
     "    else if (uFogMode == 3) f = exp(-(uFogParams.z * d) * (uFogParams.z * d));\n"          \
+    "#endif\n"                                                                                  \
     "    return mix(uFogColor, c, clamp(f, 0.0, 1.0));\n"                                       \
     "}\n"
 
-const char* kLitFragment = "#version 330 core\n" RUNNER_FOG_GLSL R"(
+// After the version line and the variant's defines (TEXTURED, FOG_MODE).
+const char* kLitFragmentBody = RUNNER_FOG_GLSL R"(
 in vec3 vNormal;
 in vec2 vUv;
 in float vDepth;
@@ -71,11 +84,15 @@ uniform vec3 uAmbient;
 uniform vec3 uLightDir[2];
 uniform vec3 uLightColor[2];
 uniform sampler2D uTex;
-uniform bool uTextured;
 out vec4 outColor;
 void main() {
-    // Most meshes have no texture: a sample per pixel is the software rasteriser's dearest step.
-    vec4 albedo = uTextured ? vColor * texture(uTex, vUv) : vColor;
+    // Most meshes have no texture: a sample per pixel is the software rasteriser's dearest
+    // step, so only the textured variant samples.
+#if TEXTURED
+    vec4 albedo = vColor * texture(uTex, vUv);
+#else
+    vec4 albedo = vColor;
+#endif
     vec3 n = normalize(vNormal);
     vec3 light = uAmbient;
     for (int i = 0; i < 2; ++i) light += uLightColor[i] * max(dot(n, -uLightDir[i]), 0.0);
@@ -128,36 +145,68 @@ void SetFog(GLint mode, GLint colour, GLint params, const DrawLighting* l) {
 // ---------------------------------------------------------------- lit program
 
 bool LitProgram::Build(std::string& error) {
-    id_ = BuildProgram(kLitVertex, kLitFragment, error);
-    if (!id_) return false;
-    view_ = glGetUniformLocation(id_, "uView");
-    viewProj_ = glGetUniformLocation(id_, "uViewProj");
-    ambient_ = glGetUniformLocation(id_, "uAmbient");
-    lightDir_ = glGetUniformLocation(id_, "uLightDir");
-    lightColor_ = glGetUniformLocation(id_, "uLightColor");
-    tex_ = glGetUniformLocation(id_, "uTex");
-    textured_ = glGetUniformLocation(id_, "uTextured");
-    fogMode_ = glGetUniformLocation(id_, "uFogMode");
-    fogColor_ = glGetUniformLocation(id_, "uFogColor");
-    fogParams_ = glGetUniformLocation(id_, "uFogParams");
+    // The variant for plain meshes without fog, so faults in the sources show at once.
+    return Compile(variants_[0][0], false, 0, error);
+}
+
+bool LitProgram::Compile(Variant& v, bool textured, int fogMode, std::string& error) {
+    const std::string fragment = "#version 330 core\n#define TEXTURED " +
+                                 std::to_string(textured ? 1 : 0) + "\n#define FOG_MODE " +
+                                 std::to_string(fogMode) + "\n" + kLitFragmentBody;
+    v.id = BuildProgram(kLitVertex, fragment.c_str(), error);
+    if (!v.id) {
+        v.failed = true;
+        return false;
+    }
+    v.view = glGetUniformLocation(v.id, "uView");
+    v.viewProj = glGetUniformLocation(v.id, "uViewProj");
+    v.ambient = glGetUniformLocation(v.id, "uAmbient");
+    v.lightDir = glGetUniformLocation(v.id, "uLightDir");
+    v.lightColor = glGetUniformLocation(v.id, "uLightColor");
+    v.tex = glGetUniformLocation(v.id, "uTex");
+    v.fogMode = glGetUniformLocation(v.id, "uFogMode");
+    v.fogColor = glGetUniformLocation(v.id, "uFogColor");
+    v.fogParams = glGetUniformLocation(v.id, "uFogParams");
     return true;
 }
 
 void LitProgram::Release() {
-    if (id_) glDeleteProgram(id_);
-    id_ = 0;
+    for (auto& row : variants_)
+        for (Variant& v : row) {
+            if (v.id) glDeleteProgram(v.id);
+            v = {};
+        }
 }
 
-void LitProgram::Use() const {
-    glUseProgram(id_);
+void LitProgram::Begin(const Matrix4x4& view, const Matrix4x4& viewProj,
+                       const DrawLighting& lighting) {
+    ++stamp_;
+    view_ = view;
+    viewProj_ = viewProj;
+    lighting_ = lighting;
 }
 
-void LitProgram::SetView(const Matrix4x4& view, const Matrix4x4& viewProj) const {
-    glUniformMatrix4fv(view_, 1, GL_FALSE, view.data());
-    glUniformMatrix4fv(viewProj_, 1, GL_FALSE, viewProj.data());
+bool LitProgram::Use(bool textured) {
+    const int fog = lighting_.fog ? 1 + static_cast<int>(lighting_.fogMode) : 0;
+    Variant& v = variants_[textured ? 1 : 0][fog];
+    if (!v.id && !v.failed) {
+        std::string error;
+        if (!Compile(v, textured, fog, error))
+            Debug::LogError("A shader variant cannot be built: " + error);
+    }
+    if (!v.id) return false;
+    glUseProgram(v.id);
+    if (v.stamp != stamp_) {
+        Upload(v);
+        v.stamp = stamp_;
+    }
+    return true;
 }
 
-void LitProgram::SetLighting(const DrawLighting& l) const {
+void LitProgram::Upload(const Variant& v) const {
+    const DrawLighting& l = lighting_;
+    glUniformMatrix4fv(v.view, 1, GL_FALSE, view_.data());
+    glUniformMatrix4fv(v.viewProj, 1, GL_FALSE, viewProj_.data());
     float dirs[6] = {0, -1, 0, 0, -1, 0}, colours[6] = {};
     for (int i = 0; i < l.lightCount && i < 2; ++i) {
         const DrawLight& d = l.lights[std::size_t(i)];
@@ -168,15 +217,11 @@ void LitProgram::SetLighting(const DrawLighting& l) const {
         colours[i * 3 + 1] = d.color.g;
         colours[i * 3 + 2] = d.color.b;
     }
-    glUniform3f(ambient_, l.ambient.r, l.ambient.g, l.ambient.b);
-    glUniform3fv(lightDir_, 2, dirs);
-    glUniform3fv(lightColor_, 2, colours);
-    glUniform1i(tex_, 0);
-    SetFog(fogMode_, fogColor_, fogParams_, &l);
-}
-
-void LitProgram::SetTextured(bool textured) const {
-    glUniform1i(textured_, textured ? 1 : 0);
+    glUniform3f(v.ambient, l.ambient.r, l.ambient.g, l.ambient.b);
+    glUniform3fv(v.lightDir, 2, dirs);
+    glUniform3fv(v.lightColor, 2, colours);
+    glUniform1i(v.tex, 0);
+    SetFog(v.fogMode, v.fogColor, v.fogParams, &l);
 }
 
 // ---------------------------------------------------------------- flat program

@@ -2,16 +2,13 @@
 // meshes instanced, the flat program coloured and textured triangles (lines, labels, UI).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/platform/sdl/Gl.h"
-
-namespace engine {
-struct DrawLighting;
-struct DrawLight;
-}  // namespace engine
+#include "engine/render/DrawList.h"
 
 namespace engine::gl {
 
@@ -26,21 +23,34 @@ struct FlatVertex {
 };
 
 // Meshes, each instance bringing its model and normal matrices, colour and emission; lit
-// by the ambient light and two directional lights, fogged on view depth.
+// by the ambient light and two directional lights, fogged on view depth. Built in variants,
+// textured or not and for one fog mode, each the first time it is drawn with.
 class LitProgram {
   public:
+    // Builds the plain variant, so a fault in the sources shows at start.
     bool Build(std::string& error);
     void Release();
-    void Use() const;
-    void SetView(const Matrix4x4& view, const Matrix4x4& viewProj) const;
-    // The ambient light, the two lights (black past `lighting.lightCount`) and the fog.
-    void SetLighting(const DrawLighting& lighting) const;
-    void SetTextured(bool textured) const;
+    // The camera's view, light and fog for the draws that follow, in whichever variant.
+    void Begin(const Matrix4x4& view, const Matrix4x4& viewProj, const DrawLighting& lighting);
+    // Binds the variant for textured or plain meshes; false (said once in the log) when it
+    // cannot be built.
+    bool Use(bool textured);
 
   private:
-    GLuint id_ = 0;
-    GLint view_ = -1, viewProj_ = -1, ambient_ = -1, lightDir_ = -1, lightColor_ = -1, tex_ = -1,
-          textured_ = -1, fogMode_ = -1, fogColor_ = -1, fogParams_ = -1;
+    struct Variant {
+        GLuint id = 0;
+        GLint view = -1, viewProj = -1, ambient = -1, lightDir = -1, lightColor = -1, tex = -1,
+              fogMode = -1, fogColor = -1, fogParams = -1;
+        std::uint64_t stamp = 0;  // the Begin whose values it holds
+        bool failed = false;
+    };
+    bool Compile(Variant& v, bool textured, int fogMode, std::string& error);
+    void Upload(const Variant& v) const;
+
+    Variant variants_[2][4];  // [textured][fog: 0 off, else 1 + FogMode]
+    std::uint64_t stamp_ = 0;
+    Matrix4x4 view_, viewProj_;
+    DrawLighting lighting_;
 };
 
 // Coloured, textured triangles in any space, fogged or not.

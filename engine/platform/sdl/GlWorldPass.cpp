@@ -2,7 +2,7 @@
 //
 //   DrawCamera ........... the steps of a camera, in order
 //   Clearing and state ... ClearFor, BeginLit
-//   Instanced batches .... DrawBatches: the instance buffer and one draw per batch
+//   Instanced batches .... UploadInstances (one buffer a camera), DrawBatches
 //   Lines and labels ..... strips facing the camera, text at its on-screen size
 #include <algorithm>
 #include <cmath>
@@ -32,12 +32,13 @@ float PixelsPerUnitAtOne(const DrawView& v, int height) {
 void GlRenderer::DrawCamera(const DrawList& list, int height) {
     ClearFor(list.view);
     BeginLit(list);
-    DrawBatches(list, list.opaque);
+    UploadInstances(list);
+    DrawBatches(list.opaque);
     // Blended pieces over the solid ones, reading depth but not writing it.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawBatches(list, list.transparent);
+    DrawBatches(list.transparent);
     DrawLinesAndLabels(list, height);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -65,9 +66,7 @@ void GlRenderer::ClearFor(const DrawView& v) {
 void GlRenderer::BeginLit(const DrawList& list) {
     FlushFlat();
     flatActive_ = false;  // the lit program takes its place
-    lit_.Use();
-    lit_.SetView(list.view.view, list.view.viewProj);
-    lit_.SetLighting(list.lighting);
+    lit_.Begin(list.view.view, list.view.viewProj, list.lighting);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -77,36 +76,41 @@ void GlRenderer::BeginLit(const DrawList& list) {
 
 // ---------------------------------------------------------------- instanced batches
 
-void GlRenderer::DrawBatches(const DrawList& list, const std::vector<DrawBatch>& batches) {
+void GlRenderer::UploadInstances(const DrawList& list) {
+    // One buffer for the camera: a software GL waits for the draws reading a buffer before
+    // it lets it be written again, so a buffer per batch would draw one batch at a time.
+    instances_.clear();
+    for (const DrawItem& it : list.items) {
+        const glm::mat3 normal =
+            glm::transpose(glm::inverse(glm::mat3(glm::make_mat4(it.model.data()))));
+        const float* m = it.model.data();
+        instances_.insert(instances_.end(), m, m + 16);
+        instances_.insert(instances_.end(), {it.color.r, it.color.g, it.color.b, it.color.a,
+                                             it.emission.r, it.emission.g, it.emission.b});
+        const float* n = glm::value_ptr(normal);
+        instances_.insert(instances_.end(), n, n + 9);
+    }
+    if (instances_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(float)), instances_.data(),
+                 GL_STREAM_DRAW);
+}
+
+void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches) {
     if (batches.empty()) return;
     FlushFlat();
     flatActive_ = false;
-    lit_.Use();
     glActiveTexture(GL_TEXTURE0);
     for (const DrawBatch& b : batches) {
         GpuMesh* gm = MeshBuffers(*b.mesh);
         if (!gm || gm->indices == 0 || b.count == 0) continue;
-        instances_.clear();
-        for (std::uint32_t i = b.first; i < b.first + b.count; ++i) {
-            const DrawItem& it = list.items[i];
-            const glm::mat3 normal =
-                glm::transpose(glm::inverse(glm::mat3(glm::make_mat4(it.model.data()))));
-            const float* m = it.model.data();
-            instances_.insert(instances_.end(), m, m + 16);
-            instances_.insert(instances_.end(), {it.color.r, it.color.g, it.color.b, it.color.a,
-                                                 it.emission.r, it.emission.g, it.emission.b});
-            const float* n = glm::value_ptr(normal);
-            instances_.insert(instances_.end(), n, n + 9);
-        }
         // A mirrored object turns its faces inside out.
-        glFrontFace(b.mirrored ? GL_CCW : GL_CW);
         const GLuint tex = TextureOf(b.texture);
+        if (!lit_.Use(tex != 0)) continue;
+        glFrontFace(b.mirrored ? GL_CCW : GL_CW);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : white_);
-        lit_.SetTextured(tex != 0);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(float)),
-                     instances_.data(), GL_STREAM_DRAW);
         glBindVertexArray(gm->vao);
+        PointInstances(b.first);
         glDrawElementsInstanced(GL_TRIANGLES, gm->indices, GL_UNSIGNED_INT, nullptr,
                                 GLsizei(b.count));
         ++drawCalls_;
