@@ -51,8 +51,9 @@ void main() {
 
 // Fog shared by both programs: linear, exponential or squared exponential on view depth.
 // A lit variant built for one mode (FOG_MODE 1 to 3) computes only that one: a software
-// rasteriser works out every branch of a per-pixel choice. Without FOG_MODE the uniform
-// chooses, which is also how fog that is off is drawn.
+// rasteriser works out every branch of a per-pixel choice. With FOG_MODE 0 the uniform
+// chooses, which is also how fog that is off is drawn. (GLSL ES refuses an #if on a name
+// never defined, so every program defines it.)
 #define RUNNER_FOG_GLSL                                                                         \
     "uniform int uFogMode;\n"                                                                   \
     "uniform vec3 uFogColor;\n"                                                                 \
@@ -118,7 +119,7 @@ void main() {
 }
 )";
 
-const char* kFlatFragment = "#version 330 core\n" RUNNER_FOG_GLSL R"(
+const char* kFlatFragment = "#version 330 core\n#define FOG_MODE 0\n" RUNNER_FOG_GLSL R"(
 in vec4 vColor;
 in vec2 vUv;
 in float vDepth;
