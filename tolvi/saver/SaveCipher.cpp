@@ -50,14 +50,43 @@ class Des {
     Des& operator=(const Des&) = delete;
 
     // CBC over whole blocks, `in` to `out` (which may be the same); `iv` becomes the last
-    // ciphertext block. The key schedule is only read, so threads may share one.
+    // ciphertext block. The key schedule is only read, so threads may share one. The chaining
+    // is done here, a word at a time around the library's block function: its own CBC loop
+    // copies and XORs byte by byte, which costs several per cent of the cipher.
     void Cbc(unsigned char iv[kBlock], const std::uint8_t* in, std::uint8_t* out,
              std::size_t n) const {
-        if (n > 0 && mbedtls_des_crypt_cbc(&ctx_, mode_, n, iv, in, out) != 0)
-            throw SaveError("the DES cipher refused the data");
+        std::uint64_t chain;
+        std::memcpy(&chain, iv, kBlock);
+        if (mode_ == MBEDTLS_DES_ENCRYPT) {
+            for (std::size_t at = 0; at < n; at += kBlock) {
+                std::uint64_t block;
+                std::memcpy(&block, in + at, kBlock);
+                block ^= chain;
+                std::memcpy(out + at, &block, kBlock);
+                Block(out + at, out + at);
+                std::memcpy(&chain, out + at, kBlock);
+            }
+        } else {
+            for (std::size_t at = 0; at < n; at += kBlock) {
+                std::uint64_t cipher;
+                std::memcpy(&cipher, in + at, kBlock);  // before `out` may overwrite it
+                Block(in + at, out + at);
+                std::uint64_t plain;
+                std::memcpy(&plain, out + at, kBlock);
+                plain ^= chain;
+                std::memcpy(out + at, &plain, kBlock);
+                chain = cipher;
+            }
+        }
+        std::memcpy(iv, &chain, kBlock);
     }
 
   private:
+    void Block(const std::uint8_t* in, std::uint8_t* out) const {
+        if (mbedtls_des_crypt_ecb(&ctx_, in, out) != 0)
+            throw SaveError("the DES cipher refused the data");
+    }
+
     mutable mbedtls_des_context ctx_;
     int mode_;
 };
