@@ -3,7 +3,9 @@
 #include "engine/content/Content.h"
 
 #include <filesystem>
+#include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "engine/core/FileAccess.h"
 #include "engine/core/JsonText.h"
@@ -36,6 +38,43 @@ Json Parse(const std::string& text, const std::string& file) {
     JsonProblem problem;
     if (!ParseJsonText(text, doc, problem)) throw ContentError(file, problem.path, problem.message);
     return doc;
+}
+
+// A template file's object description, with the assets it brings taken out of it.
+struct TemplateDescription {
+    Json object;
+    Json assets;
+    bool hasAssets = false;
+};
+
+bool gKeepParsed = false;
+template <class T>
+std::unordered_map<std::string, std::shared_ptr<const T>>& KeptParsed() {
+    static std::unordered_map<std::string, std::shared_ptr<const T>> kept;
+    return kept;
+}
+
+// `make(file)` parses the file; its result is kept for later worlds when the process asks.
+template <class T, class Make>
+std::shared_ptr<const T> ParsedOnce(const std::string& file, Make&& make) {
+    if (!gKeepParsed) return std::make_shared<const T>(make(file));
+    auto& kept = KeptParsed<T>();
+    auto it = kept.find(file);
+    if (it == kept.end()) it = kept.emplace(file, std::make_shared<const T>(make(file))).first;
+    return it->second;
+}
+
+TemplateDescription ParseTemplate(const std::string& file) {
+    TemplateDescription t;
+    t.object = Parse(ReadText(file), file);
+    if (t.object.is_object()) {
+        if (auto it = t.object.find("assets"); it != t.object.end()) {
+            t.assets = std::move(*it);
+            t.object.erase("assets");
+            t.hasAssets = true;
+        }
+    }
+    return t;
 }
 
 // Levels and objects of a built hierarchy (a template's), without recursion.
@@ -649,7 +688,11 @@ ScriptableObject* ContentStore::AddAsset(std::unique_ptr<ScriptableObject> a) {
 const Json& ContentStore::SceneDescription(const std::string& file) {
     auto it = scenes_.find(file);
     if (it == scenes_.end())
-        it = scenes_.emplace(file, std::make_shared<const Json>(Parse(ReadText(file), file))).first;
+        it = scenes_
+                 .emplace(file,
+                          ParsedOnce<Json>(
+                              file, [](const std::string& f) { return Parse(ReadText(f), f); }))
+                 .first;
     return *it->second;
 }
 
@@ -694,23 +737,21 @@ void ContentLoader::LoadSceneText(World& world, const std::string& text, const s
 
 GameObject* ContentLoader::LoadTemplate(World& world, const std::string& file) {
     RegisterContentTypes();
-    Json doc = Parse(ReadText(file), file);
+    // Outlives the loader, which reads the assets' fields from it.
+    const std::shared_ptr<const TemplateDescription> parsed =
+        ParsedOnce<TemplateDescription>(file, ParseTemplate);
     auto& store = world.GetSystem<ContentStore>();
-    Json assets;  // outlives the loader, which reads the assets' fields from it
     Loader l(world, store, file, true);
     // A template may bring the assets its objects use (meshes, materials): templates load
     // before any scene, so they cannot lean on a scene's. An asset already there by the
     // same name and type is shared.
-    if (doc.is_object()) {
-        if (auto it = doc.find("assets"); it != doc.end()) {
-            assets = std::move(*it);
-            doc.erase("assets");
-            if (!assets.is_array()) l.Fail("$.assets", "expected a list of assets");
-            for (std::size_t i = 0; i < assets.size(); ++i)
-                l.BuildAsset(assets[i], "$.assets[" + std::to_string(i) + "]");
-        }
+    if (parsed->hasAssets) {
+        const Json& assets = parsed->assets;
+        if (!assets.is_array()) l.Fail("$.assets", "expected a list of assets");
+        for (std::size_t i = 0; i < assets.size(); ++i)
+            l.BuildAsset(assets[i], "$.assets[" + std::to_string(i) + "]");
     }
-    GameObject* root = l.BuildObject(doc, nullptr, "$");
+    GameObject* root = l.BuildObject(parsed->object, nullptr, "$");
     l.SetRoot(root);
     l.SetFields();
     l.Commit();
@@ -788,6 +829,14 @@ void InstallContent(World& world, const std::string& root, const std::string& sc
                                "no scene with build index " + std::to_string(index));
         ContentLoader::LoadScene(w, scenes[static_cast<std::size_t>(index)], &scene);
     });
+}
+
+void KeepParsedContent(bool keep) {
+    gKeepParsed = keep;
+    if (!keep) {
+        KeptParsed<Json>().clear();
+        KeptParsed<TemplateDescription>().clear();
+    }
 }
 
 void RegisterContentTypes() {
