@@ -334,26 +334,11 @@ int Stopped(Run& r, const std::exception& e) {
     return 1;
 }
 
-// Everything after the last frame: the summary and the files asked for.
-int Finish(Run& r, const app::LevelRunResult& run) {
-    const app::RunnerOptions& opts = *r.opts;
-    engine::World& world = *r.world;
-    std::string error;
-    r.bar->Finish();
-    world.SendApplicationQuit();
-    int status = app::AfterRun(*r.platform, opts) ? 0 : 1;
-    // Content whose level cannot be built is a failed run, however the frames went.
-    if (!run.refused.empty()) {
-        std::cerr << "runner: no level could be built: " << run.refused << "\n";
-        status = 1;
-    }
-    if (!opts.consoleLines.empty() && (!r.debugger || r.debugger->HasQueuedConsoleLines())) {
-        std::cerr << "runner: the run ended before the --console lines were submitted\n";
-        return 2;
-    }
-
+// The lines a person reads after the run: the levels, the frames, the totals.
+void PrintSummary(const Run& r, const app::LevelRunResult& run) {
+    const engine::World& world = *r.world;
     // Standard output carries an output when one is "-"; the summary then goes beside the log.
-    FILE* summary = app::AnyStandardOutput(opts) ? stderr : stdout;
+    FILE* summary = app::AnyStandardOutput(*r.opts) ? stderr : stdout;
     const std::string told =
         app::Summary(r.seed, run.levels,
                      {{r.dataDir, engine::PlayerPrefs::GetInt(game::GameManager::kLevelKey),
@@ -364,8 +349,12 @@ int Finish(Run& r, const app::LevelRunResult& run) {
                  world.ObjectCount());
     std::fputs(app::TotalsLine(run.levels).c_str(), summary);
     std::fflush(summary);
-    if (!r.recorder.Finish()) status = 1;
-    // The files asked for, in this order: what each is written to, and the words for it.
+}
+
+// The files asked for, in this order, each said written or not; false when one was not.
+bool WriteOutputs(Run& r, const app::LevelRunResult& run) {
+    const app::RunnerOptions& opts = *r.opts;
+    engine::World& world = *r.world;
     const struct {
         const std::string& path;
         const char* nothing;  // "no report"
@@ -384,17 +373,41 @@ int Finish(Run& r, const app::LevelRunResult& run) {
         {opts.map, "no map", "map drawn",
          [&](std::string& why) { return app::WriteLevelMap(world, opts.map, why); }},
     };
+    bool all = true;
     for (const auto& output : outputs) {
         if (output.path.empty()) continue;
         const std::string to = app::OutputName(output.path);
+        std::string error;
         if (!output.write(error)) {
             std::cerr << "runner: " << output.nothing << " written to " << to << ": " << error
                       << "\n";
-            status = 1;
+            all = false;
         } else {
             std::cerr << "runner: " << output.done << " to " << to << "\n";
         }
     }
+    return all;
+}
+
+// Everything after the last frame: the application's quit, the summary and the files asked
+// for.
+int Finish(Run& r, const app::LevelRunResult& run) {
+    const app::RunnerOptions& opts = *r.opts;
+    r.bar->Finish();
+    r.world->SendApplicationQuit();
+    int status = app::AfterRun(*r.platform, opts) ? 0 : 1;
+    // Content whose level cannot be built is a failed run, however the frames went.
+    if (!run.refused.empty()) {
+        std::cerr << "runner: no level could be built: " << run.refused << "\n";
+        status = 1;
+    }
+    if (!opts.consoleLines.empty() && (!r.debugger || r.debugger->HasQueuedConsoleLines())) {
+        std::cerr << "runner: the run ended before the --console lines were submitted\n";
+        return 2;
+    }
+    PrintSummary(r, run);
+    if (!r.recorder.Finish()) status = 1;
+    if (!WriteOutputs(r, run)) status = 1;
     // Progress that never reached the disk is a failed run, not a quiet success.
     if (const std::string& failure = engine::PlayerPrefs::WriteFailure(); !failure.empty()) {
         std::cerr << "runner: the stored settings could not be written: " << failure << "\n";
