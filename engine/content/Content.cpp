@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "engine/content/Baked.h"
 #include "engine/core/FileAccess.h"
@@ -38,6 +40,23 @@ Json Parse(const std::string& text, const std::string& file) {
     JsonProblem problem;
     if (!ParseJsonText(text, doc, problem)) throw ContentError(file, problem.path, problem.message);
     return doc;
+}
+
+bool gKeepParsed = false;
+template <class T>
+std::unordered_map<std::string, std::shared_ptr<const T>>& KeptParsed() {
+    static std::unordered_map<std::string, std::shared_ptr<const T>> kept;
+    return kept;
+}
+
+// `make(file)` parses the file; its result is kept for later worlds when the process asks.
+template <class T, class Make>
+std::shared_ptr<const T> ParsedOnce(const std::string& file, Make&& make) {
+    if (!gKeepParsed) return std::make_shared<const T>(make(file));
+    auto& kept = KeptParsed<T>();
+    auto it = kept.find(file);
+    if (it == kept.end()) it = kept.emplace(file, std::make_shared<const T>(make(file))).first;
+    return it->second;
 }
 
 // A document of the content folder `root`: baked when it can be, else read and parsed.
@@ -800,14 +819,24 @@ const ContentStore::AssetSource* ContentStore::SourceOf(const std::string& name)
 const Json& ContentStore::SceneDescription(const std::string& file) {
     auto it = scenes_.find(file);
     if (it == scenes_.end())
-        it = scenes_.emplace(file, std::make_shared<const Json>(ReadDocument(root_, file))).first;
+        it =
+            scenes_
+                .emplace(file,
+                         ParsedOnce<Json>(
+                             file, [this](const std::string& f) { return ReadDocument(root_, f); }))
+                .first;
     return *it->second;
 }
 
 const Json& ContentStore::FileDescription(const std::string& file) {
     auto it = files_.find(file);
     if (it == files_.end())
-        it = files_.emplace(file, std::make_shared<const Json>(ReadDocument(root_, file))).first;
+        it =
+            files_
+                .emplace(file,
+                         ParsedOnce<Json>(
+                             file, [this](const std::string& f) { return ReadDocument(root_, f); }))
+                .first;
     return *it->second;
 }
 
@@ -998,7 +1027,11 @@ GameObject* ContentLoader::LoadTemplate(World& world, const std::string& file) {
     RegisterContentTypes();
     auto& store = world.GetSystem<ContentStore>();
     // Outlives the loader, which reads the assets' fields from it.
-    TemplateDescription desc = Describe(store, ReadDocument(store.root(), file), file);
+    TemplateDescription desc =
+        Describe(store,
+                 *ParsedOnce<Json>(
+                     file, [&](const std::string& f) { return ReadDocument(store.root(), f); }),
+                 file);
     Json& doc = desc.object;
     Loader l(world, store, file, true);
     // A template may bring the assets its objects use (meshes, materials): templates load
@@ -1098,6 +1131,13 @@ void InstallContent(World& world, const std::string& root, const std::string& sc
                                "no scene with build index " + std::to_string(index));
         ContentLoader::LoadScene(w, scenes[static_cast<std::size_t>(index)], &scene);
     });
+}
+
+void KeepParsedContent(bool keep) {
+    gKeepParsed = keep;
+    if (!keep) {
+        KeptParsed<Json>().clear();
+    }
 }
 
 void RegisterContentTypes() {

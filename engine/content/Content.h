@@ -153,6 +153,11 @@ class ContentLoader {
 // (or `sceneOverride` as scene 0 when given). Registers the engine's own content types.
 void InstallContent(World& world, const std::string& root, const std::string& sceneOverride = "");
 
+// A process that builds many worlds from the same files (the runner's jobs, a world per level)
+// keeps each scene and template file's parsed form for the next world, so a file is read and
+// parsed once. Off by default: a file changed between two worlds is then read again.
+void KeepParsedContent(bool keep);
+
 // The start-up check of the settings' "scenes" (a list of scene file names, when given);
 // declares the key. Throws ContentError.
 void CheckContentSettings();

@@ -398,6 +398,37 @@ TEST_F(ContentTest, ABaseThatCannotBeFoundOrLoopsIsRefusedWithTheTemplatesFile) 
     }
 }
 
+// A process that builds many worlds from the same files may keep their parsed form; only then
+// does a file changed between two worlds go unread.
+TEST_F(ContentTest, ParsedFilesAreKeptForLaterWorldsOnlyWhenAsked) {
+    auto write = [&](int count, int speed) {
+        Write("templates/Gem.json", R"({"name": "Gem", "assets": [{"name": "Shine",
+            "type": "tests.Profile", "fields": {"speed": )" +
+                                        std::to_string(speed) + R"(}}],
+            "components": [{"type": "tests.Probe", "fields": {"count": )" +
+                                        std::to_string(count) +
+                                        R"(, "profile": {"asset": "Shine"}}}]})");
+        Write("scene.json", R"({"objects": [{"template": "Gem", "name": "G"}]})");
+    };
+    // What a new world builds from the files: the probe's count and its profile's speed.
+    auto build = [&] {
+        testing::TestWorld next;
+        next.world().GetSystem<ContentStore>().SetRoot(root);
+        ContentLoader::LoadScene(next.world(), root + "/scene.json");
+        const Probe* probe = GameObject::Find("G")->GetComponent<Probe>();
+        return std::pair{probe->count, probe->profile ? probe->profile->speed : -1.0f};
+    };
+    write(1, 3);
+    KeepParsedContent(true);
+    EXPECT_EQ(build(), std::pair(1, 3.0f));
+    write(2, 5);
+    EXPECT_EQ(build(), std::pair(1, 3.0f)) << "kept: the files were parsed once";
+    KeepParsedContent(false);
+    EXPECT_EQ(build(), std::pair(2, 5.0f)) << "not kept: every world reads the files";
+    write(3, 7);
+    EXPECT_EQ(build(), std::pair(3, 7.0f));
+}
+
 TEST_F(ContentTest, MissingSceneFileIsAnError) {
     EXPECT_THROW(ContentLoader::LoadScene(tw.world(), root + "/scenes/none.json"), ContentError);
 }
