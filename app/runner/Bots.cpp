@@ -73,6 +73,9 @@ class TappingBot : public Bot {
         game::RestartButton* button = restart_.get();
         engine::EventSystem* events = engine::EventSystem::current();
         if (!button || !events || !button->gameObject().activeInHierarchy()) return std::nullopt;
+        // The hit test walks the whole UI: it is asked only once the button's own control
+        // takes taps, which a tap reaching it needs.
+        if (!TakesTaps(button->gameObject())) return std::nullopt;
         auto* rect = button->GetComponent<engine::RectTransform>();
         if (!rect) return std::nullopt;
         const engine::Rect r = rect->screenRect();
@@ -80,6 +83,15 @@ class TappingBot : public Bot {
         engine::Selectable* control = events->ControlAt(p);
         if (!control || &control->gameObject() != &button->gameObject()) return std::nullopt;
         return p;
+    }
+
+    // Whether the control a tap on this object goes to (its first enabled one, as the
+    // event system picks it) takes taps.
+    static bool TakesTaps(const engine::GameObject& go) {
+        for (auto& c : go.components())
+            if (auto* s = engine::ComponentAs<engine::Selectable>(c.get()); s && s->enabled())
+                return s->IsInteractable();
+        return false;
     }
 
     engine::Ref<game::GameManager> scene_;
@@ -148,10 +160,12 @@ class SteerBot final : public TappingBot {
         // Energy counts most while the bar is low; parts score either way.
         const float energyWeight = 1.0f + 2.0f * (1.0f - energy);
         ahead_.clear();
+        // InverseTransformPoint's matrix, inverted once for every item.
+        const engine::Matrix4x4 toRig = rig.localToWorldMatrix().inverse();
         for (const Item& item : items_) {
             engine::GameObject* go = item.object.get();
             if (!go || !go->activeInHierarchy()) continue;
-            const engine::Vector3 p = rig.InverseTransformPoint(go->transform().position());
+            const engine::Vector3 p = toRig.MultiplyPoint3x4(go->transform().position());
             if (p.z <= 0.5f || p.z >= kLookAhead) continue;
             // Nearer items matter more: they must be met first.
             const float nearness = 1.0f - p.z / (kLookAhead * 1.5f);
