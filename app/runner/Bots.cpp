@@ -115,12 +115,25 @@ class SteerBot final : public TappingBot {
     bool Steers() const override { return true; }
 
     void OnNewScene(engine::World& world) override {
-        walk_ = world.FindObjectOfType<game::PlayerSplineMovement>(true);
-        lateral_ = world.FindObjectOfType<game::PlayerLateralMovement>(true);
-        energy_ = world.FindObjectOfType<game::PlayerEnergy>(true);
-        grabbable_ = nullptr;
-        for (auto* npc : world.FindObjectsOfType<game::RandomNPC>(true))
-            if (!npc->flatten) grabbable_ = npc;
+        // One walk over the scene for all of them, each the first in scene order (inactive
+        // objects too); the bystander to grab is the last that is not flattened.
+        game::PlayerSplineMovement* walk = nullptr;
+        game::PlayerLateralMovement* lateral = nullptr;
+        game::PlayerEnergy* energy = nullptr;
+        game::RandomNPC* grabbable = nullptr;
+        world.ForEachObject([&](engine::GameObject& go) {
+            for (auto& c : go.components()) {
+                if (!walk) walk = engine::ComponentAs<game::PlayerSplineMovement>(c.get());
+                if (!lateral) lateral = engine::ComponentAs<game::PlayerLateralMovement>(c.get());
+                if (!energy) energy = engine::ComponentAs<game::PlayerEnergy>(c.get());
+                if (auto* npc = engine::ComponentAs<game::RandomNPC>(c.get()); npc && !npc->flatten)
+                    grabbable = npc;
+            }
+        });
+        walk_ = walk;
+        lateral_ = lateral;
+        energy_ = energy;
+        grabbable_ = grabbable;
         items_.clear();
     }
 
@@ -145,13 +158,23 @@ class SteerBot final : public TappingBot {
         enum Kind { Energy, Part, Spikes } kind;
     };
 
+    // The active energies, then parts, then spikes, each kind in scene order: one walk over
+    // the scene.
     void Gather(engine::World& world) {
-        for (auto* e : world.FindObjectsOfType<game::PickUpEnergy>())
-            items_.push_back({&e->gameObject(), Item::Energy});
-        for (auto* p : world.FindObjectsOfType<game::PickUpPart>())
-            items_.push_back({&p->gameObject(), Item::Part});
-        for (auto* s : world.FindObjectsOfType<game::ObstacleSpikes>())
-            items_.push_back({&s->gameObject(), Item::Spikes});
+        std::vector<Item> parts, spikes;
+        world.ForEachObject([&](engine::GameObject& go) {
+            if (!go.activeInHierarchy()) return;
+            for (auto& c : go.components()) {
+                if (engine::ComponentAs<game::PickUpEnergy>(c.get()))
+                    items_.push_back({&go, Item::Energy});
+                if (engine::ComponentAs<game::PickUpPart>(c.get()))
+                    parts.push_back({&go, Item::Part});
+                if (engine::ComponentAs<game::ObstacleSpikes>(c.get()))
+                    spikes.push_back({&go, Item::Spikes});
+            }
+        });
+        items_.insert(items_.end(), parts.begin(), parts.end());
+        items_.insert(items_.end(), spikes.begin(), spikes.end());
     }
 
     float Lane(game::PlayerSplineMovement& walk, game::PlayerLateralMovement& lateral) {
