@@ -130,7 +130,6 @@ void BM_LevelCostAtLevel20AndLevel1000(benchmark::State& state) {
         lateCpu += cpuSpan(kLate);
         earlyFrames += static_cast<double>(framesAt[kEarly + kSeeds] - framesAt[kEarly]);
         lateFrames += static_cast<double>(framesAt[kLate + kSeeds] - framesAt[kLate]);
-        world.reset();
     }
     const double n = static_cast<double>(state.iterations() * kSeeds);
     state.counters["us_level_20"] = early * 1e6 / n;
