@@ -30,12 +30,13 @@ TweenValue Lerp(const TweenValue& a, const TweenValue& b, float t) {
             a.w + (b.w - a.w) * t};
 }
 
-using Record = TweenSystem::Record;
+// Not "Record": a unity build also sees the reflection codec's concept of that name.
+using TweenRecord = TweenSystem::Record;
 using Kind = TweenSystem::Kind;
 
 // The seconds this frame moves the tween on, once its delay has run out (the part of the
 // frame after it); nothing while it is still waiting.
-std::optional<double> FrameStep(Record& r, double dt, double unscaledDt, std::uint64_t frame) {
+std::optional<double> FrameStep(TweenRecord& r, double dt, double unscaledDt, std::uint64_t frame) {
     // A tween started during this frame starts at this frame's time; its first update
     // shows the start value.
     double step = r.createdFrame == frame ? 0.0 : r.unscaled ? unscaledDt : dt;
@@ -50,7 +51,7 @@ std::optional<double> FrameStep(Record& r, double dt, double unscaledDt, std::ui
 
 // On the first step: the start value of a tween from the current one, and the rotation a
 // rotation about an axis turns from.
-void Capture(Record& r, const Transform& t) {
+void Capture(TweenRecord& r, const Transform& t) {
     if (r.begun) return;
     r.begun = true;
     if (r.fromCurrent) {
@@ -90,7 +91,7 @@ struct Progress {
 };
 
 // Where the tween stands after `step` more seconds, by its loop mode.
-Progress Proceed(Record& r, double step) {
+Progress Proceed(TweenRecord& r, double step) {
     r.elapsed += step;
     const double d = r.duration;
     const bool finite = r.loops > 0;
@@ -127,13 +128,13 @@ Progress Proceed(Record& r, double step) {
     return p;
 }
 
-TweenValue ValueAt(const Record& r, const Progress& p) {
+TweenValue ValueAt(const TweenRecord& r, const Progress& p) {
     if (p.finished) return r.loop == TweenLoop::PingPong ? r.from : r.to;  // exactly
     return Lerp(r.from, r.to, EaseValue(r.ease, static_cast<float>(p.ratio)));
 }
 
 // Puts the value where the tween's kind says.
-void Apply(Record& r, Transform& t, const TweenValue& value) {
+void Apply(TweenRecord& r, Transform& t, const TweenValue& value) {
     switch (r.kind) {
         case Kind::Value:
             break;
