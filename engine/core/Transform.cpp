@@ -24,7 +24,11 @@ Transform::~Transform() {
 
 void Transform::SetHeldWork(std::uint32_t head) {
     if ((held_ != 0) != (head != 0)) head ? ++heldCount_ : --heldCount_;
+    const bool newlyHeld = held_ == 0 && head != 0;
     held_ = head;
+    // From now on this subtree's pose changes without a write: watchers hear of it here and
+    // bring it up to date when they next read it.
+    if (newlyHeld) MarkSubtreeDirty();
 }
 
 void Transform::SettleNow() const {
@@ -48,6 +52,7 @@ void Transform::MarkDirty() {
 void Transform::MarkSubtreeDirty() {
     if (dirty_) return;  // its subtree is stale already
     dirty_ = true;
+    if (watcher_) watcher_->PoseChanged(*this);
     for (Transform* c : children_) c->MarkSubtreeDirty();
 }
 
