@@ -156,6 +156,7 @@ class Transform final : public Component {
     // Stale world pose; a stale transform's whole subtree is stale too, since a pose is
     // recomputed only after its parent's.
     mutable bool dirty_ = true;
+    mutable bool rotationStale_ = true;  // worldRotation_ is computed when first asked
     mutable Matrix4x4 world_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldPosition_;

@@ -67,7 +67,7 @@ TEST_F(BroadPhaseTest, AMoverMeetsEachItemOfALongRowOnceAndVisitsOnlyItsNeighbou
         names.push_back("I" + std::to_string(i));
         Box(names.back(), {x, 0, -200.0f + 2.0f * static_cast<float>(i)}, {0.5f, 1, 0.5f}, true);
     }
-    GameObject* mover = Box("M", {0, 0, -204}, {cell * 1.5f, 1, 0.5f}, false);
+    GameObject* mover = Box("M", {0, 0, -210}, {cell * 1.5f, 1, 0.5f}, false);
     tw.Step();
     ASSERT_TRUE(Heard().empty());
     std::size_t most = 0;
