@@ -120,8 +120,8 @@ Vector3 Transform::position() const {
 Quaternion Transform::rotation() const {
     Recompute();
     if (rotationStale_) {
-        worldRotation_ = parent_ ? (parent_->rotation() * localRotation_).normalized()
-                                 : localRotation_;
+        worldRotation_ =
+            parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
         rotationStale_ = false;
     }
     return worldRotation_;
