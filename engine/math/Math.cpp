@@ -1,4 +1,6 @@
 // Quaternion, matrix and noise maths, computed with glm underneath.
+#include <cmath>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -54,10 +56,11 @@ Quaternion Quaternion::AngleAxisNormalized(float angleDeg, Vector3 n) {
 }
 
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
-    // Roll about Z first, then pitch about X, then yaw about Y.
-    Quaternion qx = AngleAxis(xDeg, Vector3::right());
-    Quaternion qy = AngleAxis(yDeg, Vector3::up());
-    Quaternion qz = AngleAxis(zDeg, Vector3::forward());
+    // Roll about Z first, then pitch about X, then yaw about Y. The axes are unit already:
+    // normalizing them gives them back bit for bit.
+    Quaternion qx = AngleAxisNormalized(xDeg, Vector3::right());
+    Quaternion qy = AngleAxisNormalized(yDeg, Vector3::up());
+    Quaternion qz = AngleAxisNormalized(zDeg, Vector3::forward());
     return qy * qx * qz;
 }
 
@@ -121,24 +124,67 @@ float Quaternion::Angle(Quaternion a, Quaternion b) {
     return 2.0f * std::atan2(s, std::fabs(r.w)) * Mathf::Rad2Deg;
 }
 
-Quaternion Quaternion::normalized() const {
-    float n = std::sqrt(x * x + y * y + z * z + w * w);
-    return n > 0 ? Quaternion{x / n, y / n, z / n, w / n} : identity();
-}
-
-Quaternion Quaternion::operator*(Quaternion o) const {
-    return FromGlm(ToGlm(*this) * ToGlm(o));
-}
-
 Vector3 Quaternion::operator*(Vector3 v) const {
     return FromGlm(ToGlm(*this) * ToGlm(v));
 }
 
+namespace {
+bool Finite(float v) {
+    return std::isfinite(v);
+}
+}  // namespace
+
 Matrix4x4 Matrix4x4::TRS(Vector3 pos, Quaternion rot, Vector3 scale) {
-    glm::mat4 t = glm::translate(glm::mat4(1.0f), ToGlm(pos));
-    glm::mat4 r = glm::mat4_cast(ToGlm(rot));
-    glm::mat4 s = glm::scale(glm::mat4(1.0f), ToGlm(scale));
-    return FromGlm(t * r * s);
+    // glm's translate(1) * mat4_cast * scale(1), element for element without its products by
+    // the identities' zeros and ones. For finite values each element is one product (or
+    // value), unchanged by adding the other products, which are zeros; an element that is
+    // zero itself takes the sign that sum of signed zeros gives: negative only when every
+    // term is. Anything not finite goes through glm, where those zeros can turn into NaN.
+    const float qxx = rot.x * rot.x, qyy = rot.y * rot.y, qzz = rot.z * rot.z;
+    const float qxz = rot.x * rot.z, qxy = rot.x * rot.y, qyz = rot.y * rot.z;
+    const float qwx = rot.w * rot.x, qwy = rot.w * rot.y, qwz = rot.w * rot.z;
+    const float r[3][3] = {{1.0f - 2.0f * (qyy + qzz), 2.0f * (qxy + qwz), 2.0f * (qxz - qwy)},
+                           {2.0f * (qxy - qwz), 1.0f - 2.0f * (qxx + qzz), 2.0f * (qyz + qwx)},
+                           {2.0f * (qxz + qwy), 2.0f * (qyz - qwx), 1.0f - 2.0f * (qxx + qyy)}};
+    bool finite = Finite(pos.x) && Finite(pos.y) && Finite(pos.z) && Finite(scale.x) &&
+                  Finite(scale.y) && Finite(scale.z);
+    for (int j = 0; j < 3 && finite; ++j)
+        finite = Finite(r[j][0]) && Finite(r[j][1]) && Finite(r[j][2]);
+    if (!finite) {
+        glm::mat4 t = glm::translate(glm::mat4(1.0f), ToGlm(pos));
+        glm::mat4 rm = glm::mat4_cast(ToGlm(rot));
+        glm::mat4 s = glm::scale(glm::mat4(1.0f), ToGlm(scale));
+        return FromGlm(t * rm * s);
+    }
+    // translate: its last column is p + 0 (a zero of either sign becomes +0).
+    const float t[3] = {pos.x + 0.0f, pos.y + 0.0f, pos.z + 0.0f};
+    const float sc[3] = {scale.x, scale.y, scale.z};
+    // translate * rotation: column j, row i is r[j][i] + 0 r[j][k] + 0 r[j][l] + t[i] 0.
+    float tr[3][3];
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            const float v = r[j][i];
+            const bool negative = std::signbit(v) && std::signbit(r[j][(i + 1) % 3]) &&
+                                  std::signbit(r[j][(i + 2) % 3]) && std::signbit(t[i]);
+            tr[j][i] = v != 0.0f ? v : (negative ? -0.0f : 0.0f);
+        }
+    }
+    // times scale: column j is tr[j] s[j] plus the other columns (and t) times a zero with
+    // the sign of s[j].
+    Matrix4x4 out;
+    for (int j = 0; j < 3; ++j) {
+        const bool flip = std::signbit(sc[j]);
+        for (int i = 0; i < 3; ++i) {
+            const float v = tr[j][i] * sc[j];
+            const bool negative = std::signbit(v) && (std::signbit(tr[(j + 1) % 3][i]) != flip) &&
+                                  (std::signbit(tr[(j + 2) % 3][i]) != flip) &&
+                                  (std::signbit(t[i]) != flip);
+            out.m[j][i] = v != 0.0f ? v : (negative ? -0.0f : 0.0f);
+        }
+        out.m[j][3] = flip ? -0.0f : 0.0f;
+    }
+    out.m[3] = {t[0], t[1], t[2], 1.0f};
+    return out;
 }
 
 Matrix4x4 Matrix4x4::Perspective(float fovDeg, float aspect, float zNear, float zFar) {
@@ -213,12 +259,19 @@ float Grad(int hash, float x, float y) {
             return -x - y;
     }
 }
+
+// The cell of a floored coordinate modulo 256: every use below goes through `& 255`, so
+// its low byte is all that counts (the remainder of fmod, for cells too far for an integer).
+int Cell(float floored) {
+    if (std::fabs(floored) < 1e18f)
+        return static_cast<int>(static_cast<std::int64_t>(floored) & 255);
+    return static_cast<int>(std::fmod(floored, 256.0f));
+}
 }  // namespace
 
 float Mathf::PerlinNoise(float x, float y) {
-    // Only the cell modulo 256 matters; reducing first keeps far coordinates within int.
-    int xi = static_cast<int>(std::fmod(std::floor(x), 256.0f));
-    int yi = static_cast<int>(std::fmod(std::floor(y), 256.0f));
+    int xi = Cell(std::floor(x));
+    int yi = Cell(std::floor(y));
     float xf = x - std::floor(x), yf = y - std::floor(y);
     float u = Fade(xf), v = Fade(yf);
     int aa = P(P(xi) + yi), ab = P(P(xi) + yi + 1);

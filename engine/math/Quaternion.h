@@ -2,6 +2,7 @@
 // Euler angles are degrees applied in Z, X, Y order (roll, then pitch, then yaw).
 #pragma once
 
+#include <cmath>
 #include <ostream>
 
 #include "engine/math/Vector.h"
@@ -34,9 +35,16 @@ struct Quaternion {
 
     // Euler angles in degrees, each in [0, 360).
     Vector3 eulerAngles() const;
-    Quaternion normalized() const;
-
-    Quaternion operator*(Quaternion o) const;
+    // Inline: every transform's rotation goes through these once a move.
+    Quaternion normalized() const {
+        float n = std::sqrt(x * x + y * y + z * z + w * w);
+        return n > 0 ? Quaternion{x / n, y / n, z / n, w / n} : identity();
+    }
+    // The Hamilton product, term for term in glm's order, so the bits are glm's.
+    Quaternion operator*(Quaternion o) const {
+        return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
+                w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
+    }
     Vector3 operator*(Vector3 v) const;
     bool operator==(const Quaternion& o) const { return Dot(*this, o) > 1.0f - 1e-6f; }
 };
