@@ -128,63 +128,11 @@ Vector3 Quaternion::operator*(Vector3 v) const {
     return FromGlm(ToGlm(*this) * ToGlm(v));
 }
 
-namespace {
-bool Finite(float v) {
-    return std::isfinite(v);
-}
-}  // namespace
-
 Matrix4x4 Matrix4x4::TRS(Vector3 pos, Quaternion rot, Vector3 scale) {
-    // glm's translate(1) * mat4_cast * scale(1), element for element without its products by
-    // the identities' zeros and ones. For finite values each element is one product (or
-    // value), unchanged by adding the other products, which are zeros; an element that is
-    // zero itself takes the sign that sum of signed zeros gives: negative only when every
-    // term is. Anything not finite goes through glm, where those zeros can turn into NaN.
-    const float qxx = rot.x * rot.x, qyy = rot.y * rot.y, qzz = rot.z * rot.z;
-    const float qxz = rot.x * rot.z, qxy = rot.x * rot.y, qyz = rot.y * rot.z;
-    const float qwx = rot.w * rot.x, qwy = rot.w * rot.y, qwz = rot.w * rot.z;
-    const float r[3][3] = {{1.0f - 2.0f * (qyy + qzz), 2.0f * (qxy + qwz), 2.0f * (qxz - qwy)},
-                           {2.0f * (qxy - qwz), 1.0f - 2.0f * (qxx + qzz), 2.0f * (qyz + qwx)},
-                           {2.0f * (qxz + qwy), 2.0f * (qyz - qwx), 1.0f - 2.0f * (qxx + qyy)}};
-    bool finite = Finite(pos.x) && Finite(pos.y) && Finite(pos.z) && Finite(scale.x) &&
-                  Finite(scale.y) && Finite(scale.z);
-    for (int j = 0; j < 3 && finite; ++j)
-        finite = Finite(r[j][0]) && Finite(r[j][1]) && Finite(r[j][2]);
-    if (!finite) {
-        glm::mat4 t = glm::translate(glm::mat4(1.0f), ToGlm(pos));
-        glm::mat4 rm = glm::mat4_cast(ToGlm(rot));
-        glm::mat4 s = glm::scale(glm::mat4(1.0f), ToGlm(scale));
-        return FromGlm(t * rm * s);
-    }
-    // translate: its last column is p + 0 (a zero of either sign becomes +0).
-    const float t[3] = {pos.x + 0.0f, pos.y + 0.0f, pos.z + 0.0f};
-    const float sc[3] = {scale.x, scale.y, scale.z};
-    // translate * rotation: column j, row i is r[j][i] + 0 r[j][k] + 0 r[j][l] + t[i] 0.
-    float tr[3][3];
-    for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < 3; ++i) {
-            const float v = r[j][i];
-            const bool negative = std::signbit(v) && std::signbit(r[j][(i + 1) % 3]) &&
-                                  std::signbit(r[j][(i + 2) % 3]) && std::signbit(t[i]);
-            tr[j][i] = v != 0.0f ? v : (negative ? -0.0f : 0.0f);
-        }
-    }
-    // times scale: column j is tr[j] s[j] plus the other columns (and t) times a zero with
-    // the sign of s[j].
-    Matrix4x4 out;
-    for (int j = 0; j < 3; ++j) {
-        const bool flip = std::signbit(sc[j]);
-        for (int i = 0; i < 3; ++i) {
-            const float v = tr[j][i] * sc[j];
-            const bool negative = std::signbit(v) && (std::signbit(tr[(j + 1) % 3][i]) != flip) &&
-                                  (std::signbit(tr[(j + 2) % 3][i]) != flip) &&
-                                  (std::signbit(t[i]) != flip);
-            out.m[j][i] = v != 0.0f ? v : (negative ? -0.0f : 0.0f);
-        }
-        out.m[j][3] = flip ? -0.0f : 0.0f;
-    }
-    out.m[3] = {t[0], t[1], t[2], 1.0f};
-    return out;
+    glm::mat4 t = glm::translate(glm::mat4(1.0f), ToGlm(pos));
+    glm::mat4 r = glm::mat4_cast(ToGlm(rot));
+    glm::mat4 s = glm::scale(glm::mat4(1.0f), ToGlm(scale));
+    return FromGlm(t * r * s);
 }
 
 Matrix4x4 Matrix4x4::Perspective(float fovDeg, float aspect, float zNear, float zFar) {

@@ -1,19 +1,17 @@
-// The engine's shortened forms of glm's transform matrix and quaternion product, and of the
-// noise's cell, give the very bits of the longer forms they replace: seeded runs depend on it.
+// The engine's own forms of glm's quaternion product and of the noise's cell give the very
+// bits of the forms they replace: seeded runs depend on it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <glm/glm.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "engine/math/Mathf.h"
-#include "engine/math/Matrix4x4.h"
 #include "engine/math/Quaternion.h"
 
 namespace engine {
@@ -23,54 +21,11 @@ bool SameBits(float a, float b) {
     return std::memcmp(&a, &b, sizeof(float)) == 0;
 }
 
-Matrix4x4 GlmTrs(Vector3 p, Quaternion q, Vector3 s) {
-    glm::mat4 t = glm::translate(glm::mat4(1.0f), glm::vec3(p.x, p.y, p.z));
-    glm::mat4 r = glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
-    glm::mat4 sc = glm::scale(glm::mat4(1.0f), glm::vec3(s.x, s.y, s.z));
-    glm::mat4 m = t * r * sc;
-    Matrix4x4 out;
-    for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row) out.m[c][row] = m[c][row];
-    return out;
-}
-
-// Values that make zeros of both signs appear in the matrix: axis turns, signed zeros,
-// negative and zero scales, tiny and huge values, and a few that are not finite.
+// Signed zeros, tiny and huge values, and a few that are not finite.
 std::vector<float> Specials() {
     const float inf = std::numeric_limits<float>::infinity();
     return {0.0f,    -0.0f, 1.0f,   -1.0f,      0.5f,        -2.0f, 3.25f, 1e-39f,
             -1e-39f, 1e30f, 1e-20f, 0.7071068f, -0.7071068f, inf,   -inf,  std::nanf("")};
-}
-
-TEST(BitExact, TrsGivesGlmsBitsEvenForSignedZeros) {
-    std::mt19937 rng(11);
-    const std::vector<float> special = Specials();
-    std::uniform_int_distribution<std::size_t> pick(0, special.size() - 1);
-    std::uniform_real_distribution<float> any(-5, 5);
-    std::uniform_int_distribution<int> coin(0, 3);
-    auto value = [&] { return coin(rng) == 0 ? any(rng) : special[pick(rng)]; };
-    std::vector<Quaternion> turns;
-    for (float deg : {0.0f, 90.0f, 180.0f, -90.0f, 270.0f, 45.0f, 33.0f})
-        for (int axis = 0; axis < 3; ++axis)
-            turns.push_back(
-                Quaternion::Euler(axis == 0 ? deg : 0, axis == 1 ? deg : 0, axis == 2 ? deg : 0));
-    int checked = 0;
-    for (int n = 0; n < 200000; ++n) {
-        Vector3 p{value(), value(), value()};
-        Vector3 s = coin(rng) ? Vector3{value(), value(), value()} : Vector3::one();
-        Quaternion q = turns[static_cast<std::size_t>(n) % turns.size()];
-        if (coin(rng) == 0) q = Quaternion{value(), value(), value(), value()};
-        if (coin(rng) == 0) q.x = -q.x;
-        const Matrix4x4 got = Matrix4x4::TRS(p, q, s);
-        const Matrix4x4 want = GlmTrs(p, q, s);
-        for (int c = 0; c < 4; ++c)
-            for (int row = 0; row < 4; ++row)
-                ASSERT_TRUE(SameBits(got.m[c][row], want.m[c][row]))
-                    << "element " << c << "," << row << " of TRS(" << p << ", " << q << ", " << s
-                    << "): " << got.m[c][row] << " against " << want.m[c][row];
-        ++checked;
-    }
-    EXPECT_EQ(checked, 200000);
 }
 
 TEST(BitExact, QuaternionProductAndNormalizingGiveGlmsBits) {
