@@ -304,17 +304,24 @@ bool PhysicsSystem::Eligible(std::uint32_t a, std::uint32_t b) const {
 
 // ---------------------------------------------------------------- the grid
 
+namespace {
+// floor(v / cell) for a cell of a power of two, without a call into the maths library; false
+// for what lies beyond 32-bit cell numbers (or is not a number).
+bool CellOf(float v, std::int32_t& out) {
+    const float c = v * (1.0f / PhysicsSystem::kCellSize);
+    if (!(c > -1e9f && c < 1e9f)) return false;
+    const auto i = static_cast<std::int32_t>(c);  // towards zero, then down for negatives
+    out = c < static_cast<float>(i) ? i - 1 : i;
+    return true;
+}
+}  // namespace
+
 PhysicsSystem::CellRect PhysicsSystem::RectOf(const Aabb& box) {
     CellRect r{0, 0, -1, -1, true};
-    constexpr float kLimit = 1e9f;  // cell numbers stay well inside 32 bits
-    const float x0 = std::floor(box.min.x / kCellSize), x1 = std::floor(box.max.x / kCellSize);
-    const float z0 = std::floor(box.min.z / kCellSize), z1 = std::floor(box.max.z / kCellSize);
-    if (!(x0 >= -kLimit && x1 <= kLimit && z0 >= -kLimit && z1 <= kLimit && x0 <= x1 && z0 <= z1))
-        return r;  // not finite, or empty: in the large list, where every query looks
-    r.x0 = static_cast<std::int32_t>(x0);
-    r.x1 = static_cast<std::int32_t>(x1);
-    r.z0 = static_cast<std::int32_t>(z0);
-    r.z1 = static_cast<std::int32_t>(z1);
+    // Not finite, or empty: in the large list, where every query looks.
+    if (!CellOf(box.min.x, r.x0) || !CellOf(box.max.x, r.x1) || !CellOf(box.min.z, r.z0) ||
+        !CellOf(box.max.z, r.z1) || r.x0 > r.x1 || r.z0 > r.z1)
+        return CellRect{0, 0, -1, -1, true};
     r.large = (std::int64_t(r.x1) - r.x0 + 1) * (std::int64_t(r.z1) - r.z0 + 1) > kMaxCells;
     return r;
 }
@@ -497,7 +504,8 @@ void PhysicsSystem::Search(std::uint32_t m) {
     }
     found_.clear();
     const Entry& e = entries_[m];
-    const CellRect r = RectOf(e.box);
+    // Its own place, just made: the cells its box covers, or the large list.
+    const CellRect r{e.x0, e.z0, e.x1, e.z1, e.place != Entry::Place::Cells};
     if (r.large) {
         for (std::uint32_t p = 0; p < watch_.size(); ++p)
             if (watch_[p].collider) Consider(m, p);
