@@ -23,9 +23,10 @@ class KeyTable {
         }
     }
 
-    // Inserts or replaces.
+    // Inserts or replaces. It grows with room to spare, so the few keys that come and go
+    // once a table has filled (a mover's cells, its contacts) do not make it grow again.
     void Put(std::uint64_t key, std::uint32_t value) {
-        if ((size_ + 1) * 2 > items_.size()) Rehash(items_.size() * 2);
+        if ((size_ + 1 + kSpare) * 2 > items_.size()) Rehash(items_.size() * 2);
         for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
             Item& it = items_[i];
             if (it.value == kNone) {
@@ -64,6 +65,7 @@ class KeyTable {
     }
 
   private:
+    static constexpr std::size_t kSpare = 64;
     struct Item {
         std::uint64_t key = 0;
         std::uint32_t value = kNone;

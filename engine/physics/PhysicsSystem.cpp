@@ -53,6 +53,11 @@ void PhysicsSystem::Add(Collider& c) {
         moving_.push_back(0);
         queued_.push_back(0);
         seen_.push_back(0);
+        // Room for every slot to come free or to move at once, so play never allocates.
+        freeSlots_.reserve(entries_.capacity());
+        pending_.reserve(entries_.capacity());
+        work_.reserve(entries_.capacity());
+        moved_.reserve(entries_.capacity());
     }
     Transform& t = c.transform();
     ENGINE_ASSERT(t.watcher() == nullptr || t.watcher() == this,
@@ -377,6 +382,8 @@ void PhysicsSystem::CellInsert(std::uint64_t key, std::uint32_t tagged) {
     if (n != kNone) {
         freeNode_ = nodes_[n].next;
     } else {
+        // Grown with room to spare, so a mover's nodes need no more once the level stands.
+        if (nodes_.size() == nodes_.capacity()) nodes_.reserve(nodes_.size() * 2 + 64);
         n = static_cast<std::uint32_t>(nodes_.size());
         nodes_.emplace_back();
     }
