@@ -9,9 +9,9 @@
 
 namespace app {
 
-void RegisterAllTypes();  // defined in the generated RegisterTypes.cpp
+void RegisterAllTypes();
 // Throws when a module's settings cannot work (a bad save key) or settings.json holds a
-// key no module reads; also generated.
+// key no module reads.
 void CheckSettings();
 // A window when one can be opened and --headless was not given, else headless; why no
 // window opened goes to `why` when given, else to standard error.

@@ -2,9 +2,11 @@
 // references may point forward; a ResolveContext turns paths into live objects.
 #include "engine/content/Content.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
+#include "engine/content/Baked.h"
 #include "engine/core/FileAccess.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Settings.h"
@@ -36,6 +38,13 @@ Json Parse(const std::string& text, const std::string& file) {
     JsonProblem problem;
     if (!ParseJsonText(text, doc, problem)) throw ContentError(file, problem.path, problem.message);
     return doc;
+}
+
+// A document of the content folder `root`: baked when it can be, else read and parsed.
+Json ReadDocument(const std::string& root, const std::string& file) {
+    if (const BakedContent* baked = BakedContent::For(root))
+        if (std::optional<Json> doc = baked->Document(file)) return std::move(*doc);
+    return Parse(ReadText(file), file);
 }
 
 // Levels and objects of a built hierarchy (a template's), without recursion.
@@ -576,7 +585,11 @@ GameObject* ContentStore::Template(const std::string& name, bool byReference) {
     auto it = templates_.find(name);
     if (it != templates_.end() && it->second) return it->second.get();
     std::string file = root_ + "/templates/" + name + ".json";
-    if (root_.empty() || !fs::exists(file)) return nullptr;
+    if (root_.empty()) return nullptr;
+    if (!fs::exists(file)) {
+        const BakedContent* baked = BakedContent::For(root_);
+        if (!baked || !baked->Stands(file)) return nullptr;
+    }
     if (std::string cycle = CycleThrough(name, byReference); !cycle.empty())
         throw ContentError(file, "$", cycle);
     if (loading_.size() >= kMaxObjectDepth)
@@ -629,7 +642,11 @@ std::vector<std::string> ContentStore::TemplateNames() const {
     std::error_code ec;
     for (auto& e : fs::directory_iterator(root_ + "/templates", ec))
         if (e.path().extension() == ".json") out.push_back(e.path().stem().string());
+    // A package may hold its templates baked only.
+    if (const BakedContent* baked = root_.empty() ? nullptr : BakedContent::For(root_))
+        for (auto& n : baked->Names("templates")) out.push_back(std::move(n));
     std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
@@ -649,7 +666,7 @@ ScriptableObject* ContentStore::AddAsset(std::unique_ptr<ScriptableObject> a) {
 const Json& ContentStore::SceneDescription(const std::string& file) {
     auto it = scenes_.find(file);
     if (it == scenes_.end())
-        it = scenes_.emplace(file, std::make_shared<const Json>(Parse(ReadText(file), file))).first;
+        it = scenes_.emplace(file, std::make_shared<const Json>(ReadDocument(root_, file))).first;
     return *it->second;
 }
 
@@ -694,8 +711,8 @@ void ContentLoader::LoadSceneText(World& world, const std::string& text, const s
 
 GameObject* ContentLoader::LoadTemplate(World& world, const std::string& file) {
     RegisterContentTypes();
-    Json doc = Parse(ReadText(file), file);
     auto& store = world.GetSystem<ContentStore>();
+    Json doc = ReadDocument(store.root(), file);
     Json assets;  // outlives the loader, which reads the assets' fields from it
     Loader l(world, store, file, true);
     // A template may bring the assets its objects use (meshes, materials): templates load

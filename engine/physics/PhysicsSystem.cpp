@@ -29,7 +29,8 @@ PhysicsSystem::PhysicsSystem(World& w) : world_(w), cells_(1024), contactIndex_(
     nodes_.reserve(512);
     contacts_.reserve(256);
     bodies_.reserve(64);
-    bodyObjects_.reserve(16);
+    bodyObjects_.reserve(64);
+    meshSlots_.reserve(64);
     scratch_.reserve(16);
 }
 
@@ -72,7 +73,10 @@ void PhysicsSystem::Add(Collider& c) {
     e.chain = Chain(t);
     e.serial = nextSerial_++;
     moving_[slot] = 0;
-    if (c.kind() == ColliderKind::Mesh) meshSlots_.push_back(slot);
+    if (c.kind() == ColliderKind::Mesh) {
+        if (meshSlots_.size() == meshSlots_.capacity()) meshSlots_.reserve(meshSlots_.size() * 2);
+        meshSlots_.push_back(slot);
+    }
     Queue(slot);
     c.slot_ = static_cast<int>(slot);
     ++liveColliders_;

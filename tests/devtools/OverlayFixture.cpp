@@ -1,7 +1,7 @@
 // The overlay fixture.
 #include "tests/devtools/OverlayFixture.h"
 
-#include "devtools/Types.h"
+#include "devtools/DevtoolsTypes.h"
 #include "engine/content/Content.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"

@@ -12,7 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/ScreenOverlay.h"
 #include "services/SDKManager.h"
-#include "services/Types.h"
+#include "services/ServicesTypes.h"
 #include "services/sdk/Ads.h"
 #include "tests/support/EngineTest.h"
 

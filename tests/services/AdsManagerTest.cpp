@@ -8,7 +8,7 @@
 #include "engine/core/Time.h"
 #include "services/AdsManager.h"
 #include "services/SDKManager.h"
-#include "services/Types.h"
+#include "services/ServicesTypes.h"
 #include "services/sdk/Ads.h"
 #include "tests/support/EngineTest.h"
 

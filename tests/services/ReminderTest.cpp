@@ -13,7 +13,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Settings.h"
 #include "services/SDKManager.h"
-#include "services/Types.h"
+#include "services/ServicesTypes.h"
 #include "services/sdk/Notifications.h"
 #include "tests/support/EngineTest.h"
 

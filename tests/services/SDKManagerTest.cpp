@@ -10,7 +10,7 @@
 
 #include "engine/core/Settings.h"
 #include "services/SDKManager.h"
-#include "services/Types.h"
+#include "services/ServicesTypes.h"
 #include "services/sdk/ServiceRecorder.h"
 #include "tests/support/EngineTest.h"
 

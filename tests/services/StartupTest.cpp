@@ -15,7 +15,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "services/SDKManager.h"
-#include "services/Types.h"
+#include "services/ServicesTypes.h"
 #include "services/sdk/Ads.h"
 #include "services/sdk/SdkComponents.h"
 #include "services/sdk/ServiceRecorder.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/AnimationTypes.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorSystem.h"
-#include "engine/animation/Types.h"
 #include "engine/core/GameObject.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "tests/support/EngineTest.h"

@@ -15,14 +15,14 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSwitch.h"
-#include "engine/audio/Types.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/content/Content.h"
 #include "engine/core/Application.h"
 #include "engine/core/EventList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/Types.h"
+#include "engine/ui/UiTypes.h"
 #include "tests/support/EngineTest.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/spline/SplineComputer.h"
-#include "engine/spline/Types.h"
+#include "engine/spline/SplineTypes.h"
 #include "tests/engine/spline/SplinePaths.h"
 #include "tests/support/EngineTest.h"
 

@@ -3,7 +3,7 @@
 
 #include "engine/reflect/Codec.h"
 #include "engine/tween/Ease.h"
-#include "engine/tween/Types.h"
+#include "engine/tween/TweenTypes.h"
 
 namespace engine {
 namespace {

@@ -10,11 +10,11 @@
 #include "app/runner/RegisterTypes.h"
 #include "engine/content/Content.h"
 #include "engine/core/Settings.h"
-#include "game/Types.h"
+#include "game/GameTypes.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/HUDManager.h"
 #include "services/SDKManager.h"
-#include "services/Types.h"
+#include "services/ServicesTypes.h"
 #include "services/sdk/ServiceRecorder.h"
 #include "tests/support/EngineTest.h"
 

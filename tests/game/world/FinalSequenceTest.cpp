@@ -10,10 +10,10 @@
 
 #include "engine/core/Time.h"
 #include "engine/tween/Tween.h"
-#include "game/Types.h"
+#include "game/GameTypes.h"
 #include "game/world/FinalAnimation.h"
 #include "game/world/RandomNPC.h"
-#include "services/Types.h"
+#include "services/ServicesTypes.h"
 #include "services/sdk/ServiceRecorder.h"
 #include "tests/game/world/CreatureRig.h"
 #include "tests/game/world/WorldFixture.h"

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Time.h"
-#include "game/Types.h"
+#include "game/GameTypes.h"
 #include "game/world/Obstacle.h"
 #include "game/world/PickUp.h"
-#include "services/Types.h"
+#include "services/ServicesTypes.h"
 #include "tests/game/world/CreatureRig.h"
 #include "tests/game/world/WorldFixture.h"
 

@@ -8,9 +8,9 @@
 
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
-#include "game/Types.h"
+#include "game/GameTypes.h"
 #include "game/world/PickUp.h"
-#include "services/Types.h"
+#include "services/ServicesTypes.h"
 #include "tests/game/player/CreatureFixture.h"
 #include "tests/game/world/WorldFixture.h"
 

@@ -9,9 +9,9 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextLabel.h"
-#include "game/Types.h"
+#include "game/GameTypes.h"
 #include "game/world/Multiplier.h"
-#include "services/Types.h"
+#include "services/ServicesTypes.h"
 #include "tests/game/world/WorldFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "tests/support/EngineTest.h"
 #include "tolvi/saver/SaveManager.h"
 #include "tolvi/saver/Saver.h"
-#include "tolvi/saver/Types.h"
+#include "tolvi/saver/SaverTypes.h"
 
 namespace com::Tolvi::Saver {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/support/EngineTest.h"
+#include "tolvi/statemachine/StateMachineTypes.h"
 #include "tolvi/statemachine/StateManager.h"
-#include "tolvi/statemachine/Types.h"
 
 namespace {
 

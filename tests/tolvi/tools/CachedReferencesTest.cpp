@@ -7,7 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "tests/support/EngineTest.h"
 #include "tolvi/tools/CachedReferences.h"
-#include "tolvi/tools/Types.h"
+#include "tolvi/tools/ToolsTypes.h"
 
 namespace {
 

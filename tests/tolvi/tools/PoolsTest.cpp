@@ -13,7 +13,7 @@
 #include "tolvi/tools/GameObjectPool.h"
 #include "tolvi/tools/ObjectPool.h"
 #include "tolvi/tools/ObjectPooler.h"
-#include "tolvi/tools/Types.h"
+#include "tolvi/tools/ToolsTypes.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
 #include "tests/engine/ui/UiFixture.h"
-#include "tolvi/uimanager/Types.h"
+#include "tolvi/uimanager/UiManagerTypes.h"
 #include "tolvi/uimanager/uiManager.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Tween registrations: the easing enumeration under its content names.
-#include "engine/tween/Types.h"
+#include "engine/tween/TweenTypes.h"
 
 #include "engine/reflect/Codec.h"
 #include "engine/tween/Ease.h"

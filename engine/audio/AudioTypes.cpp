@@ -1,5 +1,5 @@
 // Registers the clip asset, the audio source and the channel switch under their content names.
-#include "engine/audio/Types.h"
+#include "engine/audio/AudioTypes.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"

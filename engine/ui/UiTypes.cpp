@@ -1,8 +1,8 @@
 // Registration of every UI component and record.
-#include "engine/ui/Types.h"
+#include "engine/ui/UiTypes.h"
 
 #include "engine/reflect/TypeRegistry.h"
-#include "engine/render/Types.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"

@@ -1,5 +1,5 @@
 // Type registration for the level generation.
-#include "game/level/Types.h"
+#include "game/level/LevelTypes.h"
 
 #include "engine/reflect/TypeRegistry.h"
 #include "game/level/GroupOfItems.h"

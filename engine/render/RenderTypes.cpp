@@ -1,5 +1,5 @@
 // Registration of every rendering component, asset and record.
-#include "engine/render/Types.h"
+#include "engine/render/RenderTypes.h"
 
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"

@@ -1,5 +1,5 @@
 // Type registration for the UI state manager.
-#include "tolvi/uimanager/Types.h"
+#include "tolvi/uimanager/UiManagerTypes.h"
 
 #include "engine/reflect/TypeRegistry.h"
 #include "tolvi/uimanager/uiManager.h"

@@ -1,17 +1,17 @@
 // Type registration for the whole game, one call per room.
-#include "game/Types.h"
+#include "game/GameTypes.h"
 
-#include "engine/animation/Types.h"
-#include "engine/physics/Types.h"
-#include "engine/render/Types.h"
-#include "engine/spline/Types.h"
-#include "engine/tween/Types.h"
-#include "engine/ui/Types.h"
-#include "game/flow/Types.h"
-#include "game/level/Types.h"
-#include "game/player/Types.h"
-#include "game/ui/Types.h"
-#include "game/world/Types.h"
+#include "engine/animation/AnimationTypes.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/spline/SplineTypes.h"
+#include "engine/tween/TweenTypes.h"
+#include "engine/ui/UiTypes.h"
+#include "game/flow/FlowTypes.h"
+#include "game/level/LevelTypes.h"
+#include "game/player/PlayerTypes.h"
+#include "game/ui/GameUiTypes.h"
+#include "game/world/WorldTypes.h"
 
 namespace game {
 

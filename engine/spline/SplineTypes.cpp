@@ -1,5 +1,5 @@
 // Spline registrations.
-#include "engine/spline/Types.h"
+#include "engine/spline/SplineTypes.h"
 
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/spline/SplineComputer.h"

@@ -1,5 +1,5 @@
 // Registers the animator and the records of its authored graph.
-#include "engine/animation/Types.h"
+#include "engine/animation/AnimationTypes.h"
 
 #include "engine/animation/Animator.h"
 #include "engine/reflect/TypeRegistry.h"

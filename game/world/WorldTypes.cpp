@@ -1,5 +1,5 @@
 // Type registration for the world objects and the end of the level.
-#include "game/world/Types.h"
+#include "game/world/WorldTypes.h"
 
 #include "engine/reflect/TypeRegistry.h"
 #include "game/world/FinalAnimation.h"

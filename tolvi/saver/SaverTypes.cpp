@@ -1,6 +1,6 @@
 // Type registration for the save library: the auto-save component, the facade's switch,
 // and the file-deleting clear, callable from the console.
-#include "tolvi/saver/Types.h"
+#include "tolvi/saver/SaverTypes.h"
 
 #include "engine/reflect/TypeRegistry.h"
 #include "tolvi/saver/SaveManager.h"

@@ -1,5 +1,5 @@
 // Type registration for the services module.
-#include "services/Types.h"
+#include "services/ServicesTypes.h"
 
 #include "engine/reflect/TypeRegistry.h"
 #include "services/AdsFront.h"

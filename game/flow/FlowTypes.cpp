@@ -1,5 +1,5 @@
 // Type registration for the game flow.
-#include "game/flow/Types.h"
+#include "game/flow/FlowTypes.h"
 
 #include "engine/reflect/TypeRegistry.h"
 #include "game/flow/AnimationEvents.h"
@@ -8,7 +8,7 @@
 #include "game/flow/HUDManager.h"
 #include "game/flow/OnMouseDown.h"
 #include "game/flow/RestartButton.h"
-#include "tolvi/statemachine/Types.h"
+#include "tolvi/statemachine/StateMachineTypes.h"
 
 namespace game {
 

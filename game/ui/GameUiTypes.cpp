@@ -1,6 +1,6 @@
 // Type registration for the game's UI: the screen elements, overlays and progress texts,
 // and the screen manager they live under.
-#include "game/ui/Types.h"
+#include "game/ui/GameUiTypes.h"
 
 #include "engine/reflect/TypeRegistry.h"
 #include "game/ui/BlackFade.h"
@@ -10,7 +10,7 @@
 #include "game/ui/MoveElementPingPong.h"
 #include "game/ui/Onboarding.h"
 #include "game/ui/ScaleElement.h"
-#include "tolvi/uimanager/Types.h"
+#include "tolvi/uimanager/UiManagerTypes.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 // Registers colliders, the rigid body, trigger events and the force modes under their content
 // names.
-#include "engine/physics/Types.h"
+#include "engine/physics/PhysicsTypes.h"
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"

@@ -1,5 +1,5 @@
 // Type registration for the state machine.
-#include "tolvi/statemachine/Types.h"
+#include "tolvi/statemachine/StateMachineTypes.h"
 
 #include "engine/reflect/TypeRegistry.h"
 #include "tolvi/statemachine/StateManager.h"

@@ -1,5 +1,5 @@
 // Registration of the developer tools' components, under the namespace "Tolvi".
-#include "devtools/Types.h"
+#include "devtools/DevtoolsTypes.h"
 
 #include "devtools/Actions.h"
 #include "devtools/BooleanUI.h"
@@ -19,7 +19,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/Types.h"
+#include "engine/ui/UiTypes.h"
 
 namespace Tolvi {
 

@@ -1,5 +1,5 @@
 // Registers the tool library's components and records under their content names.
-#include "tolvi/tools/Types.h"
+#include "tolvi/tools/ToolsTypes.h"
 
 #include "engine/reflect/TypeRegistry.h"
 #include "tolvi/tools/CachedReferences.h"

@@ -1,6 +1,6 @@
 // Type registration for the player: the part enumerations, the body and its records, the
 // movement, energy, animation and the feedback.
-#include "game/player/Types.h"
+#include "game/player/PlayerTypes.h"
 
 #include "engine/reflect/TypeRegistry.h"
 #include "game/player/Body.h"
