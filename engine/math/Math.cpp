@@ -20,9 +20,6 @@ Quaternion FromGlm(glm::quat q) {
 glm::vec3 ToGlm(Vector3 v) {
     return {v.x, v.y, v.z};
 }
-Vector3 FromGlm(glm::vec3 v) {
-    return {v.x, v.y, v.z};
-}
 
 glm::mat4 ToGlm(const Matrix4x4& m) {
     glm::mat4 r;
@@ -122,10 +119,6 @@ float Quaternion::Angle(Quaternion a, Quaternion b) {
     Quaternion r = Inverse(a.normalized()) * b.normalized();
     float s = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
     return 2.0f * std::atan2(s, std::fabs(r.w)) * Mathf::Rad2Deg;
-}
-
-Vector3 Quaternion::operator*(Vector3 v) const {
-    return FromGlm(ToGlm(*this) * ToGlm(v));
 }
 
 Matrix4x4 Matrix4x4::TRS(Vector3 pos, Quaternion rot, Vector3 scale) {

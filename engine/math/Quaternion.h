@@ -45,7 +45,13 @@ struct Quaternion {
         return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
                 w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
     }
-    Vector3 operator*(Vector3 v) const;
+    // Turns v: v + 2 (w (q x v) + q x (q x v)), term for term in glm's order.
+    Vector3 operator*(Vector3 v) const {
+        const Vector3 uv{y * v.z - v.y * z, z * v.x - v.z * x, x * v.y - v.x * y};
+        const Vector3 uuv{y * uv.z - uv.y * z, z * uv.x - uv.z * x, x * uv.y - uv.x * y};
+        return {v.x + (uv.x * w + uuv.x) * 2.0f, v.y + (uv.y * w + uuv.y) * 2.0f,
+                v.z + (uv.z * w + uuv.z) * 2.0f};
+    }
     bool operator==(const Quaternion& o) const { return Dot(*this, o) > 1.0f - 1e-6f; }
 };
 

@@ -17,7 +17,10 @@
 namespace engine {
 namespace {
 
+// A NaN's sign and payload are the compiler's to choose (it may swap the operands of a
+// product), so any NaN matches any NaN; everything else, signed zeros included, bit for bit.
 bool SameBits(float a, float b) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
     return std::memcmp(&a, &b, sizeof(float)) == 0;
 }
 
@@ -28,7 +31,7 @@ std::vector<float> Specials() {
             -1e-39f, 1e30f, 1e-20f, 0.7071068f, -0.7071068f, inf,   -inf,  std::nanf("")};
 }
 
-TEST(BitExact, QuaternionProductAndNormalizingGiveGlmsBits) {
+TEST(BitExact, QuaternionProductTurnAndNormalizingGiveGlmsBits) {
     std::mt19937 rng(5);
     const std::vector<float> special = Specials();
     std::uniform_int_distribution<std::size_t> pick(0, special.size() - 1);
@@ -43,6 +46,12 @@ TEST(BitExact, QuaternionProductAndNormalizingGiveGlmsBits) {
         ASSERT_TRUE(SameBits(got.x, want.x) && SameBits(got.y, want.y) && SameBits(got.z, want.z) &&
                     SameBits(got.w, want.w))
             << a << " * " << b;
+        const Vector3 v{value(), value(), value()};
+        const Vector3 turned = a * v;
+        const glm::vec3 glmTurned = glm::quat(a.w, a.x, a.y, a.z) * glm::vec3(v.x, v.y, v.z);
+        ASSERT_TRUE(SameBits(turned.x, glmTurned.x) && SameBits(turned.y, glmTurned.y) &&
+                    SameBits(turned.z, glmTurned.z))
+            << a << " * " << v;
         const Quaternion u = a.normalized();
         const float len = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z + a.w * a.w);
         if (len > 0) {
