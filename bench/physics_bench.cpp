@@ -69,6 +69,37 @@ void BM_PhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
+// A pile of triggers on one spot, all touching each other (n (n - 1) / 2 contacts), and a
+// mover walking to and fro past it, touching it on every other pass: a step should cost what
+// the mover touches, not the pile's contacts.
+void BM_PhysicsStepBesideAPile(benchmark::State& state) {
+    const int pile = static_cast<int>(state.range(0));
+    World world(1);
+    for (int i = 0; i < pile; ++i) {
+        auto* go = world.CreateGameObject("Item");
+        go->transform().SetPosition({0, 0.01f * static_cast<float>(i), 0});
+        go->AddComponent<SphereCollider>()->isTrigger = true;
+        go->AddComponent<Listener>();
+    }
+    auto* mover = world.CreateGameObject("Mover");
+    mover->AddComponent<CapsuleCollider>()->isTrigger = true;
+    mover->AddComponent<Listener>();
+    PhysicsSystem& physics = PhysicsSystem::Of(world);
+    std::uint64_t n = 0;
+    auto step = [&] {
+        const float x = static_cast<float>(n++ % 200) * 0.1f - 10.0f;  // from -10 to 10
+        mover->transform().SetPosition({x, 0, (n / 200) % 2 ? 0.0f : 3.0f});
+        physics.FixedStep();
+    };
+    for (int i = 0; i < 400; ++i) step();
+    const std::size_t before = bench::AllocCount();
+    for (auto _ : state) step();
+    state.counters["allocs_per_step"] =
+        static_cast<double>(bench::AllocCount() - before) / static_cast<double>(state.iterations());
+    state.counters["pile_contacts"] = static_cast<double>(pile * (pile - 1) / 2);
+}
+BENCHMARK(BM_PhysicsStepBesideAPile)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace engine
 

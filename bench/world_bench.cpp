@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "bench/support/AllocCounter.h"
 #include "bench/support/ShippedScene.h"
@@ -33,15 +34,24 @@
 namespace {
 
 constexpr double kFrame = 1.0 / 30.0;
+// World units of path ridden over and over mid-level.
+constexpr double kStretch = 100.0;
 
 // `contacts` false switches the creature's trigger off: the same frame without the
 // events that contacts start (thrown parts, drains, pops), which allocate by nature.
 // `depletion` runs the final depletion too (slowed so it never runs out): its every update
 // toggles the energy icon's tween, a cancel and a new scale tween.
-// Mean nanoseconds a frame of the growth benchmark, by corner count, for the table at exit.
-std::map<int, double>& GrowthTable() {
-    static std::map<int, double> table;
+// Mean nanoseconds a frame of the growth benchmark, by corner count, one value a run, for
+// the table at exit.
+std::map<int, std::vector<double>>& GrowthTable() {
+    static std::map<int, std::vector<double>> table;
     return table;
+}
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
 // One frame; kept out of line so a profiler can count only the frames
@@ -67,7 +77,11 @@ void GameplayFrameMidLevel(benchmark::State& state, bool contacts, bool depletio
     bench::StartPlay(*world, 60);  // a few seconds into the level
     auto* walk = world->FindObjectOfType<game::PlayerSplineMovement>();
     engine::SplineFollower* follower = walk->follower.get();
-    const double from = follower->GetPercent(), to = from + 0.25;
+    const double from = follower->GetPercent();
+    // A quarter of the shipped path, the same length on any path, so every path length rides
+    // past as many items per loop.
+    const double to = follower->spline->Travel(from, kStretch);
+    if (corners > 0) state.counters["stretch_percent"] = 100.0 * (to - from);
     if (!contacts)
         walk->transform().GetChild(1)->gameObject().GetComponent<engine::BoxCollider>()->SetEnabled(
             false);
@@ -95,9 +109,9 @@ void GameplayFrameMidLevel(benchmark::State& state, bool contacts, bool depletio
             std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
                 .count() /
             static_cast<double>(state.iterations());
-        GrowthTable()[corners] = ns;
+        GrowthTable()[corners].push_back(ns);
         state.counters["corners"] = corners;
-        if (GrowthTable().count(4)) state.counters["x_4_corners"] = ns / GrowthTable()[4];
+        if (GrowthTable().count(4)) state.counters["x_4_corners"] = ns / Median(GrowthTable()[4]);
     }
     state.counters["bystanders"] =
         static_cast<double>(world->FindObjectsOfType<game::RandomNPC>().size());
@@ -123,11 +137,19 @@ void BM_GameplayFrameFinalDepletionNoContacts(benchmark::State& state) {
 BENCHMARK(BM_GameplayFrameFinalDepletionNoContacts)->Unit(benchmark::kMicrosecond);
 
 // The same mid-level frame on longer paths: its cost should follow what is near the
-// creature, not the length of the level. Run 4 first; each row says its ratio to it.
+// creature, not the length of the level. Run 4 first; each row says its ratio to it. As
+// many frames for every length, so the contacts of the first rides (parts taken once) weigh
+// the same in each, and a profiler's count of instructions compares.
 void BM_GameplayFrameCorners(benchmark::State& state) {
     GameplayFrameMidLevel(state, true, false, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_GameplayFrameCorners)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameplayFrameCorners)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20000);
 
 // Allocations by kind of frame over a whole level's ride with contacts: frames where a
 // contact began or ended, where a part was taken (the score moved), where the energy
@@ -253,12 +275,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!GrowthTable().empty()) {
-        // The last run of each corner count (repetitions overwrite), against 4 corners.
-        std::printf("\nframe against corners (mean of the last run)\n%8s %10s %10s\n", "corners",
-                    "us/frame", "x 4");
-        const double base = GrowthTable().count(4) ? GrowthTable()[4] : 0.0;
-        for (const auto& [corners, ns] : GrowthTable())
+        // The median over the runs (repetitions) of each corner count, against 4 corners.
+        std::printf(
+            "\nframe against corners (median of %zu runs of the mean frame)\n%8s %10s %10s\n",
+            GrowthTable().begin()->second.size(), "corners", "us/frame", "x 4");
+        const double base = GrowthTable().count(4) ? Median(GrowthTable()[4]) : 0.0;
+        for (const auto& [corners, runs] : GrowthTable()) {
+            const double ns = Median(runs);
             std::printf("%8d %10.3f %10.2f\n", corners, ns / 1000.0, base > 0 ? ns / base : 0.0);
+        }
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
@@ -24,7 +25,11 @@ Transform::~Transform() {
 
 void Transform::SetHeldWork(std::uint32_t head) {
     if ((held_ != 0) != (head != 0)) head ? ++heldCount_ : --heldCount_;
+    const bool newlyHeld = held_ == 0 && head != 0;
     held_ = head;
+    // From now on this subtree's pose changes without a write: watchers hear of it here and
+    // bring it up to date when they next read it.
+    if (newlyHeld) MarkSubtreeDirty();
 }
 
 void Transform::SettleNow() const {
@@ -48,6 +53,7 @@ void Transform::MarkDirty() {
 void Transform::MarkSubtreeDirty() {
     if (dirty_) return;  // its subtree is stale already
     dirty_ = true;
+    if (watcher_) watcher_->PoseChanged(*this);
     for (Transform* c : children_) c->MarkSubtreeDirty();
 }
 
@@ -57,34 +63,47 @@ void Transform::Recompute() const {
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     if (parent_) {
         world_ = parent_->localToWorldMatrix() * local;
-        worldRotation_ = (parent_->rotation() * localRotation_).normalized();
     } else {
         world_ = local;
-        worldRotation_ = localRotation_;
     }
     worldPosition_ = {world_.m[3][0], world_.m[3][1], world_.m[3][2]};
+    rotationStale_ = true;  // most readers want only the matrix: the rotation when asked
     dirty_ = false;
 }
 
+namespace {
+// Bit for bit: a write of the value already held changes nothing and marks nothing stale.
+template <class T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
 void Transform::SetLocalPosition(Vector3 p) {
     Settle();
+    if (Same(localPosition_, p)) return;
     localPosition_ = p;
     MarkDirty();
 }
 void Transform::SetLocalRotation(Quaternion q) {
     Settle();
-    localRotation_ = q.normalized();
+    q = q.normalized();
+    if (Same(localRotation_, q)) return;
+    localRotation_ = q;
     MarkDirty();
 }
 void Transform::SetLocalScale(Vector3 s) {
     Settle();
+    if (Same(localScale_, s)) return;
     localScale_ = s;
     MarkDirty();
 }
 void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
     Settle();
+    q = q.normalized();
+    if (Same(localPosition_, p) && Same(localRotation_, q)) return;
     localPosition_ = p;
-    localRotation_ = q.normalized();
+    localRotation_ = q;
     MarkDirty();
 }
 
@@ -100,6 +119,11 @@ Vector3 Transform::position() const {
 
 Quaternion Transform::rotation() const {
     Recompute();
+    if (rotationStale_) {
+        worldRotation_ =
+            parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+        rotationStale_ = false;
+    }
     return worldRotation_;
 }
 

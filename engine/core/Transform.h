@@ -111,6 +111,23 @@ class Transform final : public Component {
     std::uint32_t heldWork() const { return held_; }
     void SetHeldWork(std::uint32_t head);
 
+    // Told when this world pose may have changed, once until the pose is next computed (the
+    // physics step's watch over its colliders, so it need not poll them).
+    class Watcher {
+      public:
+        virtual void PoseChanged(Transform& t) = 0;
+
+      protected:
+        ~Watcher() = default;
+    };
+    // The watcher keeps its own mark on the transform (not copied with it).
+    void SetWatcher(Watcher* w, std::uint32_t mark) {
+        watcher_ = w;
+        watchMark_ = mark;
+    }
+    Watcher* watcher() const { return watcher_; }
+    std::uint32_t watchMark() const { return watchMark_; }
+
   private:
     friend class GameObject;
     // Brings this pose (and, for world values, those above it) up to date first.
@@ -139,12 +156,16 @@ class Transform final : public Component {
     // Stale world pose; a stale transform's whole subtree is stale too, since a pose is
     // recomputed only after its parent's.
     mutable bool dirty_ = true;
+    mutable bool rotationStale_ = true;  // worldRotation_ is computed when first asked
     mutable Matrix4x4 world_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldPosition_;
     std::uint64_t version_ = 0;                // this transform's own last change, from one counter
     std::uint32_t held_ = 0;                   // see heldWork()
     static inline std::size_t heldCount_ = 0;  // transforms with held work, all worlds
+
+    Watcher* watcher_ = nullptr;  // see SetWatcher()
+    std::uint32_t watchMark_ = 0;
 };
 
 }  // namespace engine

@@ -210,6 +210,10 @@ void World::Register(Behaviour& b) {
     constexpr std::uint32_t bits[3] = {kHookFixedUpdate, kHookUpdate, kHookLateUpdate};
     for (int k = 0; k < 3; ++k) {
         if ((b.traits_.hooks & bits[k]) && b.slots_[k] < 0) {
+            // Grown with room to spare while a level is built, so the few behaviours that
+            // start during play (a part's model) find room without allocating.
+            if (lists_[k].size() == lists_[k].capacity())
+                lists_[k].reserve(lists_[k].size() * 2 + 64);
             b.slots_[k] = static_cast<int>(lists_[k].size());
             lists_[k].push_back(&b);
         }

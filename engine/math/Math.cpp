@@ -1,4 +1,6 @@
 // Quaternion, matrix and noise maths, computed with glm underneath.
+#include <cmath>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -16,9 +18,6 @@ Quaternion FromGlm(glm::quat q) {
     return {q.x, q.y, q.z, q.w};
 }
 glm::vec3 ToGlm(Vector3 v) {
-    return {v.x, v.y, v.z};
-}
-Vector3 FromGlm(glm::vec3 v) {
     return {v.x, v.y, v.z};
 }
 
@@ -54,10 +53,11 @@ Quaternion Quaternion::AngleAxisNormalized(float angleDeg, Vector3 n) {
 }
 
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
-    // Roll about Z first, then pitch about X, then yaw about Y.
-    Quaternion qx = AngleAxis(xDeg, Vector3::right());
-    Quaternion qy = AngleAxis(yDeg, Vector3::up());
-    Quaternion qz = AngleAxis(zDeg, Vector3::forward());
+    // Roll about Z first, then pitch about X, then yaw about Y. The axes are unit already:
+    // normalizing them gives them back bit for bit.
+    Quaternion qx = AngleAxisNormalized(xDeg, Vector3::right());
+    Quaternion qy = AngleAxisNormalized(yDeg, Vector3::up());
+    Quaternion qz = AngleAxisNormalized(zDeg, Vector3::forward());
     return qy * qx * qz;
 }
 
@@ -119,19 +119,6 @@ float Quaternion::Angle(Quaternion a, Quaternion b) {
     Quaternion r = Inverse(a.normalized()) * b.normalized();
     float s = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
     return 2.0f * std::atan2(s, std::fabs(r.w)) * Mathf::Rad2Deg;
-}
-
-Quaternion Quaternion::normalized() const {
-    float n = std::sqrt(x * x + y * y + z * z + w * w);
-    return n > 0 ? Quaternion{x / n, y / n, z / n, w / n} : identity();
-}
-
-Quaternion Quaternion::operator*(Quaternion o) const {
-    return FromGlm(ToGlm(*this) * ToGlm(o));
-}
-
-Vector3 Quaternion::operator*(Vector3 v) const {
-    return FromGlm(ToGlm(*this) * ToGlm(v));
 }
 
 Matrix4x4 Matrix4x4::TRS(Vector3 pos, Quaternion rot, Vector3 scale) {
@@ -213,12 +200,19 @@ float Grad(int hash, float x, float y) {
             return -x - y;
     }
 }
+
+// The cell of a floored coordinate modulo 256: every use below goes through `& 255`, so
+// its low byte is all that counts (the remainder of fmod, for cells too far for an integer).
+int Cell(float floored) {
+    if (std::fabs(floored) < 1e18f)
+        return static_cast<int>(static_cast<std::int64_t>(floored) & 255);
+    return static_cast<int>(std::fmod(floored, 256.0f));
+}
 }  // namespace
 
 float Mathf::PerlinNoise(float x, float y) {
-    // Only the cell modulo 256 matters; reducing first keeps far coordinates within int.
-    int xi = static_cast<int>(std::fmod(std::floor(x), 256.0f));
-    int yi = static_cast<int>(std::fmod(std::floor(y), 256.0f));
+    int xi = Cell(std::floor(x));
+    int yi = Cell(std::floor(y));
     float xf = x - std::floor(x), yf = y - std::floor(y);
     float u = Fade(xf), v = Fade(yf);
     int aa = P(P(xi) + yi), ab = P(P(xi) + yi + 1);

@@ -2,6 +2,7 @@
 // Euler angles are degrees applied in Z, X, Y order (roll, then pitch, then yaw).
 #pragma once
 
+#include <cmath>
 #include <ostream>
 
 #include "engine/math/Vector.h"
@@ -34,10 +35,23 @@ struct Quaternion {
 
     // Euler angles in degrees, each in [0, 360).
     Vector3 eulerAngles() const;
-    Quaternion normalized() const;
-
-    Quaternion operator*(Quaternion o) const;
-    Vector3 operator*(Vector3 v) const;
+    // Inline: every transform's rotation goes through these once a move.
+    Quaternion normalized() const {
+        float n = std::sqrt(x * x + y * y + z * z + w * w);
+        return n > 0 ? Quaternion{x / n, y / n, z / n, w / n} : identity();
+    }
+    // The Hamilton product, term for term in glm's order, so the bits are glm's.
+    Quaternion operator*(Quaternion o) const {
+        return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
+                w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
+    }
+    // Turns v: v + 2 (w (q x v) + q x (q x v)), term for term in glm's order.
+    Vector3 operator*(Vector3 v) const {
+        const Vector3 uv{y * v.z - v.y * z, z * v.x - v.z * x, x * v.y - v.x * y};
+        const Vector3 uuv{y * uv.z - uv.y * z, z * uv.x - uv.z * x, x * uv.y - uv.x * y};
+        return {v.x + (uv.x * w + uuv.x) * 2.0f, v.y + (uv.y * w + uuv.y) * 2.0f,
+                v.z + (uv.z * w + uuv.z) * 2.0f};
+    }
     bool operator==(const Quaternion& o) const { return Dot(*this, o) > 1.0f - 1e-6f; }
 };
 

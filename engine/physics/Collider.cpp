@@ -43,6 +43,10 @@ void Collider::OnEnable() {
     PhysicsSystem::Of(gameObject().world()).Add(*this);
 }
 
+void Collider::OnValidate() {
+    if (auto* s = gameObject().world().FindSystem<PhysicsSystem>()) s->ShapeChanged(*this);
+}
+
 void Collider::OnDisable() {
     if (auto* s = gameObject().world().FindSystem<PhysicsSystem>()) s->Remove(*this);
 }

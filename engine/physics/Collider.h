@@ -46,6 +46,9 @@ class Collider : public Behaviour {
 
     void OnEnable() override;
     void OnDisable() override;
+    // The physics step reads the shape settings again when the transform moves; a setting
+    // changed in place while the collider stands still is read after this.
+    void OnValidate() override;
 
     template <class T>
     static void Reflect(TypeBuilder<T>& t) {
@@ -138,7 +141,7 @@ class MeshCollider : public Collider {
     }
 };
 
-// Inline: the physics step compares these for every collider at every step.
+// Inline: the physics step reads these for every collider that moved.
 inline ColliderShapeSettings Collider::shapeSettings() const {
     ColliderShapeSettings s;
     s.isTrigger = isTrigger;

@@ -1,6 +1,7 @@
 // The physics step: moves rigid bodies, then finds which collider pairs touch and tells
-// both objects when a contact begins or ends. Only colliders that moved or changed since
-// the last step are tested again, through a sorted sweep along one axis.
+// both objects when a contact begins or ends. Only colliders whose pose or shape changed are
+// tested again (their transforms tell the system when they move, nothing is polled), each
+// against the colliders in the grid cells its box covers.
 #pragma once
 
 #include <cstdint>
@@ -8,16 +9,22 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/KeyTable.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
-class PhysicsSystem final : public WorldSystem {
+class PhysicsSystem final : public WorldSystem, private Transform::Watcher {
   public:
     static constexpr SystemPhase kPhase = SystemPhase::FixedStep;
     static constexpr int kOrder = 10;
+    // Side of a square cell of the broad phase's grid, on the ground plane (x, z).
+    static constexpr float kCellSize = 4.0f;
+    // A box over more cells than this is kept in one list that every query reads.
+    static constexpr int kMaxCells = 16;
 
     explicit PhysicsSystem(World& w);
+    ~PhysicsSystem() override;
     static PhysicsSystem& Of(World& w) { return w.GetSystem<PhysicsSystem>(); }
 
     Vector3 gravity{0, -9.81f, 0};
@@ -32,20 +39,31 @@ class PhysicsSystem final : public WorldSystem {
     void Remove(Collider& c);
     void Add(Rigidbody& b);
     void Remove(Rigidbody& b);
+    // The collider's shape settings were changed in place: read them at the next step.
+    void ShapeChanged(Collider& c);
 
     std::size_t colliderCount() const { return liveColliders_; }
     std::size_t bodyCount() const;
-    std::size_t contactCount() const { return contacts_.size(); }
+    std::size_t contactCount() const { return contactIndex_.size(); }
     // Whether the two colliders were touching at the end of the last step.
     bool InContact(const Collider& a, const Collider& b) const;
+    // What the last step looked at: the colliders that moved or changed, the colliders their
+    // searches for new contacts visited (each once per search), and the contacts tested
+    // again for their end. The broad phase keeps these to what is near the moved ones.
+    struct StepCounts {
+        std::size_t moved = 0, visited = 0, retested = 0;
+    };
+    const StepCounts& lastStep() const { return counts_; }
 
   private:
-    // Read at every step for every collider, so kept small and together.
+    static constexpr std::uint32_t kNone = KeyTable::kNone;
+
     struct Watch {
         Collider* collider = nullptr;  // null while the slot is free
         Transform* transform = nullptr;
         std::uint64_t version = 0;  // transform version the shape was built from (0: none yet)
         ColliderShapeSettings settings;
+        std::uint32_t nextOnTransform = kNone;  // the next collider on the same transform
     };
     struct Entry {
         GameObject* object = nullptr;
@@ -54,57 +72,108 @@ class PhysicsSystem final : public WorldSystem {
         WorldShape shape;
         Aabb box;
         std::uint32_t serial = 0;  // registration number: tells a new occupant from an old one
-        std::uint32_t sortPos = 0;
+        std::uint32_t contacts = kNone;  // first contact of this collider's list
+        // Place in the grid: the covered cells, or the list of large boxes.
+        enum class Place : std::uint8_t { None, Cells, Large } place = Place::None;
+        bool trigger = false;  // as placed in the grid
+        std::int32_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        std::uint32_t largePos = 0;
     };
-    struct SortItem {
-        float min, max;
-        std::uint32_t slot;
+    struct Node {            // one collider in one cell
+        std::uint32_t slot;  // high bit: a trigger
+        std::uint32_t next;
     };
     struct Contact {
-        std::uint64_t key;  // lower slot in the high half
-        std::uint32_t a, b;
+        std::uint64_t key;               // lower slot in the high half
+        std::uint32_t a, b;              // the moved collider that found it first, then the other
+        std::uint32_t next[2], prev[2];  // in the lists of a (0) and b (1)
+    };
+    struct Found {
+        float min;
+        std::uint32_t slot;
     };
     struct Notice {
         std::uint32_t a, b, serialA, serialB;
         bool enter;
     };
+    struct CellRect {
+        std::int32_t x0, z0, x1, z1;
+        bool large;
+    };
+    static constexpr std::uint32_t kTriggerBit = 0x80000000u;
 
     static std::uint64_t Key(std::uint32_t a, std::uint32_t b) {
         return a < b ? (std::uint64_t(a) << 32) | b : (std::uint64_t(b) << 32) | a;
     }
+    static std::uint64_t CellKey(std::int32_t x, std::int32_t z) {
+        return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z);
+    }
+    static CellRect RectOf(const Aabb& box);
+    static std::uint64_t Chain(const Transform& t);
+
+    void PoseChanged(Transform& t) override;
+    void Queue(std::uint32_t slot);
+    void Unwatch(std::uint32_t slot);
+
     void StepBodies();
     void Refresh();
-    void Resort(bool full);
+    void RefreshBodies();
+    void ChooseAxis();
     void UpdateContacts();
     void Deliver();
     bool Eligible(std::uint32_t a, std::uint32_t b) const;
-    void RecomputeMaxExtent();
-    bool HasContact(std::uint64_t key) const;
+    void Search(std::uint32_t m);
+    void Consider(std::uint32_t m, std::uint32_t p);
+
+    // The grid.
+    void Place(std::uint32_t slot);
+    void Unplace(std::uint32_t slot);
+    void CellInsert(std::uint64_t key, std::uint32_t tagged);
+    void CellRemove(std::uint64_t key, std::uint32_t slot);
+
+    // The contacts.
+    bool HasContact(std::uint64_t key) const { return contactIndex_.Find(key) != kNone; }
     void InsertContact(std::uint32_t a, std::uint32_t b);
-    float Coord(const Aabb& box, bool max) const;
+    void EraseContact(std::uint32_t index);
+    void Link(std::uint32_t index, int side, std::uint32_t slot);
+    void Unlink(std::uint32_t index, int side, std::uint32_t slot);
+
+    float Coord(const Aabb& box) const { return box.min[axis_]; }
     bool Valid(std::uint32_t slot, std::uint32_t serial) const {
         return slot < watch_.size() && watch_[slot].collider && entries_[slot].serial == serial;
     }
-    static std::uint64_t Chain(const Transform& t);
 
     World& world_;
     std::vector<Watch> watch_;
     std::vector<Entry> entries_;
     std::vector<std::uint8_t> moving_;  // per slot: moved or changed in this step
+    std::vector<std::uint8_t> queued_;  // per slot: waiting in pending_
+    std::vector<std::uint32_t> seen_;   // per slot: the last search that looked at it
     std::vector<std::uint32_t> freeSlots_;
-    std::vector<SortItem> sorted_;
+    std::vector<std::uint32_t> pending_;  // told of a change since the last step
+    std::vector<std::uint32_t> work_;
+    std::vector<std::uint32_t> meshSlots_;  // mesh colliders follow their mesh's bounds
     std::vector<std::uint32_t> moved_;
-    std::vector<Contact> contacts_;
+    std::vector<std::uint32_t> large_;
+    std::vector<std::uint32_t> ending_;  // contacts of moved colliders, to test again
+    std::vector<Found> found_;
     std::vector<Notice> notices_;
+    std::vector<Node> nodes_;
+    std::uint32_t freeNode_ = kNone;
+    KeyTable cells_;  // cell key -> its first node
+    std::vector<Contact> contacts_;
+    std::uint32_t freeContact_ = kNone;
+    KeyTable contactIndex_;  // pair key -> contact
     std::vector<Rigidbody*> bodies_;
+    std::vector<ObjectId> bodyObjects_;  // objects whose rigid body came or went
     std::vector<Collider*> scratch_;
     std::size_t liveColliders_ = 0;
     std::size_t addedSinceSort_ = 0;
+    StepCounts counts_;
     bool bodiesDirty_ = false;
     std::uint32_t nextSerial_ = 1;
-    std::uint32_t bodyEpoch_ = 1, seenBodyEpoch_ = 1;
+    std::uint32_t search_ = 0;
     int axis_ = 0;
-    float maxExtent_ = 0;
 };
 
 }  // namespace engine

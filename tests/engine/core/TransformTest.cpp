@@ -2,6 +2,8 @@
 // world pose, child order and paths, and active state following the new parent.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/support/EngineTest.h"
 
 namespace engine {
@@ -172,6 +174,42 @@ TEST_F(TransformTest, VersionChangesWithAnyMoveAboveAndOnlyThen) {
     ExpectNear(leaf.position(), {1, 0, 0}, "leaf under its new parent");
     root.SetLocalPosition({5, 5, 5});
     EXPECT_FALSE(changed()) << "the old parent no longer moves it";
+    // A write of the value held, bit for bit, is no move; a zero of the other sign is.
+    other.SetPositionAndRotation(other.position(), other.rotation());
+    other.SetLocalScale(other.localScale());
+    child.SetLocalPosition(child.localPosition());
+    EXPECT_FALSE(changed());
+    other.SetLocalPosition({1, -0.0f, 0});
+    EXPECT_TRUE(changed());
+    EXPECT_TRUE(std::signbit(other.localPosition().y));
+}
+
+// The world rotation is composed when it is read, from the poses of that moment, however
+// the matrix was read in between.
+TEST_F(TransformTest, WorldRotationFollowsEveryTurnAboveWhetherReadOrNot) {
+    Transform& root = Make("Root");
+    Transform& child = Make("Child", &root);
+    Transform& leaf = Make("Leaf", &child);
+    leaf.SetLocalRotation(Quaternion::Euler(0, 0, 30));
+    const Quaternion turns[] = {Quaternion::Euler(0, 90, 0), Quaternion::Euler(20, 0, 0),
+                                Quaternion::Euler(0, -45, 10)};
+    for (int read = 0; read < 2; ++read) {
+        for (const Quaternion& t : turns) {
+            root.SetLocalRotation(t);
+            if (read) (void)leaf.rotation();
+            (void)leaf.position();  // the matrix alone
+            child.SetLocalRotation(t);
+            const Quaternion expected =
+                ((root.localRotation() * child.localRotation()).normalized() * leaf.localRotation())
+                    .normalized();
+            const Quaternion got = leaf.rotation();
+            EXPECT_EQ(got.x, expected.x);
+            EXPECT_EQ(got.y, expected.y);
+            EXPECT_EQ(got.z, expected.z);
+            EXPECT_EQ(got.w, expected.w);
+            ExpectNear(leaf.forward(), expected * Vector3::forward(), "leaf forward");
+        }
+    }
 }
 
 }  // namespace

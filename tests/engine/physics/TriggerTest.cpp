@@ -252,18 +252,28 @@ TEST_F(TriggerTest, ReceiverSwitchingTheOtherOffStopsFurtherNotices) {
     for (const auto& line : log) EXPECT_EQ(line.find("exit"), std::string::npos) << line;
 }
 
+// A collider standing still is not read again until it says its settings changed (as the
+// engine does for an authored value changed while running); one that moves is read anyway.
 TEST_F(TriggerTest, ChangedShapeSettingsAreSeen) {
     Make("M", {2, 0, 0}, ColliderKind::Sphere, false);
     GameObject* s = Make("S", {0, 0, 0}, ColliderKind::Box, true);
+    auto* box = s->GetComponent<BoxCollider>();
     tw.Step();
     EXPECT_TRUE(log.empty());
-    s->GetComponent<BoxCollider>()->size = {4, 1, 1};
+    box->size = {4, 1, 1};
+    tw.world().SendValidate(*box);
     tw.Step();
     EXPECT_THAT(log, ::testing::UnorderedElementsAre("M<-S enter", "S<-M enter"));
     log.clear();
-    s->GetComponent<BoxCollider>()->isTrigger = false;  // two solid colliders report nothing
+    box->isTrigger = false;  // two solid colliders report nothing
+    tw.world().SendValidate(*box);
     tw.Step();
     EXPECT_THAT(log, ::testing::UnorderedElementsAre("M<-S exit", "S<-M exit"));
+    log.clear();
+    box->isTrigger = true;
+    s->transform().SetPosition({0, 0.1f, 0});
+    tw.Step();
+    EXPECT_THAT(log, ::testing::UnorderedElementsAre("M<-S enter", "S<-M enter"));
 }
 
 TEST_F(TriggerTest, MeshColliderTakesItsMeshBounds) {

@@ -127,9 +127,43 @@ TEST_F(SplineUsersTest, PositionerPlacesAtADistanceAlignedAndFollowsChanges) {
     path->SetPoints({SplinePoint({0, 0, 0}), SplinePoint({0, 0, 100})});
     tw.Step();
     ExpectNear(item->transform().position(), {0, 0, 70}, 1e-3f);
+    // A distance written into the field is taken when the engine is told of the edit.
     pos->distance = 20;
+    tw.world().SendValidate(*pos);
+    ExpectNear(item->transform().position(), {0, 0, 20}, 1e-3f);
+    // Switched off, it stays; switched on again, it catches up with the path.
+    pos->SetEnabled(false);
+    path->SetPoints({SplinePoint({0, 0, 0}), SplinePoint({50, 0, 0})});
     tw.Step();
     ExpectNear(item->transform().position(), {0, 0, 20}, 1e-3f);
+    pos->SetEnabled(true);
+    tw.Step();
+    ExpectNear(item->transform().position(), {20, 0, 0}, 1e-3f);
+}
+
+// While its path stands still a positioner is not visited at all: the frame's cost does not
+// grow with the number of items standing on it.
+TEST_F(SplineUsersTest, PositionersOnAStillPathAreNotVisited) {
+    std::vector<SplinePositioner*> all;
+    for (int i = 0; i < 50; ++i) {
+        auto* item = tw.world().CreateGameObject("Item");
+        auto* pos = item->AddComponent<SplinePositioner>();
+        pos->SetSpline(path);
+        pos->SetDistance(i);
+        all.push_back(pos);
+    }
+    tw.Step();  // the newly enabled ones are looked over once
+    auto& system = SplinePositionerSystem::Of(tw.world());
+    EXPECT_EQ(system.visitedLastFrame(), 50u);
+    tw.Step(3);
+    EXPECT_EQ(system.visitedLastFrame(), 0u);
+    path->SetPoints({SplinePoint({0, 0, 0}), SplinePoint({0, 0, 100})});
+    tw.Step();
+    EXPECT_EQ(system.visitedLastFrame(), 50u);
+    for (int i = 0; i < 50; i += 7)
+        ExpectNear(all[i]->transform().position(), {0, 0, static_cast<float>(i)}, 1e-3f);
+    tw.Step();
+    EXPECT_EQ(system.visitedLastFrame(), 0u);
 }
 
 TEST_F(SplineUsersTest, ExtrudedMeshRepeatsItsPieceAlongThePath) {
