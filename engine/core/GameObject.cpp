@@ -40,17 +40,12 @@ GameObject::~GameObject() {
     while (!components_.empty()) components_.pop_back();
 }
 
-namespace {
-const Component& Own(const Component& c) {
-    return c;
-}
-}  // namespace
-
 Component* GameObject::AddComponent(std::unique_ptr<Component> c, const ComponentTraits& traits) {
     // Type queries are tabled by the concrete class: traits of another class than the
     // component's own would make them answer for that class, so such a component is asked
     // with dynamic_cast instead.
-    if (c && traits.typeId != 0 && (!traits.type || typeid(Own(*c)) != *traits.type)) {
+    const Component* self = c.get();
+    if (self && traits.typeId != 0 && (!traits.type || typeid(*self) != *traits.type)) {
         ComponentTraits own = traits;
         own.typeId = 0;
         return world_->Attach(*this, std::move(c), own);
