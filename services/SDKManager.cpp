@@ -2,6 +2,7 @@
 #include "services/SDKManager.h"
 
 #include <ctime>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -11,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/haptics/Haptics.h"
+#include "services/desktop/DesktopServices.h"
 #include "services/sdk/SdkComponents.h"
 
 namespace services {

@@ -1,5 +1,5 @@
 // The outside services the game talks to, gathered so one component can own them; the
-// platform decides which back ends fill it.
+// platform decides which back ends fill it (services/desktop/DesktopServices.h on desktop).
 #pragma once
 
 #include <memory>
@@ -23,8 +23,5 @@ struct ServiceSet {
     std::shared_ptr<PurchaseVerificationService> purchaseVerification;
     std::shared_ptr<NotificationService> notifications;
 };
-
-// The back ends of desktop and headless runs: they record every call in analytics.jsonl.
-ServiceSet CreateDesktopServices();
 
 }  // namespace services::sdk
