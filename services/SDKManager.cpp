@@ -13,7 +13,11 @@
 #include "engine/core/World.h"
 #include "engine/haptics/Haptics.h"
 #include "services/desktop/DesktopServices.h"
+#include "services/sdk/Analytics.h"
+#include "services/sdk/Notifications.h"
+#include "services/sdk/ReviewService.h"
 #include "services/sdk/SdkComponents.h"
+#include "services/sdk/StartupServices.h"
 
 namespace services {
 

@@ -3,15 +3,13 @@
 #pragma once
 
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace services::sdk {
+#include "services/sdk/EventParameters.h"
 
-// A dictionary from text keys to values of any type (a JSON object; insertion order kept).
-using EventParameters = nlohmann::ordered_json;
+namespace services::sdk {
 
 // The first analytics service: design events with custom fields.
 class DesignAnalytics {

@@ -4,13 +4,18 @@
 
 #include <memory>
 
-#include "services/sdk/Ads.h"
-#include "services/sdk/Analytics.h"
-#include "services/sdk/Notifications.h"
-#include "services/sdk/ReviewService.h"
-#include "services/sdk/StartupServices.h"
-
 namespace services::sdk {
+
+// Declared only: code that calls a service includes that service's header.
+class DesignAnalytics;
+class ProgressionAnalytics;
+class PublisherAnalytics;
+class ReviewService;
+class AdService;
+class SocialService;
+class AttributionService;
+class PurchaseVerificationService;
+class NotificationService;
 
 struct ServiceSet {
     std::shared_ptr<DesignAnalytics> designAnalytics;
