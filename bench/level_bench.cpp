@@ -4,7 +4,10 @@
 // shakes, and one frame among the placed items; each with its heap allocations.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
 
 #include "bench/support/AllocCounter.h"
@@ -18,6 +21,7 @@
 #include "game/level/PlaceableItemManager.h"
 #include "game/level/PlatformCreator.h"
 #include "game/player/PlayerLateralMovement.h"
+#include "game/player/PlayerParts.h"
 #include "game/player/PlayerSplineMovement.h"
 #include "game/player/VibrationManager.h"
 
@@ -106,6 +110,99 @@ void BM_BuildShippedLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildShippedLevel)->Unit(benchmark::kMicrosecond);
 
+// Level build against the items it places: the same build on paths of 4 to 32 corners, so
+// the cost of an item can be read at about 40 and at about 300 items. Table at exit.
+struct GrowthRow {
+    double items = 0, us = 0, allocs = 0;
+};
+std::map<int, GrowthRow>& BuildGrowth() {
+    static std::map<int, GrowthRow> table;
+    return table;
+}
+void BM_BuildShippedLevelItems(benchmark::State& state) {
+    const int corners = static_cast<int>(state.range(0));
+    auto world = MainScene();
+    for (int i = 0; i < 6; ++i) world->Frame(kFrame);
+    auto* level = world->FindObjectOfType<game::LevelManager>();
+    auto* items = world->FindObjectOfType<game::PlaceableItemManager>();
+    level->platformLenght = corners;
+    engine::SplineMesh* road = level->platformCreator->splineMesh.get();
+    engine::RoutineScheduler& routines = world->routines();
+    double clock = world->gameTime();
+    std::uint64_t frame = world->frameCount();
+    int placed = 0;
+    auto build = [&] {
+        level->InitializeLevel();
+        clock += 0.1;
+        routines.SetClock(clock, clock, ++frame);
+        routines.Tick();
+        benchmark::DoNotOptimize(road->mesh().vertexCount());
+        placed = items->pickUps()->transform().childCount();
+    };
+    auto clear = [&] {
+        if (engine::GameObject* old = items->pickUps()) world->DestroyImmediate(old);
+    };
+    for (int i = 0; i < 3; ++i) {
+        clear();
+        build();
+    }
+    std::size_t allocs = 0;
+    double ns = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear();
+        const std::size_t before = bench::AllocCount();
+        const auto start = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        build();
+        state.PauseTiming();
+        ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+                  .count();
+        allocs += bench::AllocCount() - before;
+        state.ResumeTiming();
+    }
+    const double iters = static_cast<double>(state.iterations());
+    GrowthRow row{static_cast<double>(placed), ns / 1000.0 / iters,
+                  static_cast<double>(allocs) / iters};
+    BuildGrowth()[corners] = row;
+    state.counters["items"] = row.items;
+    state.counters["allocs_per_level"] = row.allocs;
+    state.counters["us_per_item"] = row.items > 0 ? row.us / row.items : 0.0;
+    state.counters["allocs_per_item"] = row.items > 0 ? row.allocs / row.items : 0.0;
+}
+BENCHMARK(BM_BuildShippedLevelItems)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Unit(benchmark::kMicrosecond);
+
+// The thrown-part copies the level build makes ready (one per part placed, and one for the
+// first torso), here made for a level again and again: their share of a level's build.
+void BM_PrepareThrownParts(benchmark::State& state) {
+    auto world = MainScene();
+    for (int i = 0; i < 6; ++i) world->Frame(kFrame);
+    auto* parts = world->FindObjectOfType<game::PlayerParts>();
+    const int count = parts->ThrownPartsReady();
+    auto drop = [&] {
+        for (const auto& ready : parts->thrownPartsReady())
+            if (engine::GameObject* go = ready.get()) world->DestroyImmediate(go);
+    };
+    std::size_t allocs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        drop();
+        const std::size_t before = bench::AllocCount();
+        state.ResumeTiming();
+        parts->PrepareThrownParts(count);
+        allocs += bench::AllocCount() - before;
+    }
+    state.counters["copies"] = count;
+    state.counters["allocs_per_level"] =
+        static_cast<double>(allocs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PrepareThrownParts)->Unit(benchmark::kMicrosecond);
+
 // The placement alone, on the path already built: the 0.1 seconds' routine resumed.
 void BM_PlaceShippedItems(benchmark::State& state) {
     auto world = MainScene();
@@ -177,4 +274,18 @@ BENCHMARK(BM_CreatureFrameSteeringWhileShaking)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!BuildGrowth().empty()) {
+        // The last run of each path length (repetitions overwrite).
+        std::printf("\nlevel build against items (mean of the last run)\n%8s %8s %10s %10s %12s\n",
+                    "corners", "items", "us/level", "us/item", "allocs/item");
+        for (const auto& [corners, r] : BuildGrowth())
+            std::printf("%8d %8.0f %10.1f %10.3f %12.1f\n", corners, r.items, r.us,
+                        r.items > 0 ? r.us / r.items : 0.0, r.items > 0 ? r.allocs / r.items : 0.0);
+    }
+    return 0;
+}

@@ -4,6 +4,7 @@
 // Each with its allocations.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "bench/support/AllocCounter.h"
 #include "bench/support/ShippedScene.h"
+#include "engine/audio/Audio.h"
 #include "engine/content/Content.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
@@ -129,8 +131,18 @@ BENCHMARK(BM_GameplayFrameCorners)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(bench
 
 // Allocations by kind of frame over a whole level's ride with contacts: frames where a
 // contact began or ended, where a part was taken (the score moved), where the energy
-// changed, and the rest. The time is that of all frames together.
-void BM_GameplayFrameAllocsByKind(benchmark::State& state) {
+// changed, and the rest; then frames of the final depletion with contacts still on (each
+// toggles the icon's pulse). The time is that of all ride frames together.
+// The headless back end logs every sound started, and each log line becomes a console entry,
+// which allocates by nature; `quiet_audio` stands in for a device, whose sounds go unlogged,
+// as in the window game. `run_out_allocs` is the frame where the depletion runs out (the
+// break, the loss and its reports and stored progress): the level's end, not mid-level.
+struct QuietAudio final : engine::AudioBackend {
+    bool pullsSamples() const override { return false; }
+};
+void GameplayFrameAllocsByKind(benchmark::State& state, bool quietAudio) {
+    QuietAudio quiet;
+    if (quietAudio) engine::Audio::SetBackend(&quiet);
     auto world = bench::ShippedMainScene();
     engine::InputFrame input;
     bench::StartPlay(*world, 60);
@@ -173,8 +185,40 @@ void BM_GameplayFrameAllocsByKind(benchmark::State& state) {
         state.counters[std::string(names[k]) + "_allocs_per_frame"] =
             frames[k] > 0 ? allocs[k] / frames[k] : 0.0;
     }
+
+    // The final depletion over the same stretch, long enough never to run out here.
+    energy->energy = std::max(energy->energy, 0.5f);
+    energy->fullDepletionDuration = 1e7f;
+    energy->StartFinalDepletion();
+    double depletionAllocs = 0, depletionFrames = 0;
+    for (int i = 0; i < 600; ++i) {
+        const std::size_t before = bench::AllocCount();
+        step();
+        depletionAllocs += static_cast<double>(bench::AllocCount() - before);
+        ++depletionFrames;
+    }
+    state.counters["depletion_frames"] = depletionFrames;
+    state.counters["depletion_allocs_per_frame"] = depletionAllocs / depletionFrames;
+    // And once more, short, to its end.
+    energy->fullDepletionDuration = 0.1f;
+    energy->StartFinalDepletion();
+    const std::size_t before = bench::AllocCount();
+    for (int i = 0; i < 3; ++i) {
+        world->SetInput(input);
+        world->Frame(kFrame);
+    }
+    state.counters["run_out_allocs"] = static_cast<double>(bench::AllocCount() - before);
+    if (quietAudio) engine::Audio::SetBackend(nullptr);
 }
-BENCHMARK(BM_GameplayFrameAllocsByKind)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+void BM_GameplayFrameAllocsByKind(benchmark::State& state) {
+    GameplayFrameAllocsByKind(state, state.range(0) != 0);
+}
+BENCHMARK(BM_GameplayFrameAllocsByKind)
+    ->ArgName("quiet_audio")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20000);
 
 void BM_BareEngineFrame(benchmark::State& state) {
     engine::World world(1);

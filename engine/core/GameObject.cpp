@@ -15,6 +15,8 @@ GameObject::GameObject(World& w, std::string n, bool isTemplate)
     t->gameObject_ = this;
     t->traits_ = TraitsOf<Transform>();
     t->awoken_ = true;
+    // The transform and the few components most objects carry, in one allocation.
+    components_.reserve(4);
     components_.push_back(std::move(t));
     activeInHierarchy_ = !isTemplate;
     ComponentsChanged();

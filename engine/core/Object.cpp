@@ -2,7 +2,6 @@
 #include "engine/core/Object.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Debug.h"
@@ -82,11 +81,28 @@ Object::~Object() {
     ObjectTable::Remove(id_);
 }
 
+namespace {
+// The lists of finished scopes, kept so that a copy made after the first few allocates none.
+struct CloneLists {
+    std::vector<RefBase*> refs;
+    std::vector<std::pair<ObjectId, ObjectId>> map;
+};
+thread_local std::vector<CloneLists> tSpareLists;
+}  // namespace
+
 CloneScope::CloneScope() : previous_(tClone) {
+    if (!tSpareLists.empty()) {
+        refs_.swap(tSpareLists.back().refs);
+        map_.swap(tSpareLists.back().map);
+        tSpareLists.pop_back();
+    }
     tClone = this;
 }
 CloneScope::~CloneScope() {
     tClone = previous_;
+    refs_.clear();
+    map_.clear();
+    tSpareLists.push_back({std::move(refs_), std::move(map_)});
 }
 
 void CloneScope::Map(ObjectId from, ObjectId to) {
@@ -94,17 +110,23 @@ void CloneScope::Map(ObjectId from, ObjectId to) {
 }
 
 void CloneScope::Remap() {
-    std::unordered_map<std::uint64_t, ObjectId> m;
-    m.reserve(map_.size());
-    for (auto& [from, to] : map_) m[from.Packed()] = to;
+    // Sorted by the original's id for a binary search; ids are unique, so the order is total.
+    auto byFrom = [](const std::pair<ObjectId, ObjectId>& a, std::uint64_t b) {
+        return a.first.Packed() < b;
+    };
+    std::sort(map_.begin(), map_.end(),
+              [](const auto& a, const auto& b) { return a.first.Packed() < b.first.Packed(); });
     // Stop tracking before writing, so the writes below record nothing.
     std::vector<RefBase*> refs;
     refs.swap(refs_);
     for (RefBase* r : refs) {
         if (!r) continue;
-        auto it = m.find(r->id().Packed());
-        if (it != m.end()) r->SetId(it->second);
+        const std::uint64_t from = r->id().Packed();
+        auto it = std::lower_bound(map_.begin(), map_.end(), from, byFrom);
+        if (it != map_.end() && it->first.Packed() == from) r->SetId(it->second);
     }
+    refs.clear();
+    refs_.swap(refs);
 }
 
 }  // namespace engine

@@ -268,10 +268,14 @@ void World::EndBatch() {
     ENGINE_ASSERT(batchDepth_ > 0, "a batch was closed that was never opened");
     if (--batchDepth_ > 0) return;
     // Waking may open and close nested batches (a copy made in Awake); take the list first.
+    // The two lists trade places, so their storage serves every batch after the first.
     std::vector<ObjectId> pending;
+    pending.swap(batchSpare_);
     pending.swap(batch_);
     for (ObjectId id : pending)
         if (Component* c = Lookup<Component>(id)) Wake(*c);
+    pending.clear();
+    if (pending.capacity() > batchSpare_.capacity()) batchSpare_.swap(pending);
 }
 
 GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScope& scope,
@@ -290,6 +294,8 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScop
     t.MarkDirty();
     scope.Map(src.GetInstanceID(), go->GetInstanceID());
     scope.Map(st.GetInstanceID(), t.GetInstanceID());
+    go->components_.reserve(src.components_.size());
+    t.children_.reserve(st.children_.size());
     for (std::size_t i = 1; i < src.components_.size(); ++i) {
         const Component& sc = *src.components_[i];
         Component* c = sc.traits_.clone ? sc.traits_.clone(sc) : nullptr;
@@ -326,12 +332,15 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
             scope.Remap();
         }
         // Active flags of the copy follow its new place in the hierarchy.
-        std::vector<GameObject*> all;
-        CollectSubtree(*root, all);
-        for (GameObject* go : all) {
-            Transform* p = go->transform().parent();
-            go->activeInHierarchy_ = go->activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
-        }
+        struct Flags {
+            static void Set(GameObject& go, bool parentActive) {
+                go.activeInHierarchy_ = go.activeSelf_ && parentActive;
+                for (Transform* c : go.transform().children())
+                    Set(c->gameObject(), go.activeInHierarchy_);
+            }
+        };
+        Transform* p = root->transform().parent();
+        Flags::Set(*root, !p || p->gameObject().activeInHierarchy_);
     }
     return root;
 }

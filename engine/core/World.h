@@ -256,6 +256,7 @@ class World {
     std::vector<ObjectId> startQueue_;
     std::vector<ObjectId> destroyQueue_;
     std::vector<ObjectId> batch_;
+    std::vector<ObjectId> batchSpare_;  // the storage of the last batch woken, for the next
     std::vector<Transform*> activationStack_;
     Transform::Settler* poseSettler_ =
         nullptr;  // children being switched, see SetActiveInHierarchy

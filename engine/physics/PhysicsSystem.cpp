@@ -41,6 +41,8 @@ void PhysicsSystem::Add(Collider& c) {
         watch_.emplace_back();
         entries_.emplace_back();
         moving_.push_back(0);
+        // Room for every slot to come free, so a removal during play never allocates.
+        freeSlots_.reserve(entries_.capacity());
     }
     watch_[slot] = Watch{&c, &c.transform(), 0, {}};  // version 0: placed at the next step
     Entry& e = entries_[slot];

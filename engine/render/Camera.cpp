@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/render/VirtualCamera.h"
 
@@ -90,6 +91,27 @@ void RenderSystem::Add(VirtualCamera* v) {
     // Re-enabling counts as a new activation, which wins ties of priority.
     v->activation_ = ++activations_;
     AddTo(vcams_, v);
+}
+
+void RenderSystem::Add(Renderer* r) {
+    if (r->listing_.listed_) return;
+    r->listing_.listed_ = true;
+    renderers_.push_back(r);
+}
+void RenderSystem::Remove(Renderer* r) {
+    if (!r->listing_.listed_) return;
+    r->listing_.listed_ = false;
+    std::erase(renderers_, r);
+}
+void RenderSystem::Add(TextLabel* l) {
+    if (l->listing_.listed_) return;
+    l->listing_.listed_ = true;
+    labels_.push_back(l);
+}
+void RenderSystem::Remove(TextLabel* l) {
+    if (!l->listing_.listed_) return;
+    l->listing_.listed_ = false;
+    std::erase(labels_, l);
 }
 
 VirtualCamera* RenderSystem::LiveVirtualCamera() const {

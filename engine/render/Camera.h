@@ -166,10 +166,11 @@ class RenderSystem final : public WorldSystem {
     void Remove(VirtualCamera* v) { std::erase(vcams_, v); }
     void Add(CameraBrain* b) { AddTo(brains_, b); }
     void Remove(CameraBrain* b) { std::erase(brains_, b); }
-    void Add(Renderer* r) { AddTo(renderers_, r); }
-    void Remove(Renderer* r) { std::erase(renderers_, r); }
-    void Add(TextLabel* l) { AddTo(labels_, l); }
-    void Remove(TextLabel* l) { std::erase(labels_, l); }
+    // Renderers and labels are many (every item of a level): each says whether it is listed.
+    void Add(Renderer* r);
+    void Remove(Renderer* r);
+    void Add(TextLabel* l);
+    void Remove(TextLabel* l);
 
     // The live virtual camera: highest priority; on a tie, the one enabled last.
     VirtualCamera* LiveVirtualCamera() const;

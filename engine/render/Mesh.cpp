@@ -1,6 +1,7 @@
 // Mesh data and the primitive builders.
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -104,26 +105,47 @@ void Mesh::SetColors(std::vector<Color> c) {
 }
 
 void Mesh::SetTriangles(std::vector<std::uint32_t>&& t) {
+    built_ = true;
     CheckTriangles(t);
     triangles_ = std::move(t);
     ++version_;
 }
 void Mesh::SetTriangles(const std::vector<std::uint32_t>& t) {
+    built_ = true;
     CheckTriangles(t);
     triangles_.assign(t.begin(), t.end());
     ++version_;
 }
 
-void Mesh::CheckTriangles(const std::vector<std::uint32_t>& t) {
-    built_ = true;
+void Mesh::CheckTriangles(const std::vector<std::uint32_t>& t) const {
+    CheckTriangles(t, vertices_.size());
+}
+
+void Mesh::CheckTriangles(const std::vector<std::uint32_t>& t, std::size_t vertexCount) {
     if (t.size() % 3 != 0)
         throw std::invalid_argument("triangle index count " + std::to_string(t.size()) +
                                     " is not a multiple of 3");
+    // The largest index first, in one plain pass; the first one out of range is named.
+    std::uint32_t largest = 0;
+    for (std::uint32_t i : t) largest = std::max(largest, i);
+    if (t.empty() || largest < vertexCount) return;
     for (std::uint32_t i : t)
-        if (i >= vertices_.size())
+        if (i >= vertexCount)
             throw std::invalid_argument("triangle index " + std::to_string(i) +
-                                        " is out of range for " + std::to_string(vertices_.size()) +
+                                        " is out of range for " + std::to_string(vertexCount) +
                                         " vertices");
+}
+
+void Mesh::SwapGeometry(std::vector<Vector3>& vertices, std::vector<Vector3>& normals,
+                        std::vector<Vector2>& uv, std::vector<std::uint32_t>& triangles) {
+    CheckTriangles(triangles, vertices.size());
+    built_ = true;
+    vertices_.swap(vertices);
+    normals_.swap(normals);
+    uv_.swap(uv);
+    triangles_.swap(triangles);
+    colors_.clear();
+    RecalculateBounds();
 }
 
 void Mesh::Clear() {

@@ -82,6 +82,11 @@ class Mesh final : public ScriptableObject {
     // is out of range.
     void SetTriangles(const std::vector<std::uint32_t>& t);
     void SetTriangles(std::vector<std::uint32_t>&& t);
+    // Takes the four lists as the mesh's whole geometry (no colours) and hands back the
+    // previous ones, so a mesh rebuilt often reuses the same storage without copying. The
+    // indices are checked as SetTriangles checks them, before anything changes.
+    void SwapGeometry(std::vector<Vector3>& vertices, std::vector<Vector3>& normals,
+                      std::vector<Vector2>& uv, std::vector<std::uint32_t>& triangles);
     void Clear();
     void RecalculateBounds();
     // Smooth normals: each vertex gets the normalised sum of its faces' normals.
@@ -110,7 +115,8 @@ class Mesh final : public ScriptableObject {
 
   private:
     void VerticesChanged();
-    void CheckTriangles(const std::vector<std::uint32_t>& t);
+    void CheckTriangles(const std::vector<std::uint32_t>& t) const;
+    static void CheckTriangles(const std::vector<std::uint32_t>& t, std::size_t vertexCount);
     void EnsureBuilt() const;
     void Assign(Mesh&& built);
 

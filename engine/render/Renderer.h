@@ -14,6 +14,19 @@ namespace engine {
 template <class T>
 class TypeBuilder;
 
+// Whether the render system lists a renderer or label, so enabling one needs no search of the
+// list; a copy starts unlisted.
+class RenderListing {
+  public:
+    RenderListing() = default;
+    RenderListing(const RenderListing&) {}
+    RenderListing& operator=(const RenderListing&) { return *this; }
+
+  private:
+    friend class RenderSystem;
+    bool listed_ = false;
+};
+
 class Renderer : public Behaviour {
   public:
     // The material this renderer shares with others; content sets it.
@@ -48,8 +61,10 @@ class Renderer : public Behaviour {
     Renderer(const Renderer& o);
 
   private:
+    friend class RenderSystem;
     std::unique_ptr<Material> instance_;
     MaterialPropertyBlock block_;
+    RenderListing listing_;
 };
 
 // Holds the mesh a mesh renderer on the same object draws.

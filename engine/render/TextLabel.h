@@ -8,6 +8,7 @@
 #include "engine/core/ScriptableObject.h"
 #include "engine/math/Color.h"
 #include "engine/reflect/Reflect.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -63,6 +64,10 @@ class TextLabel final : public Behaviour {
             .Field("fontSize", &T::fontSize)
             .Field("alignment", &T::alignment);
     }
+
+  private:
+    friend class RenderSystem;
+    RenderListing listing_;
 };
 
 }  // namespace engine

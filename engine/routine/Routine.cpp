@@ -3,6 +3,32 @@
 
 namespace engine {
 namespace {
+
+// Routine frames by size, in steps of kFrameStep bytes up to kKeptFrameSize; larger ones
+// go straight to the heap. Per thread, as the frames are made and ended on one thread.
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kKeptFrameSize = 2048;
+struct FreeFrame {
+    FreeFrame* next;
+};
+struct FramePool {
+    FreeFrame* heads[kKeptFrameSize / kFrameStep] = {};
+    ~FramePool() {
+        gone = true;
+        for (FreeFrame*& head : heads)
+            while (FreeFrame* f = head) {
+                head = f->next;
+                ::operator delete(f);
+            }
+    }
+    static thread_local bool gone;  // frames ended after the pool went are simply freed
+};
+thread_local bool FramePool::gone = false;
+thread_local FramePool tFramePool;
+
+std::size_t FrameClass(std::size_t size) {
+    return (size + kFrameStep - 1) / kFrameStep - 1;
+}
 thread_local RoutineScheduler* tCurrent = nullptr;
 
 struct CurrentScope {
@@ -238,6 +264,26 @@ std::size_t RoutineScheduler::Count() const {
     for (auto& e : entries_)
         if (!e.dead) ++n;
     return n;
+}
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    if (size == 0 || size > kKeptFrameSize || FramePool::gone) return ::operator new(size);
+    FreeFrame*& head = tFramePool.heads[FrameClass(size)];
+    if (FreeFrame* f = head) {
+        head = f->next;
+        return f;
+    }
+    // The whole step, so the frame can serve any size of its class later.
+    return ::operator new((FrameClass(size) + 1) * kFrameStep);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    if (size == 0 || size > kKeptFrameSize || FramePool::gone) return ::operator delete(p);
+    auto* f = static_cast<FreeFrame*>(p);
+    FreeFrame*& head = tFramePool.heads[FrameClass(size)];
+    f->next = head;
+    head = f;
 }
 
 }  // namespace engine

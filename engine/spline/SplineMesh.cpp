@@ -1,6 +1,8 @@
 // Extrusion of channel meshes along a spline.
 #include "engine/spline/SplineMesh.h"
 
+#include <cstring>
+
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Renderer.h"
@@ -88,40 +90,54 @@ void SplineMesh::Rebuild() {
         const bool hasNormals = pn.size() == pv.size();
         const bool hasUV = puv.size() == pv.size();
 
+        // Where along one repetition each vertex lies: the same for every repetition.
+        along_.resize(pv.size());
+        for (std::size_t j = 0; j < pv.size(); ++j)
+            along_[j] = depth > 0.0f ? (pv[j].z - zMin) / depth : 0.0;
+
         for (int rep = 0; rep < c.count; ++rep) {
             const auto base = static_cast<std::uint32_t>(vertices_.size());
             // A piece's vertices come in rows across the path: one sample serves a row.
             double sampledAlong = -1.0;
             SplineSample smp;
             Vector3 right;
+            // So is a normal: vertices of one row that share the piece's normal share it.
+            bool turned = false;
+            Vector3 lastNormal, turnedNormal;
             for (std::size_t j = 0; j < pv.size(); ++j) {
                 const Vector3 v = pv[j];
-                const double along = depth > 0.0f ? (v.z - zMin) / depth : 0.0;
+                const double along = along_[j];
                 if (along != sampledAlong) {
                     smp = s->EvaluateAtDistance(length * (rep + along) / c.count);
                     right = smp.right();
                     sampledAlong = along;
+                    turned = false;
                 }
                 const Vector3 world = smp.position + right * (v.x * c.scale.x * smp.size) +
                                       smp.up * (v.y * c.scale.y * smp.size);
                 vertices_.push_back(toLocal.MultiplyPoint3x4(world));
                 const Vector3 n = hasNormals ? pn[j] : Vector3::up();
-                normals_.push_back(toLocalRotation *
-                                   (right * n.x + smp.up * n.y + smp.forward * n.z).normalized());
+                if (!turned || std::memcmp(&n, &lastNormal, sizeof n) != 0) {
+                    turnedNormal = toLocalRotation *
+                                   (right * n.x + smp.up * n.y + smp.forward * n.z).normalized();
+                    lastNormal = n;
+                    turned = true;
+                }
+                normals_.push_back(turnedNormal);
                 // Each repetition continues the texture along the path.
                 Vector2 uv = hasUV ? puv[j] : Vector2{0.5f, static_cast<float>(along)};
                 uv_.push_back({uv.x, uv.y + static_cast<float>(rep)});
             }
-            for (std::uint32_t index : pt) triangles_.push_back(base + index);
+            const std::size_t at = triangles_.size();
+            triangles_.resize(at + pt.size());
+            std::uint32_t* out = triangles_.data() + at;
+            for (std::size_t k = 0; k < pt.size(); ++k) out[k] = base + pt[k];
         }
     }
 
-    out_->Clear();
     out_->name = gameObject().name;
-    out_->SetVertices(vertices_);
-    out_->SetNormals(normals_);
-    out_->SetUVs(uv_);
-    out_->SetTriangles(triangles_);
+    // The mesh takes the lists and hands its previous ones back for the next build.
+    out_->SwapGeometry(vertices_, normals_, uv_, triangles_);
     builtTransform_ = self.version();
     if (auto* filter = GetComponent<MeshFilter>())
         if (filter->sharedMesh.get() != out_.get()) filter->sharedMesh = out_.get();

@@ -76,6 +76,7 @@ class SplineMesh final : public Behaviour {
     std::vector<Vector3> vertices_, normals_;
     std::vector<Vector2> uv_;
     std::vector<std::uint32_t> triangles_;
+    std::vector<double> along_;
 };
 
 }  // namespace engine

@@ -114,12 +114,25 @@ bool PlaceableItemManager::Place(engine::GameObject* itemTemplate, float d, floa
         return true;
     }
     ++placed_;
+    if (item->partId != PartId::none) ++partsPlaced_;
     item->PlaceItem(splineComputer.get(), d, offset);
     return true;
 }
 
 void PlaceableItemManager::PlacePair(const GroupOfItems& group, float d) {
-    std::deque<int> indices = GetDiferentValues(static_cast<int>(group.prefabs.size()));
+    // The draws of GetDiferentValues, into storage kept from pair to pair.
+    std::vector<int>& values = pairIndices_;
+    values.clear();
+    for (int i = 0; i < static_cast<int>(group.prefabs.size()); ++i) values.push_back(i);
+    com::Tolvi::Tools::TolviExtensions::Shuffle(values);
+    std::size_t next = 0;
+    struct Indices {
+        std::vector<int>& values;
+        std::size_t& next;
+        bool empty() const { return next >= values.size(); }
+        int front() const { return values[next]; }
+        void pop_front() { ++next; }
+    } indices{values, next};
     const PartId starting = StartingPart();
     bool skippedStarting = false;  // a template was passed over for giving the starting part
     // Says why a side is left empty, in the words of the case at hand.
@@ -180,6 +193,7 @@ engine::Routine PlaceableItemManager::_PlaceItems() {
     pickUps_ = gameObject().world().CreateGameObject("Pick-Ups");
     reported_.clear();
     placed_ = 0;
+    partsPlaced_ = 0;
     full_ = false;
 
     engine::SplineComputer* spline = splineComputer.get();
@@ -243,6 +257,13 @@ engine::Routine PlaceableItemManager::_PlaceItems() {
                 ", lines' distanceBetweenItems and numberOfItems, groups without prefabs)");
             break;
         }
+    }
+
+    // Each part placed may come off the creature once worn, and so may its first torso:
+    // their thrown copies are made with the level, not in the frames they fly.
+    if (PlayerParts* parts = playerParts.get()) {
+        const int wanted = partsPlaced_ + 1 - parts->ThrownPartsReady();
+        if (wanted > 0) parts->PrepareThrownParts(wanted);
     }
 }
 

@@ -81,6 +81,9 @@ class PlaceableItemManager : public com::Tolvi::Tools::CachedReferences {
     engine::Ref<engine::GameObject> pickUps_;
     std::vector<std::string> reported_;
     int placed_ = 0;
+    int partsPlaced_ = 0;  // items that give a part: each may later come off the creature
+    // A pair's shuffled template indices, kept from pair to pair, and the next one to take.
+    std::vector<int> pairIndices_;
     bool full_ = false;
     bool partsReported_ = false;
 };

@@ -32,6 +32,9 @@ void PlayerEnergy::Awake() {
     if (!playerLateralMovement) playerLateralMovement = GetComponent<PlayerLateralMovement>();
     if (!playerParts) playerParts = GetComponent<PlayerParts>();
     loseEnergy.reserve(4);
+    // A drain's routine made and dropped unstarted: its frame is then kept for the drains
+    // of play, which so take nothing from the heap.
+    { engine::Routine unused = LoseEnergy(); }
 }
 
 PlayerEnergy* PlayerEnergy::Alive(engine::ObjectId id) {

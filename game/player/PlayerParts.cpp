@@ -1,6 +1,7 @@
 // Body assembly: slots, builds, knock-offs and the final break.
 #include "game/player/PlayerParts.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Debug.h"
@@ -65,6 +66,8 @@ void PlayerParts::Initialize() {
         InitializeSlot(slot, quadruped, biped);
         legsSlots.push_back(std::move(slot));
     }
+    candidates_.reserve(legsSlots.size() + 1);
+    spawnPoints_.reserve(legsSlots.size() + 1);
 }
 
 void PlayerParts::InitializeSlot(Slot& _slot, engine::Transform* _parent1,
@@ -75,6 +78,12 @@ void PlayerParts::InitializeSlot(Slot& _slot, engine::Transform* _parent1,
             if (Part* part = child->gameObject().GetComponent<Part>()) {
                 _slot.parts.emplace_back(part);
                 child->gameObject().SetActive(false);
+                // A thrown copy shows this mesh and collides with its bounds: made now,
+                // not in the frame the part comes off.
+                if (auto* skinned =
+                        child->gameObject().GetComponentInChildren<engine::SkinnedMeshRenderer>(
+                            true))
+                    if (engine::Mesh* mesh = skinned->sharedMesh.get()) mesh->bounds();
             }
         }
     }
@@ -160,7 +169,8 @@ void PlayerParts::ChangePart(PartType _type, PartId _id, BodyType _bodyType) {
 }
 
 void PlayerParts::SetRandomLeg(PartId _id) {
-    std::vector<Slot*> others;
+    std::vector<Slot*>& others = candidates_;
+    others.clear();
     for (Slot& slot : legsSlots)
         if (slot.currentPart != _id) others.push_back(&slot);
     if (others.empty()) return;
@@ -178,9 +188,9 @@ void PlayerParts::DeactivateSlot(Slot& _slot, engine::Transform* _parent) {
 }
 
 void PlayerParts::ThrowCopy(PartId id, engine::GameObject* model, engine::Transform* parent) {
-    const std::string part = PartIdName(id);
     auto skip = [&](const std::string& why) {
-        engine::Debug::LogWarning(part + " came off, but " + why + ": nothing flies away");
+        engine::Debug::LogWarning(std::string(PartIdName(id)) + " came off, but " + why +
+                                  ": nothing flies away");
     };
     if (!model) return skip("the current build has no model of it");
     auto* skinned = model->GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
@@ -193,8 +203,8 @@ void PlayerParts::ThrowCopy(PartId id, engine::GameObject* model, engine::Transf
         !prefab->GetComponent<engine::MeshCollider>() || !prefab->GetComponent<engine::Rigidbody>())
         return skip("partPrefab lacks its mesh filter, mesh collider or rigid body");
 
-    engine::GameObject* copy = prefab->world().Instantiate(
-        *prefab, parent->position() + spawnOffset, parent->rotation(), nullptr);
+    engine::GameObject* copy =
+        TakeCopy(*prefab, parent->position() + spawnOffset, parent->rotation());
     auto* filter = copy->GetComponent<engine::MeshFilter>();
     auto* collider = copy->GetComponent<engine::MeshCollider>();
     auto* body = copy->GetComponent<engine::Rigidbody>();
@@ -205,9 +215,55 @@ void PlayerParts::ThrowCopy(PartId id, engine::GameObject* model, engine::Transf
                             engine::ForceMode::Force);
 }
 
+engine::GameObject* PlayerParts::TakeCopy(engine::GameObject& prefab, engine::Vector3 position,
+                                          engine::Quaternion rotation) {
+    while (!thrownReady_.empty()) {
+        engine::GameObject* ready = thrownReady_.back().get();
+        thrownReady_.pop_back();
+        // A ready copy destroyed or switched on by someone else is passed over.
+        if (!ready || ready->activeSelf()) continue;
+        // As a fresh copy: placed first, then woken.
+        ready->transform().SetPositionAndRotation(position, rotation);
+        ready->SetActive(true);
+        return ready;
+    }
+    return prefab.world().Instantiate(prefab, position, rotation, nullptr);
+}
+
+int PlayerParts::ThrownPartsReady() const {
+    return static_cast<int>(std::count_if(
+        thrownReady_.begin(), thrownReady_.end(),
+        [](const engine::Ref<engine::GameObject>& r) { return r && !r->activeSelf(); }));
+}
+
+void PlayerParts::PrepareThrownParts(int count) {
+    std::erase_if(thrownReady_,
+                  [](const engine::Ref<engine::GameObject>& r) { return !r || r->activeSelf(); });
+    engine::GameObject* prefab = partPrefab.get();
+    // A switched-off prefab gives switched-off copies: those are left to be made as thrown.
+    if (!prefab || !prefab->activeSelf() || count <= 0) return;
+    engine::World& world = prefab->world();
+    const std::size_t had = thrownReady_.size();
+    thrownReady_.reserve(had + static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        // Switched off inside the batch, so the copy is not woken until it is thrown.
+        engine::WorldBatch batch(world);
+        engine::GameObject* copy = world.Instantiate(*prefab, nullptr);
+        copy->SetActive(false);
+        thrownReady_.emplace_back(copy);
+    }
+    // Taken from the back, the earliest made first, so thrown copies stand in the scene in
+    // the order they flew, as copies made on the spot do.
+    std::reverse(thrownReady_.begin() + static_cast<std::ptrdiff_t>(had), thrownReady_.end());
+    std::rotate(thrownReady_.begin(), thrownReady_.begin() + static_cast<std::ptrdiff_t>(had),
+                thrownReady_.end());
+}
+
 void PlayerParts::DeactivateRandomSlot() {
-    std::vector<Slot*> slots;
-    std::vector<engine::Transform*> spawnPoints;
+    std::vector<Slot*>& slots = candidates_;
+    std::vector<engine::Transform*>& spawnPoints = spawnPoints_;
+    slots.clear();
+    spawnPoints.clear();
     auto add = [&](Slot& slot, engine::Transform* spawn) {
         slots.push_back(&slot);
         spawnPoints.push_back(spawn);

@@ -74,6 +74,14 @@ class PlayerParts : public com::Tolvi::Tools::CachedReferences {
     void DeactivateRandomSlot();
     // Everything comes off at the end of a lost level.
     void FinalBreak();
+    // Makes `count` thrown-part copies ahead, switched off, so that a part coming off in
+    // play takes a ready one instead of copying `partPrefab` then; a throw beyond them
+    // still makes its copy. The level build asks for as many as parts can come off.
+    void PrepareThrownParts(int count);
+    int ThrownPartsReady() const;
+    const std::vector<engine::Ref<engine::GameObject>>& thrownPartsReady() const {
+        return thrownReady_;
+    }
 
     void Initialize();
     void InitializeSlot(Slot& _slot, engine::Transform* _parent1, engine::Transform* _parent2);
@@ -112,6 +120,14 @@ class PlayerParts : public com::Tolvi::Tools::CachedReferences {
     engine::Transform* LegParent(const std::vector<engine::Ref<engine::Transform>>& parents,
                                  int index) const;
     void ThrowCopy(PartId id, engine::GameObject* model, engine::Transform* parent);
+    // A ready copy, or a fresh one of `partPrefab`, at `position` and `rotation` and live.
+    engine::GameObject* TakeCopy(engine::GameObject& prefab, engine::Vector3 position,
+                                 engine::Quaternion rotation);
+
+    std::vector<engine::Ref<engine::GameObject>> thrownReady_;
+    // Storage kept for the spikes' draw, so that a knock-off allocates nothing.
+    std::vector<Slot*> candidates_;
+    std::vector<engine::Transform*> spawnPoints_;
 
     BodyType currentBodyType_ = BodyType::none;
     int legs_ = 0;

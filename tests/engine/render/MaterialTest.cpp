@@ -162,6 +162,33 @@ TEST(RenderSystemTest, ListsWhatIsDrawn) {
     EXPECT_EQ(rs.labels().size(), 1u);
 }
 
+// A copy of a live, listed object is listed on its own; switching one off and on again
+// lists it once more, at the end, and never twice.
+TEST(RenderSystemTest, CopiesAndReEnabledRenderersAreListedOnceInOrder) {
+    testing::TestWorld tw;
+    GameObject* a = tw.world().CreateGameObject("A");
+    auto* ra = a->AddComponent<MeshRenderer>();
+    auto* la = a->AddComponent<TextLabel>();
+    GameObject* b = tw.world().Instantiate(*a);
+    auto* rb = b->GetComponent<MeshRenderer>();
+    auto* lb = b->GetComponent<TextLabel>();
+    auto& rs = tw.world().GetSystem<RenderSystem>();
+    EXPECT_EQ(rs.renderers(), (std::vector<Renderer*>{ra, rb}));
+    EXPECT_EQ(rs.labels(), (std::vector<TextLabel*>{la, lb}));
+    ra->SetEnabled(false);
+    ra->SetEnabled(false);
+    EXPECT_EQ(rs.renderers(), (std::vector<Renderer*>{rb}));
+    ra->SetEnabled(true);
+    ra->SetEnabled(true);
+    EXPECT_EQ(rs.renderers(), (std::vector<Renderer*>{rb, ra}));
+    a->SetActive(false);
+    a->SetActive(true);
+    EXPECT_EQ(rs.labels(), (std::vector<TextLabel*>{lb, la}));
+    tw.world().DestroyImmediate(b);
+    EXPECT_EQ(rs.renderers(), (std::vector<Renderer*>{ra}));
+    EXPECT_EQ(rs.labels(), (std::vector<TextLabel*>{la}));
+}
+
 TEST(LineRendererTest, PositionsGrowAndIgnoreOutOfRange) {
     testing::TestWorld tw;
     auto* line = tw.world().CreateGameObject("L")->AddComponent<LineRenderer>();

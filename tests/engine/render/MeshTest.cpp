@@ -129,6 +129,40 @@ TEST(MeshTest, TrianglesAreChecked) {
     EXPECT_TRUE(m.normals().empty());
 }
 
+// A swapped-in geometry is the mesh's as if set list by list, the old lists come back for
+// reuse, and bad indices are refused before anything changes.
+TEST(MeshTest, SwappedGeometryIsTheMeshsAndTheOldListsComeBack) {
+    Mesh set, swapped;
+    const std::vector<Vector3> v{{0, 0, 0}, {2, 0, 0}, {0, 3, -1}}, n(3, Vector3::up());
+    const std::vector<Vector2> uv{{0, 0}, {1, 0}, {0, 1}};
+    set.SetVertices(v);
+    set.SetNormals(n);
+    set.SetUVs(uv);
+    set.SetTriangles({0, 2, 1});
+    swapped.SetVertices({{9, 9, 9}});
+    swapped.SetColors({Color::red()});
+    std::vector<Vector3> sv = v, sn = n;
+    std::vector<Vector2> suv = uv;
+    std::vector<std::uint32_t> st{0, 2, 1};
+    const std::uint64_t before = swapped.version();
+    swapped.SwapGeometry(sv, sn, suv, st);
+    EXPECT_EQ(swapped.vertices(), set.vertices());
+    EXPECT_EQ(swapped.normals(), set.normals());
+    EXPECT_EQ(swapped.uv(), set.uv());
+    EXPECT_EQ(swapped.triangles(), set.triangles());
+    EXPECT_EQ(swapped.bounds(), set.bounds());
+    EXPECT_TRUE(swapped.colors().empty());
+    EXPECT_NE(swapped.version(), before);
+    EXPECT_EQ(sv, (std::vector<Vector3>{{9, 9, 9}})) << "the previous vertices come back";
+
+    std::vector<std::uint32_t> bad{0, 1, 3};
+    std::vector<Vector3> v2 = v, n2 = n;
+    std::vector<Vector2> uv2 = uv;
+    EXPECT_THROW(swapped.SwapGeometry(v2, n2, uv2, bad), std::invalid_argument);
+    EXPECT_EQ(swapped.triangles(), set.triangles()) << "unchanged by the refused swap";
+    EXPECT_EQ(bad, (std::vector<std::uint32_t>{0, 1, 3}));
+}
+
 TEST(BoundsTest, TransformedHoldsTheMovedCorners) {
     Bounds b({0, 0, 0}, {2, 2, 2});
     Matrix4x4 m = Matrix4x4::TRS({10, 0, 0}, Quaternion::Euler(0, 45, 0), {1, 1, 1});

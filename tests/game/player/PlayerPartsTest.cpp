@@ -9,6 +9,9 @@
 
 #include "engine/core/Random.h"
 #include "engine/haptics/Haptics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "game/flow/GameManager.h"
 #include "game/player/VibrationManager.h"
 #include "tests/game/player/CreatureFixture.h"
@@ -519,3 +522,55 @@ TEST_F(PlayerPartsTest, FinalBreakWithoutAGameManagerStillBreaks) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a thrown copy shows and does a few frames after the knock-offs, every copy in turn.
+struct ThrownState {
+    std::vector<float> numbers;     // position, rotation, scale and velocity of each copy
+    std::vector<int> meshVertices;  // the mesh each copy shows
+    std::size_t drawn = 0;          // renderers the render system lists
+    bool operator==(const ThrownState&) const = default;
+};
+
+ThrownState ThrowAndFall(int ready) {
+    engine::testing::TestWorld tw{5};
+    Creature c(tw.world(), {.startingSettings = {{PartId::vikingTorso, BodyType::biped}}});
+    c.root->transform().SetPosition({4, 0, 12});
+    c.parts->PrepareThrownParts(ready);
+    EXPECT_EQ(c.parts->ThrownPartsReady(), ready);
+    for (PartId leg : {PartId::robotLeg, PartId::crabLeg, PartId::humanLeg})
+        c.parts->ChangePart(PartType::legs, leg, BodyType::none);
+    c.parts->ChangePart(PartType::head, PartId::dragonHead, BodyType::none);
+    tw.Step(2);
+    c.parts->DeactivateRandomSlot();
+    tw.Step(3);
+    c.parts->FinalBreak();
+    tw.Step(20);
+
+    ThrownState s;
+    for (engine::GameObject* copy : c.Thrown()) {
+        if (!copy->activeSelf()) continue;  // a ready copy never thrown
+        const engine::Transform& t = copy->transform();
+        const engine::Quaternion q = t.rotation();
+        for (float f : {t.position().x, t.position().y, t.position().z, q.x, q.y, q.z, q.w,
+                        t.localScale().x, t.localScale().y, t.localScale().z})
+            s.numbers.push_back(f);
+        const engine::Vector3 v = copy->GetComponent<engine::Rigidbody>()->velocity();
+        for (float f : {v.x, v.y, v.z}) s.numbers.push_back(f);
+        const engine::Mesh* mesh = copy->GetComponent<engine::MeshFilter>()->sharedMesh.get();
+        s.meshVertices.push_back(mesh ? mesh->vertexCount() : -1);
+    }
+    s.drawn = tw.world().GetSystem<engine::RenderSystem>().renderers().size();
+    return s;
+}
+
+}  // namespace
+
+// Copies made ready at the level build fly, fall and look exactly as copies made when the
+// part comes off; with fewer ready than thrown, the rest are made as they go.
+TEST(PlayerPartsReadyCopies, BehaveAsFreshCopies) {
+    const ThrownState fresh = ThrowAndFall(0);
+    ASSERT_EQ(fresh.meshVertices.size(), 5u) << "one by spikes, then the final break's four";
+    for (int ready : {2, 5, 8}) EXPECT_EQ(ThrowAndFall(ready), fresh) << ready << " ready";
+}
