@@ -293,13 +293,14 @@ struct Level {
             cams[1]->priority = cams[1]->priority > 10 ? 9 : 11;
             for (Rigidbody* r : bodies) r->AddExplosionForce(300.0f, {-35.0f, 0, 0}, 20.0f, 1.0f);
         }
-        world.Frame(kFrame);
+        world.Frame(kFrame, draw);
     }
+    std::function<void()> draw;  // the frame's draw step
 };
 
 void BM_FacilitiesFrame(benchmark::State& state) {
     Level level;
-    level.world.onDraw = [&level] { level.Draw(); };
+    level.draw = [&level] { level.Draw(); };
     for (int i = 0; i < 600; ++i) level.Step();  // every pool and list at its working size
     std::size_t before = bench::AllocCount();
     for (auto _ : state) level.Step();

@@ -2,7 +2,8 @@
 // reference size 1080 × 1920 under whatever GL the machine has (llvmpipe on CI): the
 // frame's CPU time (submitting), its GPU time (a timer query, where the driver has one),
 // the whole frame to the finished picture (its rate as `fps`), and the draw calls it takes;
-// beside it the bare frame of the same target with nothing to draw.
+// beside it, in the same run, the bare frame of the same target with nothing to draw but
+// one camera's clear (`bare_ms`, and the frame as a multiple of it, `x_bare`).
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -59,15 +60,30 @@ struct OffScreen {
     }
 };
 
+// The yardstick: one camera, nothing to draw.
+std::unique_ptr<engine::World> BareWorld() {
+    auto world = std::make_unique<engine::World>(1);
+    world->CreateGameObject("Camera")->AddComponent<engine::Camera>();
+    return world;
+}
+
 // Draws `world` once per iteration after `step` (not timed: the game's own frame is the
-// world benchmark's), reporting the figures as counters.
+// world benchmark's), reporting the figures as counters; with `bare`, that world is drawn
+// after each frame too and timed apart, as the yardstick.
 void Measure(benchmark::State& state, OffScreen& gl, engine::World& world,
-             const std::function<void()>& step) {
+             const std::function<void()>& step, engine::World* bare = nullptr) {
     engine::Screen::SetSize(kWidth, kHeight);
     const bool timer = epoxy_has_gl_extension("GL_ARB_timer_query") || epoxy_gl_version() >= 33;
     GLuint query = 0;
     if (timer) glGenQueries(1, &query);
-    double cpu = 0, gpu = 0, calls = 0;
+    double cpu = 0, gpu = 0, calls = 0, bareTime = 0, frameTime = 0;
+    auto drawBare = [&] {
+        gl.target->Bind();
+        const auto t0 = std::chrono::steady_clock::now();
+        gl.renderer->Draw(*bare, kWidth, kHeight);
+        glFinish();
+        bareTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
     auto draw = [&](bool timed) {
         gl.target->Bind();
         if (timer) glBeginQuery(GL_TIME_ELAPSED, query);
@@ -85,6 +101,7 @@ void Measure(benchmark::State& state, OffScreen& gl, engine::World& world,
             gpu += double(ns) * 1e-9;
         }
         calls += double(gl.renderer->drawCalls());
+        frameTime += std::chrono::duration<double>(t2 - t0).count();
         state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
     };
     for (int i = 0; i < 5; ++i) {
@@ -94,11 +111,16 @@ void Measure(benchmark::State& state, OffScreen& gl, engine::World& world,
     for (auto _ : state) {
         step();
         draw(true);
+        if (bare) drawBare();
     }
     const double it = double(state.iterations());
     state.counters["cpu_ms"] = cpu / it * 1e3;
     state.counters["gpu_ms"] = timer ? gpu / it * 1e3 : -1;
     state.counters["draw_calls"] = calls / it;
+    if (bare && bareTime > 0) {
+        state.counters["bare_ms"] = bareTime / it * 1e3;
+        state.counters["x_bare"] = frameTime / bareTime;
+    }
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     if (query) glDeleteQueries(1, &query);
@@ -109,6 +131,7 @@ void Measure(benchmark::State& state, OffScreen& gl, engine::World& world,
 void BM_WindowFrameMidLevel(benchmark::State& state) {
     OffScreen gl;
     if (!gl.Open(state)) return;
+    auto bare = BareWorld();  // first: a world made later would reset the clock and input
     auto world = bench::ShippedMainScene();
     engine::Screen::SetSize(kWidth, kHeight);
     engine::InputFrame input;
@@ -122,27 +145,30 @@ void BM_WindowFrameMidLevel(benchmark::State& state) {
     engine::SplineFollower* follower = walk->follower.get();
     const double from = follower->GetPercent(), to = from + 0.2;
     std::uint64_t n = 0;
-    Measure(state, gl, *world, [&] {
-        ++n;
-        input.pointer = {540.0f + 300.0f * std::sin(static_cast<float>(n) * 0.08f), 900.0f};
-        input.primaryHeld = true;
-        // The same stretch over and over, so items stay ahead and the end stays away.
-        if (follower->GetPercent() > to) follower->SetPercent(from);
-        frame();
-    });
+    Measure(
+        state, gl, *world,
+        [&] {
+            ++n;
+            input.pointer = {540.0f + 300.0f * std::sin(static_cast<float>(n) * 0.08f), 900.0f};
+            input.primaryHeld = true;
+            // The same stretch over and over, so items stay ahead and the end stays away.
+            if (follower->GetPercent() > to) follower->SetPercent(from);
+            frame();
+        },
+        bare.get());
 }
-BENCHMARK(BM_WindowFrameMidLevel)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Fixed iteration counts: repetitions then agree on them, whatever the load of the machine.
+BENCHMARK(BM_WindowFrameMidLevel)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // The anchor: the same target cleared by one camera and nothing drawn, what the software
 // GL costs at this size before any of the scene.
 void BM_WindowFrameBare(benchmark::State& state) {
     OffScreen gl;
     if (!gl.Open(state)) return;
-    engine::World world(1);
-    world.CreateGameObject("Camera")->AddComponent<engine::Camera>();
-    Measure(state, gl, world, [&] { world.Frame(kFrame); });
+    auto world = BareWorld();
+    Measure(state, gl, *world, [&] { world->Frame(kFrame); });
 }
-BENCHMARK(BM_WindowFrameBare)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrameBare)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -22,6 +22,10 @@ function(runner_test target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${RUNNER_TEST_FLAGS})
+  # Tests on the shipped content read the build's baked content, which must be as fresh.
+  if(TARGET content_baked)
+    add_dependencies(${target} content_baked)
+  endif()
   # Case names come from each suite's name generator; values are not appended, so a name
   # never carries raw bytes (or a pointer) that change between builds.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES LABELS ${target}

@@ -17,14 +17,16 @@ set(RUNNER_TESTS OFF)
 # What the C++ library of emscripten 3.1.6 lacks (<coroutine>, <source_location>,
 # std::jthread, make_unique_for_overwrite, floating-point to_chars / from_chars).
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/cmake/compat/web)
-# Exceptions are off by default there. No contraction of a * b + c into one rounding: every
-# float result is the native build's, bit for bit.
-add_compile_options(-fexceptions -ffp-contract=off)
+# Exceptions are off by default there; wasm's own exception handling (node and every
+# browser with WebGL 2 have it) costs nothing until one is thrown, where the JavaScript
+# emulation routes every call that might throw through a JavaScript wrapper. No contraction
+# of a * b + c into one rounding: every float result is the native build's, bit for bit.
+add_compile_options(-fwasm-exceptions -ffp-contract=off)
 # Warnings are errors in the native presets, which build the same code; here (a 32-bit target,
 # another compiler and library) they stay warnings, so a new one does not stop CI's web step.
 # Its clang still finds the coroutine types under std::experimental (cmake/compat/web/coroutine).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+add_link_options(-fwasm-exceptions)
 
 foreach(lib IN ITEMS nlohmann_json::nlohmann_json glm::glm tsl::ordered_map)
   add_library(${lib} INTERFACE IMPORTED)
@@ -39,6 +41,11 @@ if(NOT TARGET SDL2_ttf::SDL2_ttf)
 endif()
 set(EPOXY_LIBRARY "")  # WebGL 2's functions are linked in
 
+# The page's content folder, laid out by the build (app/CMakeLists.txt): the content with its
+# scenes and templates baked into one file in place of their JSON.
+set(RUNNER_PAGE_CONTENT_DIR ${CMAKE_BINARY_DIR}/page-content)
+set(RUNNER_PAGE_CONTENT_STAMP ${CMAKE_BINARY_DIR}/page-content.stamp)
+
 # Link options of the two executables (app/CMakeLists.txt):
 # the game for a page: one frame per animation callback, WebGL 2, the content and the fonts
 # preloaded into the in-memory file system; emitted as .js + .wasm (the page is written by
@@ -52,7 +59,7 @@ set(RUNNER_WEB_PAGE_LINK_OPTIONS
   # SDL's Web Audio driver calls library functions of the runtime that its own port adds;
   # named in a file, as their "$" would not survive the shell.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-audio-funcs.json"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+  "SHELL:--preload-file ${RUNNER_PAGE_CONTENT_DIR}@/content"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 # the headless runner for node, on the real file system, to compare seeded runs with native.

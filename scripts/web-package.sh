@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Lays out what the browser build serves, from a built `web` tree:
 #   web-package.sh TREE OUT
-# OUT/index.html, sw.js and the hashed runner.*.js, runner.*.wasm, runner.*.data (the content
-# and fonts, preloaded into the page's file system), page, manifest and icons, each with a
+# OUT/index.html, sw.js and the hashed runner.*.js, runner.*.wasm, runner.*.data (the content,
+# its scenes and templates baked into content.bake in place of their JSON, and the fonts,
+# preloaded into the page's file system), page, manifest and icons, each with a
 # .gz copy; and OUT/node/runner.js + runner.wasm (the headless runner for node, which reads
 # the real file system). OUT is laid out anew each time.
 set -euo pipefail

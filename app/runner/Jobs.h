@@ -1,11 +1,14 @@
-// The balance simulation (--jobs J with --levels N): the levels spread over J jobs that
-// run side by side, job j in DATA-DIR/job-j (made fresh), and their reports merged by index.
+// The balance simulation (--jobs J with --levels N): the levels split into J blocks, each
+// played by one long-lived job process (--job FIRST) in DATA-DIR/job-j (made fresh), and
+// their reports merged by index.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/runner/LevelRun.h"
 #include "app/runner/Options.h"
 
 namespace app {
@@ -14,5 +17,18 @@ namespace app {
 // runner executable, `dataDir` the run's data directory.
 int RunJobs(const RunnerOptions& opts, std::uint64_t seed, const std::string& self,
             const std::string& dataDir);
+
+// Plays the level seeded `levelSeed` as a run of its own (--seed S+i --levels 1) and hands
+// over what that run recorded; returns that run's exit status (0 when it played). Only the
+// job's last level ends as a run ends, with the application's quit: what the quit writes
+// (the save file, the stored settings) no later level reads, and each of those writes costs
+// more than a level's frames on some file systems.
+using PlayAlone =
+    std::function<int(std::uint64_t levelSeed, bool last, std::vector<LevelRecord>& records)>;
+
+// One job (--job FIRST --levels N): levels FIRST to FIRST + N - 1 of the run seeded `seed`,
+// one after the other through `play`, their records written to --report. Stops at the first
+// level whose run fails, with its status.
+int RunJob(const RunnerOptions& opts, std::uint64_t seed, const PlayAlone& play);
 
 }  // namespace app

@@ -104,6 +104,11 @@ const std::vector<Option>& Table() {
          "runner of its own, job j in DATA-DIR/job-j, and merge their reports: the\n"
          "balance simulation",
          Count(&RunnerOptions::jobs, true)},
+        {"--job", "FIRST",
+         "with --levels N, headless: play levels FIRST to FIRST + N - 1 of the run seeded\n"
+         "S, each as a run of its own with --seed S+i --levels 1 would (a fresh world and\n"
+         "clocks), one after the other in this process: what --jobs starts for each job",
+         Count(&RunnerOptions::job)},
         {"--set", "OBJECT:TYPE.FIELD=VALUE",
          "for this run, set a field of the loaded scene in place of its authored value:\n"
          "the object's path in the scene, the component's full type name, the field and\n"
@@ -187,7 +192,8 @@ const Option* Find(const std::string& name) {
     return nullptr;
 }
 
-// What --jobs cannot run with: each needs the one process of the run or its window.
+// What --jobs (and each of its jobs) cannot run with: each needs the one process of the run
+// or its window.
 constexpr const char* kNotWithJobs[] = {"--input",      "--record",        "--dump-level", "--map",
                                         "--screenshot", "--screenshot-at", "--console"};
 
@@ -200,18 +206,24 @@ bool CheckCombinations(const RunnerOptions& o, std::string& error) {
         error = "--bot and --no-bot contradict each other; give one";
         return false;
     }
-    if (o.jobs) {
+    if (o.jobs && o.job) {
+        error = "--jobs and --job cannot be combined: --jobs starts the jobs";
+        return false;
+    }
+    if (o.jobs || o.job) {
+        const std::string name = o.jobs ? "--jobs" : "--job";
         if (!o.levels) {
-            error = "--jobs needs --levels: it spreads the levels over processes";
+            error = o.jobs ? "--jobs needs --levels: it spreads the levels over processes"
+                           : "--job needs --levels: the number of levels it plays";
             return false;
         }
         if (!o.headless) {
-            error = "--jobs runs headless only; add --headless";
+            error = name + " runs headless only; add --headless";
             return false;
         }
         for (const char* other : kNotWithJobs)
             if (o.Given(other)) {
-                error = std::string("--jobs cannot be combined with ") + other;
+                error = name + " cannot be combined with " + other;
                 return false;
             }
     }

@@ -37,6 +37,7 @@ struct RunnerOptions {
     std::optional<std::uint64_t> levels;    // --levels N: N levels back to back
     std::string report;                     // --report FILE.json
     std::optional<std::uint64_t> jobs;      // --jobs J: the levels spread over J processes
+    std::optional<std::uint64_t> job;       // --job FIRST: one of those processes
     // --set, in command-line order
     std::vector<engine::FieldOverride> overrides;
     // Every option given, as written, in command-line order (values left out).

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -54,10 +55,15 @@ struct Run {
     std::unique_ptr<app::Bot> bot;
     app::RunRecorder recorder;
     std::unique_ptr<app::ProgressBar> bar;
+    bool typesRegistered = false;
 };
 
-// Everything up to the first frame. The exit status when the run ends here, else -1.
-int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
+// The steps of a start, in order. Each returns the exit status when the run ends there, else
+// -1 (kGoOn).
+constexpr int kGoOn = -1;
+
+// The command line, and the runs that end with it: the usage, a refusal.
+int ReadOptions(Run& r, int argc, char** argv) {
     // Reminder dates are stored in the player's regional date and time format; only the
     // time category follows the environment, so numbers and text stay as the C locale has them.
     std::setlocale(LC_TIME, "");
@@ -69,19 +75,25 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
         std::cerr << "runner: " << error << "\nsee runner --help\n";
         return 2;
     }
-    app::RunnerOptions& opts = *r.opts;
-    if (opts.help) {
+    if (r.opts->help) {
         std::cout << app::RunnerUsage();
         return 0;
     }
 #if defined(__EMSCRIPTEN__)
-    if (opts.jobs) {
+    if (r.opts->jobs || r.opts->job) {
         std::cerr << "runner: --jobs is not available in the web build: it runs on one thread "
                      "and starts no processes; run the levels in one run instead\n";
         return 2;
     }
 #endif
+    return kGoOn;
+}
 
+// What the whole process keeps: the data directory, the outputs checked, the input script,
+// the log file, the content folder, the wall clock, the seed.
+int PrepareProcess(Run& r, app::LevelRunSetup& setup) {
+    app::RunnerOptions& opts = *r.opts;
+    std::string error;
     // Before anything is written: the stored settings are written at every scene change.
     if (!opts.sync) engine::SetDurableWrites(false);
     engine::Application::SetProductName("tolvi", "runner");
@@ -123,12 +135,12 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
     r.seed = opts.seed.value_or(0);
     if (r.seed == 0) r.seed = engine::Random::SeedFromClock();
     if (r.seed == 0) r.seed = 1;
+    return kGoOn;
+}
 
-    if (opts.jobs) {
-        app::MarkRunStart(r.seed, r.args);
-        return app::RunJobs(opts, r.seed, "/proc/self/exe", r.dataDir);
-    }
-
+// The window or the headless back end, and what a run without a window refuses.
+int OpenPlatform(Run& r) {
+    const app::RunnerOptions& opts = *r.opts;
     std::string noWindow;
     r.platform = app::MakePlatform(opts, &noWindow);
     r.headless = r.platform->IsHeadless();
@@ -152,26 +164,41 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
         std::cerr << "runner: no screenshot can be taken: a headless run draws nothing\n";
         return 2;
     }
+    return kGoOn;
+}
+
+// How many levels end the run, if any.
+int PlanLevels(Run& r, std::optional<std::uint64_t>& levels) {
+    const app::RunnerOptions& opts = *r.opts;
     // A newcomer's first headless run plays one whole level: a frame limit would cut it off.
     // Without the bot nothing would end a level, so those runs keep the frame limit.
-    std::optional<std::uint64_t> levels = opts.levels;
+    levels = opts.levels;
     if (r.headless && !levels && !opts.frames && opts.bot && opts.inputScript.empty()) levels = 1;
     // Headless nobody is there to stop the run: only the levels can end it.
     if (r.headless && opts.frames == 0u && !opts.levels) {
         std::cerr << "runner: --frames 0 (until stopped) needs --levels when headless\n";
         return 2;
     }
+    return kGoOn;
+}
 
-    r.world = std::make_unique<engine::World>(r.seed);
+// The world seeded `seed`, its content and its scene loaded.
+int LoadGame(Run& r, std::uint64_t seed, const std::optional<std::uint64_t>& levels) {
+    const app::RunnerOptions& opts = *r.opts;
+    r.world = std::make_unique<engine::World>(seed);
     engine::World& world = *r.world;
     try {
-        app::RegisterAllTypes();
-        app::CheckSettings();
+        // Types are registered and the settings checked once a process.
+        if (!r.typesRegistered) {
+            app::RegisterAllTypes();
+            app::CheckSettings();
+            r.typesRegistered = true;
+        }
         engine::InstallContent(world, engine::Settings::ContentRoot(), opts.scene);
         world.GetSystem<engine::ContentStore>().SetOverrides(opts.overrides);
-        app::MarkRunStart(r.seed, r.args);
+        app::MarkRunStart(seed, r.args);
         // Level 0 of a --levels run is seeded S + 0, as each later one is at its load.
-        if (levels) engine::Random::InitState(r.seed);
+        if (levels) engine::Random::InitState(seed);
         world.LoadSceneNow(0);
     } catch (const engine::FieldOverrideError& e) {
         std::cerr << "runner: --set \"" << e.overrideText << "\": " << e.problem << "\n";
@@ -180,7 +207,14 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
         std::cerr << "runner: cannot start: " << e.what() << "\n";
         return 1;
     }
+    return kGoOn;
+}
 
+// The input (the console lines, the input script, the bot), the frame limit, the recorder
+// and the progress bar.
+int PrepareInput(Run& r, app::LevelRunSetup& setup, std::uint64_t seed,
+                 const std::optional<std::uint64_t>& levels) {
+    const app::RunnerOptions& opts = *r.opts;
     // Console lines wait for the overlay of the loaded scene, which submits them once it has
     // run its first frame.
     r.debugger = Tolvi::TolviDebugger::instance;
@@ -192,7 +226,7 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
         r.debugger->QueueConsoleLines(opts.consoleLines);
     }
 
-    setup.seed = r.seed;
+    setup.seed = seed;
     setup.levels = levels;
     // The input script was read before the start. Headless the script's screen becomes the
     // screen; a window keeps its own size.
@@ -220,10 +254,76 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
                      "after the overlay starts\n";
         return 2;
     }
-    if (!opts.record.empty()) r.recorder.Attach(world, opts.record);
+    if (!opts.record.empty()) r.recorder.Attach(*r.world, opts.record);
     r.bar = std::make_unique<app::ProgressBar>(opts.levels);
     setup.onOutcome = [bar = r.bar.get()](std::size_t done) { bar->Update(done); };
-    return -1;
+    return kGoOn;
+}
+
+#if !RUNNER_PAGE
+// One level of a job (--job), played as a run of its own (--seed S+i --levels 1) plays it:
+// what the level before left (its world, its clocks, the stored settings read, the frame rate
+// it asked for) goes first. Only the job's `last` level quits (app/runner/Jobs.h says why).
+int PlayAlone(Run& r, std::uint64_t levelSeed, bool last, std::vector<app::LevelRecord>& records) {
+    r.bot.reset();
+    r.world.reset();
+    r.platform.reset();
+    engine::PlayerPrefs::Reload();
+    engine::Application::targetFrameRate = -1;
+    engine::Application::SetFocusedFlag(true);
+    engine::Application::SetPausedFlag(false);
+
+    app::LevelRunSetup setup;
+    const std::optional<std::uint64_t> levels = 1;
+    if (const int status = OpenPlatform(r); status != kGoOn) return status;
+    if (const int status = LoadGame(r, levelSeed, levels); status != kGoOn) return status;
+    if (const int status = PrepareInput(r, setup, levelSeed, levels); status != kGoOn)
+        return status;
+    app::LevelRunResult run;
+    try {
+        run = app::RunLevels(*r.world, *r.platform, setup);
+    } catch (const std::exception& e) {
+        std::cerr << "runner: stopped: " << e.what() << "\n";
+        return 1;
+    }
+    if (last) r.world->SendApplicationQuit();
+    int status = app::AfterRun(*r.platform, *r.opts) ? 0 : 1;
+    if (!run.refused.empty()) {
+        std::cerr << "runner: no level could be built: " << run.refused << "\n";
+        status = 1;
+    }
+    if (const std::string& failure = engine::PlayerPrefs::WriteFailure(); !failure.empty()) {
+        std::cerr << "runner: the stored settings could not be written: " << failure << "\n";
+        status = 1;
+    }
+    records = std::move(run.levels);
+    return status;
+}
+#endif
+
+// Everything up to the first frame, step by step.
+int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
+    if (const int status = ReadOptions(r, argc, argv); status != kGoOn) return status;
+    if (const int status = PrepareProcess(r, setup); status != kGoOn) return status;
+    const app::RunnerOptions& opts = *r.opts;
+    if (opts.jobs) {
+        app::MarkRunStart(r.seed, r.args);
+        return app::RunJobs(opts, r.seed, "/proc/self/exe", r.dataDir);
+    }
+#if !RUNNER_PAGE
+    if (opts.job) {
+        // Every level builds its world from the same files.
+        engine::KeepParsedContent(true);
+        return app::RunJob(opts, r.seed, [&r](std::uint64_t levelSeed, bool last, auto& records) {
+            return PlayAlone(r, levelSeed, last, records);
+        });
+    }
+#endif
+    std::optional<std::uint64_t> levels;
+    if (const int status = OpenPlatform(r); status != kGoOn) return status;
+    if (const int status = PlanLevels(r, levels); status != kGoOn) return status;
+    if (const int status = LoadGame(r, r.seed, levels); status != kGoOn) return status;
+    return PrepareInput(r, setup, r.seed, levels);
 }
 
 // A scene reload that fails on broken content ends the run.
@@ -234,26 +334,11 @@ int Stopped(Run& r, const std::exception& e) {
     return 1;
 }
 
-// Everything after the last frame: the summary and the files asked for.
-int Finish(Run& r, const app::LevelRunResult& run) {
-    const app::RunnerOptions& opts = *r.opts;
-    engine::World& world = *r.world;
-    std::string error;
-    r.bar->Finish();
-    world.SendApplicationQuit();
-    int status = app::AfterRun(*r.platform, opts) ? 0 : 1;
-    // Content whose level cannot be built is a failed run, however the frames went.
-    if (!run.refused.empty()) {
-        std::cerr << "runner: no level could be built: " << run.refused << "\n";
-        status = 1;
-    }
-    if (!opts.consoleLines.empty() && (!r.debugger || r.debugger->HasQueuedConsoleLines())) {
-        std::cerr << "runner: the run ended before the --console lines were submitted\n";
-        return 2;
-    }
-
+// The lines a person reads after the run: the levels, the frames, the totals.
+void PrintSummary(const Run& r, const app::LevelRunResult& run) {
+    const engine::World& world = *r.world;
     // Standard output carries an output when one is "-"; the summary then goes beside the log.
-    FILE* summary = app::AnyStandardOutput(opts) ? stderr : stdout;
+    FILE* summary = app::AnyStandardOutput(*r.opts) ? stderr : stdout;
     const std::string told =
         app::Summary(r.seed, run.levels,
                      {{r.dataDir, engine::PlayerPrefs::GetInt(game::GameManager::kLevelKey),
@@ -264,34 +349,65 @@ int Finish(Run& r, const app::LevelRunResult& run) {
                  world.ObjectCount());
     std::fputs(app::TotalsLine(run.levels).c_str(), summary);
     std::fflush(summary);
-    if (!r.recorder.Finish()) status = 1;
-    if (!opts.dumpLevel.empty()) {
-        const std::string to = app::OutputName(opts.dumpLevel);
+}
+
+// The files asked for, in this order, each said written or not; false when one was not.
+bool WriteOutputs(Run& r, const app::LevelRunResult& run) {
+    const app::RunnerOptions& opts = *r.opts;
+    engine::World& world = *r.world;
+    const struct {
+        const std::string& path;
+        const char* nothing;  // "no report"
+        const char* done;     // "report written"
+        std::function<bool(std::string&)> write;
+    } outputs[] = {
         // The loaded level's own seed: under --levels each level has one (S + i).
-        if (!app::WriteLevelDump(world, run.levelSeed, opts.dumpLevel, error)) {
-            std::cerr << "runner: no level dump written to " << to << ": " << error << "\n";
-            status = 1;
+        {opts.dumpLevel, "no level dump", "level written",
+         [&](std::string& why) {
+             return app::WriteLevelDump(world, run.levelSeed, opts.dumpLevel, why);
+         }},
+        {opts.report, "no report", "report written",
+         [&](std::string& why) {
+             return app::WriteReport(opts.report, run.levels, why, opts.overrides);
+         }},
+        {opts.map, "no map", "map drawn",
+         [&](std::string& why) { return app::WriteLevelMap(world, opts.map, why); }},
+    };
+    bool all = true;
+    for (const auto& output : outputs) {
+        if (output.path.empty()) continue;
+        const std::string to = app::OutputName(output.path);
+        std::string error;
+        if (!output.write(error)) {
+            std::cerr << "runner: " << output.nothing << " written to " << to << ": " << error
+                      << "\n";
+            all = false;
         } else {
-            std::cerr << "runner: level written to " << to << "\n";
+            std::cerr << "runner: " << output.done << " to " << to << "\n";
         }
     }
-    if (!opts.report.empty()) {
-        const std::string to = app::OutputName(opts.report);
-        if (!app::WriteReport(opts.report, run.levels, error, opts.overrides)) {
-            std::cerr << "runner: no report written to " << to << ": " << error << "\n";
-            status = 1;
-        } else {
-            std::cerr << "runner: report written to " << to << "\n";
-        }
+    return all;
+}
+
+// Everything after the last frame: the application's quit, the summary and the files asked
+// for.
+int Finish(Run& r, const app::LevelRunResult& run) {
+    const app::RunnerOptions& opts = *r.opts;
+    r.bar->Finish();
+    r.world->SendApplicationQuit();
+    int status = app::AfterRun(*r.platform, opts) ? 0 : 1;
+    // Content whose level cannot be built is a failed run, however the frames went.
+    if (!run.refused.empty()) {
+        std::cerr << "runner: no level could be built: " << run.refused << "\n";
+        status = 1;
     }
-    if (!opts.map.empty()) {
-        if (!app::WriteLevelMap(world, opts.map, error)) {
-            std::cerr << "runner: no map written to " << opts.map << ": " << error << "\n";
-            status = 1;
-        } else {
-            std::cerr << "runner: map drawn to " << opts.map << "\n";
-        }
+    if (!opts.consoleLines.empty() && (!r.debugger || r.debugger->HasQueuedConsoleLines())) {
+        std::cerr << "runner: the run ended before the --console lines were submitted\n";
+        return 2;
     }
+    PrintSummary(r, run);
+    if (!r.recorder.Finish()) status = 1;
+    if (!WriteOutputs(r, run)) status = 1;
     // Progress that never reached the disk is a failed run, not a quiet success.
     if (const std::string& failure = engine::PlayerPrefs::WriteFailure(); !failure.empty()) {
         std::cerr << "runner: the stored settings could not be written: " << failure << "\n";

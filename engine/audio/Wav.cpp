@@ -1,6 +1,7 @@
 // RIFF WAVE parsing: walks the chunks, takes "fmt " and "data", and mixes channels down.
 #include "engine/audio/Wav.h"
 
+#include <bit>
 #include <cstring>
 
 namespace engine {
@@ -73,6 +74,13 @@ bool ReadWav(std::string_view bytes, WavData& out, std::string& error) {
     out.sampleRate = rate;
     out.channels = channels;
     out.samples.resize(frames);
+    if constexpr (std::endian::native == std::endian::little) {
+        // Mono 16-bit is stored as the samples are held: a copy (clips load at start).
+        if (channels == 1 && bits == 16) {
+            std::memcpy(out.samples.data(), data, frames * 2);
+            return true;
+        }
+    }
     for (std::size_t f = 0; f < frames; ++f) {
         const unsigned char* p = data + f * frameBytes;
         int sum = 0;

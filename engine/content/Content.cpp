@@ -2,9 +2,13 @@
 // references may point forward; a ResolveContext turns paths into live objects.
 #include "engine/content/Content.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
+#include <unordered_map>
 
+#include "engine/content/Baked.h"
 #include "engine/core/FileAccess.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Settings.h"
@@ -36,6 +40,30 @@ Json Parse(const std::string& text, const std::string& file) {
     JsonProblem problem;
     if (!ParseJsonText(text, doc, problem)) throw ContentError(file, problem.path, problem.message);
     return doc;
+}
+
+bool gKeepParsed = false;
+template <class T>
+std::unordered_map<std::string, std::shared_ptr<const T>>& KeptParsed() {
+    static std::unordered_map<std::string, std::shared_ptr<const T>> kept;
+    return kept;
+}
+
+// `make(file)` parses the file; its result is kept for later worlds when the process asks.
+template <class T, class Make>
+std::shared_ptr<const T> ParsedOnce(const std::string& file, Make&& make) {
+    if (!gKeepParsed) return std::make_shared<const T>(make(file));
+    auto& kept = KeptParsed<T>();
+    auto it = kept.find(file);
+    if (it == kept.end()) it = kept.emplace(file, std::make_shared<const T>(make(file))).first;
+    return it->second;
+}
+
+// A document of the content folder `root`: baked when it can be, else read and parsed.
+Json ReadDocument(const std::string& root, const std::string& file) {
+    if (const BakedContent* baked = BakedContent::For(root))
+        if (std::optional<Json> doc = baked->Document(file)) return std::move(*doc);
+    return Parse(ReadText(file), file);
 }
 
 // Levels and objects of a built hierarchy (a template's), without recursion.
@@ -247,53 +275,80 @@ class Loader final : public ResolveContext {
             }
         }
         if (auto it = desc.find("fields"); it != desc.end())
-            pending_.push_back({RefBase(c), info, &*it, path + ".fields"});
+            pending_.push_back({RefBase(c), info, &*it, path + ".fields", {}});
     }
 
-    void BuildAsset(const Json& desc, const std::string& path) {
-        if (!desc.is_object()) Fail(path, "expected an asset description");
-        CheckKeys(desc, kAssetKeys, path, "an asset");
-        if (!desc.contains("name")) Fail(path, "an asset needs a \"name\"");
-        if (!desc.contains("type")) Fail(path, "an asset needs a \"type\"");
-        std::string name = Value<std::string>(desc, "name", path, "");
-        std::string typeName = Value<std::string>(desc, "type", path, "");
+    // `from`: the file the description is in, when not this loader's (a template's base).
+    void BuildAsset(const Json& desc, const std::string& path, const std::string& from = {}) {
+        const std::string& file = from.empty() ? file_ : from;
+        auto fail = [&](const std::string& at, const std::string& problem) {
+            throw ContentError(file, at, problem);
+        };
+        if (!desc.is_object()) fail(path, "expected an asset description");
+        for (auto& [k, v] : desc.items())
+            if (!kAssetKeys.count(k)) fail(path + "." + k, "unknown key of an asset");
+        if (!desc.contains("name")) fail(path, "an asset needs a \"name\"");
+        if (!desc.contains("type")) fail(path, "an asset needs a \"type\"");
+        auto text = [&](const char* key) {
+            std::string v;
+            try {
+                Codec<std::string>::From(desc[key], v, nullptr);
+            } catch (const FieldError& e) {
+                fail(path + "." + key, e.what());
+            }
+            return v;
+        };
+        const std::string name = text("name");
+        const std::string typeName = text("type");
         const TypeInfo* info = TypeRegistry::Find(typeName);
-        if (!info) Fail(path + ".type", "unknown type \"" + typeName + "\"");
+        if (!info) fail(path + ".type", "unknown type \"" + typeName + "\"");
         if (info->kind != TypeKind::Asset)
-            Fail(path + ".type", "\"" + typeName + "\" is not an asset type");
-        if (ScriptableObject* existing = store_.Asset(name)) {
-            // A scene loaded again keeps its assets as they are, like any loaded asset.
+            fail(path + ".type", "\"" + typeName + "\" is not an asset type");
+        // Another file's definition is checked against the library's, built for it.
+        ScriptableObject* existing =
+            file == store_.LibraryFile() ? store_.BuiltAsset(name) : store_.Asset(name);
+        if (existing) {
             if (TypeRegistry::Of(*existing) != info)
-                Fail(path + ".name", "an asset named \"" + name + "\" of another type exists");
+                fail(path + ".name", "an asset named \"" + name + "\" of another type exists");
+            // The same definition again (a scene loaded again, a copy in a second file) is
+            // the asset that is there; another one would be ignored without a word.
+            const ContentStore::AssetSource* first = store_.SourceOf(name);
+            if (first && first->description && *first->description != desc)
+                fail(path, "the asset \"" + name + "\" is defined in " + first->file +
+                               " with other fields; an asset has one definition (shared ones "
+                               "in assets.json): change that one, or give this one its own name");
             return;
         }
-        if (!info->create) Fail(path + ".type", "\"" + typeName + "\" cannot be created");
+        if (!info->create) fail(path + ".type", "\"" + typeName + "\" cannot be created");
         std::unique_ptr<Object> made = info->create();
         auto* asset = static_cast<ScriptableObject*>(made.release());
         asset->name = name;
-        store_.AddAsset(std::unique_ptr<ScriptableObject>(asset));
+        store_.AddAsset(std::unique_ptr<ScriptableObject>(asset), file, &desc);
         newAssets_.push_back(name);
         if (auto it = desc.find("fields"); it != desc.end())
-            pending_.push_back({RefBase(asset), info, &*it, path + ".fields"});
+            pending_.push_back({RefBase(asset), info, &*it, path + ".fields", file});
     }
 
     void SetFields() {
         for (auto& p : pending_) {
-            if (!p.fields->is_object()) Fail(p.path, "expected an object of field values");
+            auto fail = [&](const std::string& at, const std::string& problem) {
+                throw ContentError(p.file.empty() ? file_ : p.file, at, problem);
+            };
+            if (!p.fields->is_object()) fail(p.path, "expected an object of field values");
             Object* target = p.target.object();
             if (!target) continue;
             void* self = p.type->fromObject(target);
             for (auto& [key, value] : p.fields->items()) {
                 std::string path = p.path + "." + key;
                 const FieldInfo* f = p.type->Field(key);
-                if (!f) Fail(path, "unknown field \"" + key + "\" of " + p.type->name);
-                if (!f->set) Fail(path, "field \"" + key + "\" cannot be set");
+                if (!f) fail(path, "unknown field \"" + key + "\" of " + p.type->name);
+                if (!f->set) fail(path, "field \"" + key + "\" cannot be set");
                 try {
                     f->set(self, value, this);
                 } catch (const FieldError& e) {
-                    Fail(path, e.what());
+                    fail(path, e.what());
                 } catch (const Json::exception& e) {
-                    Fail(path, e.what());
+                    fail(path, e.what());
                 }
             }
         }
@@ -438,61 +493,86 @@ class Loader final : public ResolveContext {
         }
     }
 
-    void BindOne(const Json& b, EventList& list) {
+    // What a binding calls: the object, its registered type and the operation.
+    struct BoundTarget {
+        Object* obj = nullptr;
+        const TypeInfo* info = nullptr;
+        const MethodInfo* method = nullptr;
+    };
+
+    // The binding's own keys: a method name and a target, nothing unknown.
+    static void CheckBinding(const Json& b) {
         if (!b.is_object()) Mismatch("a binding object", b);
         for (auto& [k, v] : b.items())
             if (!kBindingKeys.count(k)) throw FieldError("unknown key \"" + k + "\" of a binding");
         if (!b.contains("method") || !b["method"].is_string())
             throw FieldError("a binding needs a \"method\" name");
         if (!b.contains("target")) throw FieldError("a binding needs a \"target\"");
-        const std::string method = b["method"].get<std::string>();
-        const bool hasArg = b.contains("arg");
+    }
+
+    // "component" names the type: that component of the target object.
+    BoundTarget TargetComponent(const Json& b, const std::string& method, bool hasArg) {
+        if (!b["component"].is_string()) throw FieldError("\"component\" must be a type name");
+        const std::string tn = b["component"].get<std::string>();
+        BoundTarget t;
+        t.info = TypeRegistry::Find(tn);
+        if (!t.info || !t.info->fromObject)
+            throw FieldError("unknown component type \"" + tn + "\"");
         const Json& target = b["target"];
+        Json ref = target.is_string() ? Json{{"path", target}} : target;
+        ref["component"] = tn;
+        t.obj = Resolve(ref, typeid(Object));
+        t.method = t.info->Method(method, hasArg);
+        return t;
+    }
 
-        Object* obj = nullptr;
-        const TypeInfo* info = nullptr;
-        const MethodInfo* m = nullptr;
-        if (b.contains("component")) {
-            if (!b["component"].is_string()) throw FieldError("\"component\" must be a type name");
-            std::string tn = b["component"].get<std::string>();
-            info = TypeRegistry::Find(tn);
-            if (!info || !info->fromObject)
-                throw FieldError("unknown component type \"" + tn + "\"");
-            Json ref = target.is_string() ? Json{{"path", target}} : target;
-            ref["component"] = tn;
-            obj = Resolve(ref, typeid(Object));
-            m = info->Method(method, hasArg);
-        } else if (target.is_object() && target.contains("asset")) {
-            obj = Resolve(target, typeid(Object));
-            info = TypeRegistry::Of(*obj);
-            if (!info) throw FieldError("the asset's type is not registered");
-            m = info->Method(method, hasArg);
-        } else {
-            auto* go = static_cast<GameObject*>(Resolve(target, typeid(GameObject)));
-            info = TypeRegistry::Of<GameObject>();
-            if (info && (m = info->Method(method, hasArg))) {
-                obj = go;
-            } else {
-                for (auto& c : go->components()) {
-                    const TypeInfo* ci = TypeRegistry::Of(*c);
-                    if (ci && (m = ci->Method(method, hasArg))) {
-                        obj = c.get();
-                        info = ci;
-                        break;
-                    }
-                }
-            }
-            if (!m)
-                throw FieldError("no component of \"" + go->name + "\" has an operation \"" +
-                                 method + "\"" + (hasArg ? " taking an argument" : ""));
+    BoundTarget TargetAsset(const Json& target, const std::string& method, bool hasArg) {
+        BoundTarget t;
+        t.obj = Resolve(target, typeid(Object));
+        t.info = TypeRegistry::Of(*t.obj);
+        if (!t.info) throw FieldError("the asset's type is not registered");
+        t.method = t.info->Method(method, hasArg);
+        return t;
+    }
+
+    // No type named: the object itself (SetActive), or the first of its components that
+    // has the operation.
+    BoundTarget TargetOnObject(const Json& target, const std::string& method, bool hasArg) {
+        auto* go = static_cast<GameObject*>(Resolve(target, typeid(GameObject)));
+        BoundTarget t;
+        t.info = TypeRegistry::Of<GameObject>();
+        if (t.info && (t.method = t.info->Method(method, hasArg))) {
+            t.obj = go;
+            return t;
         }
-        if (!m)
-            throw FieldError(info->name + " has no operation \"" + method + "\"" +
-                             (hasArg ? " taking an argument" : " without an argument"));
+        for (auto& c : go->components()) {
+            const TypeInfo* ci = TypeRegistry::Of(*c);
+            if (ci && (t.method = ci->Method(method, hasArg))) {
+                t.obj = c.get();
+                t.info = ci;
+                return t;
+            }
+        }
+        throw FieldError("no component of \"" + go->name + "\" has an operation \"" + method +
+                         "\"" + (hasArg ? " taking an argument" : ""));
+    }
 
-        Json arg = hasArg ? b["arg"] : Json();
+    BoundTarget ResolveTarget(const Json& b, const std::string& method, bool hasArg) {
+        const Json& target = b["target"];
+        BoundTarget t = b.contains("component") ? TargetComponent(b, method, hasArg)
+                        : target.is_object() && target.contains("asset")
+                            ? TargetAsset(target, method, hasArg)
+                            : TargetOnObject(target, method, hasArg);
+        if (!t.method)
+            throw FieldError(t.info->name + " has no operation \"" + method + "\"" +
+                             (hasArg ? " taking an argument" : " without an argument"));
+        return t;
+    }
+
+    // The argument fits the operation's; an object argument is resolved now.
+    Ref<Object> CheckArgument(const MethodInfo& m, const Json& arg) {
         Ref<Object> argRef;
-        switch (m->arg) {
+        switch (m.arg) {
             case ArgKind::None:
                 break;
             case ArgKind::Bool:
@@ -514,14 +594,24 @@ class Loader final : public ResolveContext {
         }
         // The value itself (an enumeration's name or number, a number's range) is checked
         // now, so a binding that could only fail when it runs is refused here.
-        if (m->check) m->check(arg);
-        auto invoke = m->invoke;
-        auto fromObject = info->fromObject;
-        std::string desc = std::string(obj->Name()) + "/" + info->name + "." + method;
+        if (m.check) m.check(arg);
+        return argRef;
+    }
+
+    void BindOne(const Json& b, EventList& list) {
+        CheckBinding(b);
+        const std::string method = b["method"].get<std::string>();
+        const bool hasArg = b.contains("arg");
+        const BoundTarget t = ResolveTarget(b, method, hasArg);
+        Json arg = hasArg ? b["arg"] : Json();
+        Ref<Object> argRef = CheckArgument(*t.method, arg);
+        auto invoke = t.method->invoke;
+        auto fromObject = t.info->fromObject;
+        std::string desc = std::string(t.obj->Name()) + "/" + t.info->name + "." + method;
         list.AddBound(
-            obj,
-            [invoke, fromObject, arg, argRef](Object* t) {
-                void* self = fromObject(t);
+            t.obj,
+            [invoke, fromObject, arg, argRef](Object* target) {
+                void* self = fromObject(target);
                 if (!self) return;
                 FixedResolve ctx(argRef);
                 invoke(self, arg, &ctx);
@@ -549,6 +639,7 @@ class Loader final : public ResolveContext {
         const TypeInfo* type;
         const Json* fields;
         std::string path;
+        std::string file;  // empty: this loader's
     };
 
     World& world_;
@@ -570,13 +661,68 @@ class Loader final : public ResolveContext {
 
 void ContentStore::SetRoot(const std::string& root) {
     root_ = root;
+    library_.reset();
+}
+
+const std::unordered_map<std::string, std::size_t>& ContentStore::LibraryIndex() {
+    if (library_) return *library_;
+    std::unordered_map<std::string, std::size_t> index;
+    const std::string file = LibraryFile();
+    std::error_code ec;
+    if (!file.empty() && fs::exists(file, ec)) {
+        const Json& doc = FileDescription(file);
+        if (!doc.is_object())
+            throw ContentError(file, "$", "an asset library holds one JSON object");
+        for (auto& [k, v] : doc.items())
+            if (k != "assets")
+                throw ContentError(file, "$." + k, "unknown key of an asset library");
+        const Json empty = Json::array();
+        const Json& assets = doc.contains("assets") ? doc["assets"] : empty;
+        if (!assets.is_array()) throw ContentError(file, "$.assets", "expected a list of assets");
+        for (std::size_t i = 0; i < assets.size(); ++i) {
+            const std::string path = "$.assets[" + std::to_string(i) + "]";
+            const Json& a = assets[i];
+            if (!a.is_object() || !a.contains("name") || !a["name"].is_string())
+                throw ContentError(file, path, "an asset needs a \"name\"");
+            const std::string name = a["name"].get<std::string>();
+            auto [at, added] = index.emplace(name, i);
+            if (!added && assets[at->second] != a)
+                throw ContentError(file, path,
+                                   "the asset \"" + name + "\" is defined in " + file +
+                                       " with other fields; an asset has one definition");
+        }
+    }
+    library_ = std::move(index);
+    return *library_;
+}
+
+void ContentStore::LoadLibrary() {
+    std::vector<std::size_t> missing;
+    for (const auto& [name, i] : LibraryIndex())
+        if (!BuiltAsset(name)) missing.push_back(i);
+    std::sort(missing.begin(), missing.end());  // in the file's order
+    if (!missing.empty()) ContentLoader::LoadAssets(world_, LibraryFile(), missing);
+}
+
+std::string ContentStore::BaseFile(const std::string& name) const {
+    if (root_.empty() || name.empty()) return "";
+    std::error_code ec;
+    for (const char* folder : {"/templates/", "/templates/bases/"}) {
+        std::string file = root_ + folder + name + ".json";
+        if (fs::is_regular_file(file, ec)) return file;
+    }
+    return "";
 }
 
 GameObject* ContentStore::Template(const std::string& name, bool byReference) {
     auto it = templates_.find(name);
     if (it != templates_.end() && it->second) return it->second.get();
     std::string file = root_ + "/templates/" + name + ".json";
-    if (root_.empty() || !fs::exists(file)) return nullptr;
+    if (root_.empty()) return nullptr;
+    if (!fs::exists(file)) {
+        const BakedContent* baked = BakedContent::For(root_);
+        if (!baked || !baked->Stands(file)) return nullptr;
+    }
     if (std::string cycle = CycleThrough(name, byReference); !cycle.empty())
         throw ContentError(file, "$", cycle);
     if (loading_.size() >= kMaxObjectDepth)
@@ -622,6 +768,7 @@ std::string ContentStore::CycleThrough(const std::string& name, bool byReference
 
 void ContentStore::LoadAllTemplates() {
     for (const auto& n : TemplateNames()) Template(n);
+    LoadLibrary();  // checked whole at the start, what no template uses too
 }
 
 std::vector<std::string> ContentStore::TemplateNames() const {
@@ -629,19 +776,42 @@ std::vector<std::string> ContentStore::TemplateNames() const {
     std::error_code ec;
     for (auto& e : fs::directory_iterator(root_ + "/templates", ec))
         if (e.path().extension() == ".json") out.push_back(e.path().stem().string());
+    // A package may hold its templates baked only.
+    if (const BakedContent* baked = root_.empty() ? nullptr : BakedContent::For(root_))
+        for (auto& n : baked->Names("templates")) out.push_back(std::move(n));
     std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
-ScriptableObject* ContentStore::Asset(const std::string& name) const {
+ScriptableObject* ContentStore::BuiltAsset(const std::string& name) const {
     auto it = assets_.find(name);
     return it == assets_.end() ? nullptr : it->second.get();
 }
 
-ScriptableObject* ContentStore::AddAsset(std::unique_ptr<ScriptableObject> a) {
+ScriptableObject* ContentStore::Asset(const std::string& name) {
+    if (ScriptableObject* a = BuiltAsset(name)) return a;
+    const auto& index = LibraryIndex();
+    auto it = index.find(name);
+    if (it == index.end()) return nullptr;
+    ContentLoader::LoadAssets(world_, LibraryFile(), {it->second});
+    return BuiltAsset(name);
+}
+
+ScriptableObject* ContentStore::AddAsset(std::unique_ptr<ScriptableObject> a,
+                                         const std::string& file, const Json* description) {
     auto* raw = a.get();
+    if (description)
+        sources_[a->name] = {file, std::make_shared<const Json>(*description)};
+    else
+        sources_.erase(a->name);
     assets_[a->name] = std::move(a);
     return raw;
+}
+
+const ContentStore::AssetSource* ContentStore::SourceOf(const std::string& name) const {
+    auto it = sources_.find(name);
+    return it == sources_.end() ? nullptr : &it->second;
 }
 
 // ---------------------------------------------------------------- loader
@@ -649,7 +819,24 @@ ScriptableObject* ContentStore::AddAsset(std::unique_ptr<ScriptableObject> a) {
 const Json& ContentStore::SceneDescription(const std::string& file) {
     auto it = scenes_.find(file);
     if (it == scenes_.end())
-        it = scenes_.emplace(file, std::make_shared<const Json>(Parse(ReadText(file), file))).first;
+        it =
+            scenes_
+                .emplace(file,
+                         ParsedOnce<Json>(
+                             file, [this](const std::string& f) { return ReadDocument(root_, f); }))
+                .first;
+    return *it->second;
+}
+
+const Json& ContentStore::FileDescription(const std::string& file) {
+    auto it = files_.find(file);
+    if (it == files_.end())
+        it =
+            files_
+                .emplace(file,
+                         ParsedOnce<Json>(
+                             file, [this](const std::string& f) { return ReadDocument(root_, f); }))
+                .first;
     return *it->second;
 }
 
@@ -679,6 +866,150 @@ void BuildScene(World& world, const Json& doc, const std::string& file, Scene* s
     l.Commit();
 }
 
+// ---- templates deriving from templates
+
+// A template's object description with every base laid under it, and the assets lists of
+// the files it came from, the deepest base first.
+struct TemplateDescription {
+    Json object;
+    std::vector<std::pair<std::string, Json>> assets;
+};
+
+bool SameType(const Json& a, const Json& b) {
+    if (!a.is_string() || !b.is_string()) return false;
+    const TypeInfo* ta = TypeRegistry::Find(a.get<std::string>());
+    const TypeInfo* tb = TypeRegistry::Find(b.get<std::string>());
+    return ta && tb ? ta == tb : a == b;
+}
+
+// A component laid over the base's: its fields one by one, its other keys whole.
+void OverlayComponent(Json& base, const Json& over, const std::string& file,
+                      const std::string& path) {
+    for (auto& [k, v] : over.items()) {
+        if (k != "fields" || !base.contains("fields")) {
+            base[k] = v;
+            continue;
+        }
+        if (!v.is_object() || !base["fields"].is_object())
+            throw ContentError(file, path + ".fields", "expected an object of field values");
+        for (auto& [field, value] : v.items()) base["fields"][field] = value;
+    }
+}
+
+void OverlayObject(Json& base, const Json& over, const std::string& file, const std::string& path);
+
+// The n-th component of a type laid over the base's n-th of that type; one the base does
+// not have is added after the base's.
+void OverlayComponents(Json& base, const Json& over, const std::string& file,
+                       const std::string& path) {
+    if (!over.is_array()) throw ContentError(file, path, "expected a list of components");
+    if (!base.is_array()) throw ContentError(file, path, "the base's components are not a list");
+    const std::size_t inBase = base.size();
+    for (std::size_t i = 0; i < over.size(); ++i) {
+        const Json& c = over[i];
+        const std::string at = path + "[" + std::to_string(i) + "]";
+        if (!c.is_object() || !c.contains("type"))
+            throw ContentError(file, at, "a component needs a \"type\"");
+        std::size_t nth = 0;
+        for (std::size_t j = 0; j < i; ++j)
+            if (over[j].is_object() && SameType(over[j].value("type", Json()), c["type"])) ++nth;
+        std::size_t match = inBase;
+        for (std::size_t j = 0; j < inBase && match == inBase; ++j)
+            if (base[j].is_object() && SameType(base[j].value("type", Json()), c["type"]) &&
+                nth-- == 0)
+                match = j;
+        if (match == inBase)
+            base.push_back(c);
+        else
+            OverlayComponent(base[match], c, file, at);
+    }
+}
+
+// A child laid over the base's child of the same name; one of a new name is added after
+// the base's children.
+void OverlayChildren(Json& base, const Json& over, const std::string& file,
+                     const std::string& path) {
+    if (!over.is_array()) throw ContentError(file, path, "expected a list of objects");
+    if (!base.is_array()) throw ContentError(file, path, "the base's children are not a list");
+    const std::size_t inBase = base.size();
+    std::vector<bool> taken(inBase, false);
+    for (std::size_t i = 0; i < over.size(); ++i) {
+        const Json& c = over[i];
+        const std::string at = path + "[" + std::to_string(i) + "]";
+        if (!c.is_object()) throw ContentError(file, at, "expected an object description");
+        std::size_t match = inBase;
+        if (auto n = c.find("name"); n != c.end())
+            for (std::size_t j = 0; j < inBase && match == inBase; ++j)
+                if (!taken[j] && base[j].is_object() && base[j].value("name", Json()) == *n)
+                    match = j;
+        if (match == inBase) {
+            base.push_back(c);
+        } else {
+            taken[match] = true;
+            OverlayObject(base[match], c, file, at);
+        }
+    }
+}
+
+void OverlayObject(Json& base, const Json& over, const std::string& file, const std::string& path) {
+    if (!over.is_object()) throw ContentError(file, path, "expected an object description");
+    for (auto& [k, v] : over.items()) {
+        if (k == "components" && base.contains(k))
+            OverlayComponents(base[k], v, file, path + "." + k);
+        else if (k == "children" && base.contains(k))
+            OverlayChildren(base[k], v, file, path + "." + k);
+        else
+            base[k] = v;
+    }
+}
+
+// `chain`: the templates being derived, to refuse a cycle.
+TemplateDescription Describe(ContentStore& store, Json doc, const std::string& file,
+                             std::vector<std::string>& chain) {
+    TemplateDescription out;
+    if (!doc.is_object()) {
+        out.object = std::move(doc);
+        return out;
+    }
+    Json own = Json::array();
+    if (auto it = doc.find("assets"); it != doc.end()) {
+        own = std::move(*it);
+        doc.erase(it);
+    }
+    auto it = doc.find("base");
+    if (it == doc.end()) {
+        out.object = std::move(doc);
+        out.assets.emplace_back(file, std::move(own));
+        return out;
+    }
+    if (!it->is_string()) throw ContentError(file, "$.base", "expected a template's name");
+    const std::string name = it->get<std::string>();
+    if (std::find(chain.begin(), chain.end(), name) != chain.end())
+        throw ContentError(file, "$.base",
+                           "the template \"" + name + "\" derives from itself through its bases");
+    if (chain.size() >= kMaxObjectDepth)
+        throw ContentError(file, "$.base",
+                           "templates derive from templates deeper than the limit of " +
+                               std::to_string(kMaxObjectDepth) + " levels");
+    const std::string baseFile = store.BaseFile(name);
+    if (baseFile.empty())
+        throw ContentError(file, "$.base", "no template named \"" + name + "\" to derive from");
+    doc.erase(it);
+    chain.push_back(name);
+    out = Describe(store, store.FileDescription(baseFile), baseFile, chain);
+    chain.pop_back();
+    if (!out.object.is_object())
+        throw ContentError(baseFile, "$", "expected an object description");
+    OverlayObject(out.object, doc, file, "$");
+    out.assets.emplace_back(file, std::move(own));
+    return out;
+}
+
+TemplateDescription Describe(ContentStore& store, Json doc, const std::string& file) {
+    std::vector<std::string> chain = {fs::path(file).stem().string()};
+    return Describe(store, std::move(doc), file, chain);
+}
+
 }  // namespace
 
 void ContentLoader::LoadScene(World& world, const std::string& file, Scene* scene) {
@@ -694,27 +1025,39 @@ void ContentLoader::LoadSceneText(World& world, const std::string& text, const s
 
 GameObject* ContentLoader::LoadTemplate(World& world, const std::string& file) {
     RegisterContentTypes();
-    Json doc = Parse(ReadText(file), file);
     auto& store = world.GetSystem<ContentStore>();
-    Json assets;  // outlives the loader, which reads the assets' fields from it
+    // Outlives the loader, which reads the assets' fields from it.
+    TemplateDescription desc =
+        Describe(store,
+                 *ParsedOnce<Json>(
+                     file, [&](const std::string& f) { return ReadDocument(store.root(), f); }),
+                 file);
+    Json& doc = desc.object;
     Loader l(world, store, file, true);
     // A template may bring the assets its objects use (meshes, materials): templates load
     // before any scene, so they cannot lean on a scene's. An asset already there by the
-    // same name and type is shared.
-    if (doc.is_object()) {
-        if (auto it = doc.find("assets"); it != doc.end()) {
-            assets = std::move(*it);
-            doc.erase("assets");
-            if (!assets.is_array()) l.Fail("$.assets", "expected a list of assets");
-            for (std::size_t i = 0; i < assets.size(); ++i)
-                l.BuildAsset(assets[i], "$.assets[" + std::to_string(i) + "]");
-        }
+    // same name, type and fields is shared. A base's assets come first, named by its file.
+    for (const auto& [from, assets] : desc.assets) {
+        if (!assets.is_array()) throw ContentError(from, "$.assets", "expected a list of assets");
+        for (std::size_t i = 0; i < assets.size(); ++i)
+            l.BuildAsset(assets[i], "$.assets[" + std::to_string(i) + "]", from);
     }
     GameObject* root = l.BuildObject(doc, nullptr, "$");
     l.SetRoot(root);
     l.SetFields();
     l.Commit();
     return root;
+}
+
+void ContentLoader::LoadAssets(World& world, const std::string& file,
+                               const std::vector<std::size_t>& which) {
+    RegisterContentTypes();
+    auto& store = world.GetSystem<ContentStore>();
+    const Json& assets = store.FileDescription(file)["assets"];  // checked by its index
+    Loader l(world, store, file, true);
+    for (std::size_t i : which) l.BuildAsset(assets[i], "$.assets[" + std::to_string(i) + "]");
+    l.SetFields();
+    l.Commit();
 }
 
 namespace {
@@ -788,6 +1131,13 @@ void InstallContent(World& world, const std::string& root, const std::string& sc
                                "no scene with build index " + std::to_string(index));
         ContentLoader::LoadScene(w, scenes[static_cast<std::size_t>(index)], &scene);
     });
+}
+
+void KeepParsedContent(bool keep) {
+    gKeepParsed = keep;
+    if (!keep) {
+        KeptParsed<Json>().clear();
+    }
 }
 
 void RegisterContentTypes() {

@@ -74,17 +74,43 @@ class ContentStore final : public WorldSystem {
     // The parsed description of a scene file, read and parsed on its first load only: a
     // restart builds from it again without touching the file. Throws ContentError.
     const nlohmann::json& SceneDescription(const std::string& file);
+    // The same for any content file (a template's base, the asset library).
+    const nlohmann::json& FileDescription(const std::string& file);
+
+    // The template file a "base" names: templates/NAME.json, or templates/bases/NAME.json
+    // for one that is only a base (never copied, not loaded on its own). Empty if neither.
+    std::string BaseFile(const std::string& name) const;
+
+    // The asset library, <root>/assets.json: its assets are built when first asked for by
+    // name (so a load builds only what it uses); this builds every one not built yet.
+    void LoadLibrary();
+    std::string LibraryFile() const { return root_.empty() ? "" : root_ + "/assets.json"; }
 
     // Set on every scene load after the scene's own fields, before any Awake, through the
     // loader's field setting; a load they do not fit fails with FieldOverrideError.
     void SetOverrides(std::vector<FieldOverride> overrides) { overrides_ = std::move(overrides); }
     const std::vector<FieldOverride>& overrides() const { return overrides_; }
 
-    ScriptableObject* Asset(const std::string& name) const;
-    ScriptableObject* AddAsset(std::unique_ptr<ScriptableObject> a);
-    void RemoveAsset(const std::string& name) { assets_.erase(name); }
+    // Builds it from the asset library on first use.
+    ScriptableObject* Asset(const std::string& name);
+    // Only one already built.
+    ScriptableObject* BuiltAsset(const std::string& name) const;
+    // `file` and `description`: where and how content defined it, so that a second
+    // definition is checked against the first.
+    ScriptableObject* AddAsset(std::unique_ptr<ScriptableObject> a, const std::string& file = {},
+                               const nlohmann::json* description = nullptr);
+    struct AssetSource {
+        std::string file;
+        std::shared_ptr<const nlohmann::json> description;
+    };
+    // Nothing for an asset made in code.
+    const AssetSource* SourceOf(const std::string& name) const;
+    void RemoveAsset(const std::string& name) {
+        assets_.erase(name);
+        sources_.erase(name);
+    }
     template <class T>
-    T* FindAsset(const std::string& name) const {
+    T* FindAsset(const std::string& name) {
         return dynamic_cast<T*>(Asset(name));
     }
 
@@ -98,7 +124,12 @@ class ContentStore final : public WorldSystem {
     };
     std::vector<Loading> loading_;  // templates being loaded, to catch cycles
     std::unordered_map<std::string, std::unique_ptr<ScriptableObject>> assets_;
+    std::unordered_map<std::string, AssetSource> sources_;
     std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> scenes_;
+    std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> files_;
+    // The library's assets by name: their place in its "assets", read on first use.
+    const std::unordered_map<std::string, std::size_t>& LibraryIndex();
+    std::optional<std::unordered_map<std::string, std::size_t>> library_;
     std::vector<FieldOverride> overrides_;
 };
 
@@ -110,13 +141,22 @@ class ContentLoader {
     // The same from text already in memory (tests); `file` names it in errors.
     static void LoadSceneText(World& world, const std::string& text, const std::string& file,
                               Scene* scene = nullptr);
-    // A template file: one object description, built as an inert prototype.
+    // A template file: one object description, built as an inert prototype. A template
+    // with a "base" is that template's description with its own laid over it.
     static GameObject* LoadTemplate(World& world, const std::string& file);
+    // Builds the assets at these places of an asset library file ({"assets": [...]}).
+    static void LoadAssets(World& world, const std::string& file,
+                           const std::vector<std::size_t>& which);
 };
 
 // Makes `world` load its scenes from the content folder: scene i is settings "scenes"[i]
 // (or `sceneOverride` as scene 0 when given). Registers the engine's own content types.
 void InstallContent(World& world, const std::string& root, const std::string& sceneOverride = "");
+
+// A process that builds many worlds from the same files (the runner's jobs, a world per level)
+// keeps each scene and template file's parsed form for the next world, so a file is read and
+// parsed once. Off by default: a file changed between two worlds is then read again.
+void KeepParsedContent(bool keep);
 
 // The start-up check of the settings' "scenes" (a list of scene file names, when given);
 // declares the key. Throws ContentError.

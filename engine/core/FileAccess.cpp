@@ -61,12 +61,21 @@ ReadOutcome ReadWholeFile(const std::string& path, std::string& out, std::string
                 why = tooLarge;
                 return ReadOutcome::Unreadable;
             }
-            out.reserve(static_cast<std::size_t>(st.st_size));
+            // Straight into the result: a file that did not grow since needs no other copy.
+            out.resize(static_cast<std::size_t>(st.st_size));
+            std::size_t got = 0;
+            while (got < out.size()) {
+                const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                got += static_cast<std::size_t>(n);
+            }
+            out.resize(got);
         }
     }
-    std::vector<char> buf(1 << 16);
+    char buf[1 << 14];
     for (;;) {
-        const ssize_t n = ::read(fd, buf.data(), buf.size());
+        const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
             why = "cannot be read: " + Reason();
@@ -82,7 +91,7 @@ ReadOutcome ReadWholeFile(const std::string& path, std::string& out, std::string
             why = tooLarge;
             return ReadOutcome::Unreadable;
         }
-        out.append(buf.data(), static_cast<std::size_t>(n));
+        out.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
     return ReadOutcome::Read;

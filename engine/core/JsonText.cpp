@@ -1,6 +1,7 @@
 // A DOM parse through a SAX handler that keeps the JSON path of the value being read.
 #include "engine/core/JsonText.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -27,7 +28,14 @@ class PathSax : public Dom {
     bool start_object(std::size_t n) { return Open(false) && Dom::start_object(n); }
     bool start_array(std::size_t n) { return Open(true) && Dom::start_array(n); }
     bool key(Json::string_t& k) {
-        frames_.back().key = k;
+        // The DOM keeps the last of two equal keys: an authored value lost without a word.
+        Frame& f = frames_.back();
+        if (std::find(f.keys.begin(), f.keys.end(), k) != f.keys.end()) {
+            problem_ = {Path(), "the key \"" + k + "\" appears twice in one object"};
+            return false;
+        }
+        f.keys.push_back(k);
+        f.key = k;
         return Dom::key(k);
     }
     bool end_object() { return Close() && Dom::end_object(); }
@@ -58,6 +66,7 @@ class PathSax : public Dom {
         bool array;
         std::size_t index = 0;
         std::string key;
+        std::vector<std::string> keys;  // an object's keys so far
     };
 
     // A value is complete: the path moves past it.
@@ -75,7 +84,7 @@ class PathSax : public Dom {
                                     " arrays and objects"};
             return false;
         }
-        frames_.push_back({array, 0, {}});
+        frames_.push_back({array, 0, {}, {}});
         return true;
     }
     bool Close() {

@@ -18,8 +18,8 @@ struct JsonProblem {
 // Deeper nesting than any authored file needs, shallow enough for every recursive reader.
 inline constexpr std::size_t kJsonMaxDepth = 256;
 
-// Parses `text` into `out`; false with `problem` set when it is not valid JSON or nests
-// deeper than `maxDepth` arrays and objects.
+// Parses `text` into `out`; false with `problem` set when it is not valid JSON, nests
+// deeper than `maxDepth` arrays and objects, or gives one key twice in an object.
 bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonProblem& problem,
                    std::size_t maxDepth = kJsonMaxDepth);
 

@@ -571,7 +571,7 @@ void World::ForEachBehaviour(std::uint32_t hook, F&& f) {
     }
 }
 
-void World::Frame(double realDelta) {
+void World::Frame(double realDelta, const std::function<void()>& draw) {
     World* saved = gCurrent;
     gCurrent = this;
     ++frame_;
@@ -618,7 +618,7 @@ void World::Frame(double realDelta) {
     RunSystems(SystemPhase::AfterRoutines);
     RunList(kLate, &Behaviour::LateUpdate);
     RunSystems(SystemPhase::LateUpdate);
-    if (onDraw) onDraw();
+    if (draw) draw();
     EndOfFrame();
     gCurrent = saved;
 }

@@ -140,14 +140,13 @@ class World {
     // --- frames ---
     void SetInput(const InputFrame& frame) { input_ = frame; }
     InputFrame& input() { return input_; }
-    // One frame of `realDelta` seconds, in the engine's frame order.
-    void Frame(double realDelta);
+    // One frame of `realDelta` seconds, in the engine's frame order; `draw` is its draw step
+    // (a window back end's), between LateUpdate and the end-of-frame work.
+    void Frame(double realDelta, const std::function<void()>& draw = nullptr);
     std::uint64_t frameCount() const { return frame_; }
     double gameTime() const { return time_; }
     double realTime() const { return realTime_; }
     int physicsStepsLastFrame() const { return stepsLastFrame_; }
-    // Called between LateUpdate and the end-of-frame work (the window back end draws).
-    std::function<void()> onDraw;
     // Called as each frame begins, before anything reads them, with the frame's number,
     // input and length as the frame takes them (a recording of the run listens here).
     std::function<void(std::uint64_t frame, const InputFrame& input, double realDelta)>

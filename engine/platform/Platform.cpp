@@ -27,7 +27,7 @@ void RunFrame(World& world, Platform& platform) {
         }
     }
     const double step = platform.FrameDelta();
-    world.Frame(in.frameStep > 0 ? in.frameStep : step);
+    world.Frame(in.frameStep > 0 ? in.frameStep : step, [&] { platform.Draw(world); });
     platform.Present(world);
     platform.Pace();
 }

@@ -20,7 +20,10 @@ class Platform {
     virtual bool PollInput(InputFrame& frame) = 0;
     // Seconds since the previous frame (the virtual clock's fixed step when headless).
     virtual double FrameDelta() = 0;
-    // Draws the world (nothing when headless).
+    // Draws the world (nothing when headless): the frame's draw step, called inside every
+    // frame after LateUpdate and before what was destroyed in it goes.
+    virtual void Draw(World&) {}
+    // Shows what the frame drew, once the frame is over (nothing when headless).
     virtual void Present(World&) {}
     // Waits as the target frame rate asks (nothing when headless).
     virtual void Pace() {}
@@ -37,8 +40,8 @@ using InputScript = std::function<void(std::uint64_t frame, InputFrame& input)>;
 
 // One turn of the outer loop, for loops of their own: clears the world's input and lets the
 // platform fill it (false once the platform wants to stop), then, once the caller has added
-// its scripted input, runs the frame with it (frame length, screen and notices included),
-// draws and paces.
+// its scripted input, runs the frame with it (frame length, screen and notices included,
+// drawn in its draw step), presents and paces.
 bool PollFrameInput(World& world, Platform& platform);
 void RunFrame(World& world, Platform& platform);
 

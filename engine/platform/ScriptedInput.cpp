@@ -65,9 +65,9 @@ Vector2 Point(const Json& j, const std::string& where) {
     return p;
 }
 
-Event ReadEvent(const Json& e, const std::string& where) {
-    if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_unsigned())
-        throw std::invalid_argument(where + ": needs a \"frame\" number");
+// The one kind the event is: its one member that is not "frame", "frames" or "ids".
+// Empty when it has none.
+std::string KindOf(const Json& e, const std::string& where) {
     // One kind per event, and nothing the reader would silently pass over.
     std::string kind;
     for (auto it = e.begin(); it != e.end(); ++it) {
@@ -85,7 +85,11 @@ Event ReadEvent(const Json& e, const std::string& where) {
     }
     if (e.contains("ids") && kind != "touches")
         throw std::invalid_argument(where + ": \"ids\" belongs to a touches event");
-    Event ev;
+    return kind;
+}
+
+// Its first frame and how many it lasts.
+void ReadFrames(const Json& e, Event& ev, const std::string& where) {
     ev.frame = e["frame"].get<std::uint64_t>();
     // Frames are numbered from 1: an event at 0 would silently never happen.
     if (ev.frame == 0) throw std::invalid_argument(where + ": frames count from 1");
@@ -98,81 +102,89 @@ Event ReadEvent(const Json& e, const std::string& where) {
     if (ev.frames > std::numeric_limits<std::uint64_t>::max() - ev.frame)
         throw std::invalid_argument(where + ": \"frame\" plus \"frames\" is past the last frame " +
                                     "that can be counted");
-    if (kind == "tap") {
-        ev.kind = Event::Tap;
-        ev.points = {Point(e["tap"], where)};
-    } else if (kind == "hold") {
-        ev.kind = Event::Hold;
-        ev.points = {Point(e["hold"], where)};
+}
+
+void ReadTouches(const Json& e, Event& ev, const std::string& where) {
+    if (!e["touches"].is_array()) throw std::invalid_argument(where + ": \"touches\" is a list");
+    if (e["touches"].size() > kMaxTouchesPerEvent)
+        throw std::invalid_argument(where + ": holds " + std::to_string(e["touches"].size()) +
+                                    " touches; an event holds at most " +
+                                    std::to_string(kMaxTouchesPerEvent));
+    for (auto& p : e["touches"]) ev.points.push_back(Point(p, where));
+    if (!e.contains("ids")) {
+        for (std::size_t f = 0; f < ev.points.size(); ++f) ev.ids.push_back(static_cast<int>(f));
+        return;
+    }
+    const Json& ids = e["ids"];
+    if (!ids.is_array() || ids.size() != ev.points.size())
+        throw std::invalid_argument(where + ": \"ids\" is a list of one id per touch");
+    for (const Json& id : ids) {
+        if (!id.is_number_integer() || id.get<std::int64_t>() < 0 ||
+            id.get<std::int64_t>() > std::numeric_limits<int>::max())
+            throw std::invalid_argument(where + ": a finger id is a whole number from 0");
+        ev.ids.push_back(static_cast<int>(id.get<std::int64_t>()));
+    }
+}
+
+void ReadScreen(const Json& size, Event& ev, const std::string& where) {
+    auto whole = [](const Json& v) {
+        return v.is_number_integer() && v.get<std::int64_t>() >= 1 &&
+               v.get<std::int64_t>() <= 65536;
+    };
+    if (!size.is_array() || size.size() != 2 || !whole(size[0]) || !whole(size[1]))
+        throw std::invalid_argument(where +
+                                    ": \"screen\" is [width, height] in whole pixels, "
+                                    "1 to 65536");
+    ev.width = size[0].get<int>();
+    ev.height = size[1].get<int>();
+}
+
+// What the event's kind says, from its member of that name.
+void ReadKind(const Json& e, const std::string& kind, Event& ev, const std::string& where) {
+    const Json& v = kind.empty() ? e : e[kind];
+    if (kind == "tap" || kind == "hold" || kind == "pointer") {
+        ev.kind = kind == "tap" ? Event::Tap : kind == "hold" ? Event::Hold : Event::Pointer;
+        ev.points = {Point(v, where)};
     } else if (kind == "drag") {
         ev.kind = Event::Drag;
-        const Json& d = e["drag"];
-        if (!d.is_array() || d.size() != 2)
+        if (!v.is_array() || v.size() != 2)
             throw std::invalid_argument(where + ": \"drag\" is [[x, y], [x, y]]");
-        ev.points = {Point(d[0], where), Point(d[1], where)};
+        ev.points = {Point(v[0], where), Point(v[1], where)};
     } else if (kind == "touches") {
         ev.kind = Event::Touches;
-        if (!e["touches"].is_array())
-            throw std::invalid_argument(where + ": \"touches\" is a list");
-        if (e["touches"].size() > kMaxTouchesPerEvent)
-            throw std::invalid_argument(where + ": holds " + std::to_string(e["touches"].size()) +
-                                        " touches; an event holds at most " +
-                                        std::to_string(kMaxTouchesPerEvent));
-        for (auto& p : e["touches"]) ev.points.push_back(Point(p, where));
-        if (e.contains("ids")) {
-            const Json& ids = e["ids"];
-            if (!ids.is_array() || ids.size() != ev.points.size())
-                throw std::invalid_argument(where + ": \"ids\" is a list of one id per touch");
-            for (const Json& id : ids) {
-                if (!id.is_number_integer() || id.get<std::int64_t>() < 0 ||
-                    id.get<std::int64_t>() > std::numeric_limits<int>::max())
-                    throw std::invalid_argument(where + ": a finger id is a whole number from 0");
-                ev.ids.push_back(static_cast<int>(id.get<std::int64_t>()));
-            }
-        } else {
-            for (std::size_t f = 0; f < ev.points.size(); ++f)
-                ev.ids.push_back(static_cast<int>(f));
-        }
-    } else if (kind == "key") {
-        ev.kind = Event::Key;
-        ev.key = ReadKey(e["key"], "key", where);
-    } else if (kind == "holdKey") {
-        ev.kind = Event::HoldKey;
-        ev.key = ReadKey(e["holdKey"], "holdKey", where);
+        ReadTouches(e, ev, where);
+    } else if (kind == "key" || kind == "holdKey") {
+        ev.kind = kind == "key" ? Event::Key : Event::HoldKey;
+        ev.key = ReadKey(v, kind, where);
     } else if (kind == "text") {
         ev.kind = Event::Text;
-        if (!e["text"].is_string()) throw std::invalid_argument(where + ": \"text\" is a text");
-        ev.text = e["text"].get<std::string>();
-    } else if (kind == "pointer") {
-        ev.kind = Event::Pointer;
-        ev.points = {Point(e["pointer"], where)};
+        if (!v.is_string()) throw std::invalid_argument(where + ": \"text\" is a text");
+        ev.text = v.get<std::string>();
     } else if (kind == "step") {
         ev.kind = Event::Step;
-        const Json& st = e["step"];
-        ev.step = st.is_number() ? st.get<double>() : 0;
+        ev.step = v.is_number() ? v.get<double>() : 0;
         if (!(ev.step > 0) || !std::isfinite(ev.step))
             throw std::invalid_argument(where + ": \"step\" is a frame length in seconds, above 0");
     } else if (kind == "screen") {
         ev.kind = Event::Screen;
-        const Json& size = e["screen"];
-        auto whole = [](const Json& v) {
-            return v.is_number_integer() && v.get<std::int64_t>() >= 1 &&
-                   v.get<std::int64_t>() <= 65536;
-        };
-        if (!size.is_array() || size.size() != 2 || !whole(size[0]) || !whole(size[1]))
-            throw std::invalid_argument(where +
-                                        ": \"screen\" is [width, height] in whole pixels, "
-                                        "1 to 65536");
-        ev.width = size[0].get<int>();
-        ev.height = size[1].get<int>();
+        ReadScreen(v, ev, where);
     } else if (kind == "pause" || kind == "focus") {
         ev.kind = kind == "pause" ? Event::Pause : Event::Focus;
-        if (!e[kind].is_boolean())
+        if (!v.is_boolean())
             throw std::invalid_argument(where + ": \"" + kind + "\" is true or false");
-        ev.value = e[kind].get<bool>();
+        ev.value = v.get<bool>();
     } else {
         throw std::invalid_argument(where + ": needs one of " + kKindList);
     }
+}
+
+Event ReadEvent(const Json& e, const std::string& where) {
+    if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_unsigned())
+        throw std::invalid_argument(where + ": needs a \"frame\" number");
+    const std::string kind = KindOf(e, where);
+    Event ev;
+    ReadFrames(e, ev, where);
+    ReadKind(e, kind, ev, where);
     return ev;
 }
 

@@ -13,6 +13,7 @@ namespace engine {
 
 template <class T>
 class TypeBuilder;
+class LineRenderer;
 
 // Whether the render system lists a renderer or label, so enabling one needs no search of the
 // list; a copy starts unlisted.
@@ -48,6 +49,10 @@ class Renderer : public Behaviour {
     // The colour a drawing back end uses for `name`: the property block's value if it has
     // one, else the material's.
     Color EffectiveColor(std::string_view name = Material::kMainColor) const;
+
+    // What the draw list takes from this renderer: its mesh, or its line; neither draws nothing.
+    virtual const Mesh* drawnMesh() const { return nullptr; }
+    virtual const LineRenderer* drawnLine() const { return nullptr; }
 
     // Enabled renderers are listed by the render system for drawing.
     void OnEnable() override;
@@ -93,6 +98,7 @@ class MeshRenderer final : public Renderer {
     MeshRenderer(const MeshRenderer&) = default;
     // The mesh of the MeshFilter beside it, if any.
     Mesh* mesh() const;
+    const Mesh* drawnMesh() const override { return mesh(); }
     template <class T>
     static void Reflect(TypeBuilder<T>& t);
 };
@@ -102,6 +108,7 @@ class SkinnedMeshRenderer final : public Renderer {
     SkinnedMeshRenderer() = default;
     SkinnedMeshRenderer(const SkinnedMeshRenderer&) = default;
     Ref<Mesh> sharedMesh;
+    const Mesh* drawnMesh() const override { return sharedMesh.get(); }
     template <class T>
     static void Reflect(TypeBuilder<T>& t);
 };
@@ -124,6 +131,7 @@ class LineRenderer final : public Renderer {
     Vector3 GetPosition(int index) const;
     void SetPositions(std::vector<Vector3> points) { positions_ = std::move(points); }
     const std::vector<Vector3>& positions() const { return positions_; }
+    const LineRenderer* drawnLine() const override { return this; }
 
     template <class T>
     static void Reflect(TypeBuilder<T>& t);

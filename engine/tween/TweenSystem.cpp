@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Time.h"
@@ -27,6 +28,144 @@ double Wrap(double x, double d) {
 TweenValue Lerp(const TweenValue& a, const TweenValue& b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
             a.w + (b.w - a.w) * t};
+}
+
+using Record = TweenSystem::Record;
+using Kind = TweenSystem::Kind;
+
+// The seconds this frame moves the tween on, once its delay has run out (the part of the
+// frame after it); nothing while it is still waiting.
+std::optional<double> FrameStep(Record& r, double dt, double unscaledDt, std::uint64_t frame) {
+    // A tween started during this frame starts at this frame's time; its first update
+    // shows the start value.
+    double step = r.createdFrame == frame ? 0.0 : r.unscaled ? unscaledDt : dt;
+    if (r.delay > 0) {
+        r.delay -= step;
+        if (r.delay > kTimeSlack) return std::nullopt;
+        step = -r.delay > kTimeSlack ? -r.delay : 0.0;
+        r.delay = 0;
+    }
+    return step;
+}
+
+// On the first step: the start value of a tween from the current one, and the rotation a
+// rotation about an axis turns from.
+void Capture(Record& r, const Transform& t) {
+    if (r.begun) return;
+    r.begun = true;
+    if (r.fromCurrent) {
+        switch (r.kind) {
+            case Kind::Position:
+                r.from = TweenValue(t.position(), 0);
+                break;
+            case Kind::LocalPosition:
+                r.from = TweenValue(t.localPosition(), 0);
+                break;
+            case Kind::LocalAxis:
+                r.from.x = t.localPosition()[r.axis];
+                break;
+            case Kind::LocalScale:
+                r.from = TweenValue(t.localScale(), 0);
+                break;
+            case Kind::ScaleAxis:
+                r.from.x = t.localScale()[r.axis];
+                break;
+            case Kind::Property:
+                if (r.read) r.from = r.read();
+                break;
+            case Kind::Value:
+            case Kind::RotateAround:
+                break;
+        }
+    }
+    if (r.kind == Kind::RotateAround) {
+        r.startRotation = t.localRotation();
+        r.rotationUnit = r.rotationAxis.normalized();
+    }
+}
+
+struct Progress {
+    bool finished = false;
+    double ratio = 1.0;  // along the curve, before easing
+};
+
+// Where the tween stands after `step` more seconds, by its loop mode.
+Progress Proceed(Record& r, double step) {
+    r.elapsed += step;
+    const double d = r.duration;
+    const bool finite = r.loops > 0;
+    Progress p;
+    switch (r.loop) {
+        case TweenLoop::Once:
+            p.finished = r.elapsed >= d - kTimeSlack;
+            p.ratio = p.finished ? 1.0 : r.elapsed / d;
+            break;
+        case TweenLoop::Clamp:
+            if (d <= 0) {
+                p = {finite, 1.0};
+            } else if (finite && r.elapsed >= d * r.loops - kTimeSlack) {
+                p = {true, 1.0};
+            } else {
+                if (!finite) r.elapsed = Wrap(r.elapsed, d);  // keeps precision forever
+                p.ratio = Wrap(r.elapsed, d) / d;
+            }
+            break;
+        case TweenLoop::PingPong: {
+            const double period = 2.0 * d;
+            if (d <= 0) {
+                p = {finite, 0.0};
+            } else if (finite && r.elapsed >= period * r.loops - kTimeSlack) {
+                p = {true, 0.0};
+            } else {
+                if (!finite) r.elapsed = Wrap(r.elapsed, period);
+                double phase = Wrap(r.elapsed, period);
+                p.ratio = phase < d ? phase / d : 2.0 - phase / d;
+            }
+            break;
+        }
+    }
+    return p;
+}
+
+TweenValue ValueAt(const Record& r, const Progress& p) {
+    if (p.finished) return r.loop == TweenLoop::PingPong ? r.from : r.to;  // exactly
+    return Lerp(r.from, r.to, EaseValue(r.ease, static_cast<float>(p.ratio)));
+}
+
+// Puts the value where the tween's kind says.
+void Apply(Record& r, Transform& t, const TweenValue& value) {
+    switch (r.kind) {
+        case Kind::Value:
+            break;
+        case Kind::Position:
+            t.SetPosition(Vector3(value));
+            break;
+        case Kind::LocalPosition:
+            t.SetLocalPosition(Vector3(value));
+            break;
+        case Kind::LocalAxis: {
+            Vector3 p = t.localPosition();
+            p[r.axis] = value.x;
+            t.SetLocalPosition(p);
+            break;
+        }
+        case Kind::LocalScale:
+            t.SetLocalScale(Vector3(value));
+            break;
+        case Kind::ScaleAxis: {
+            Vector3 s = t.localScale();
+            s[r.axis] = value.x;
+            t.SetLocalScale(s);
+            break;
+        }
+        case Kind::RotateAround:
+            t.SetLocalRotation(r.startRotation *
+                               Quaternion::AngleAxisNormalized(value.x, r.rotationUnit));
+            break;
+        case Kind::Property:
+            if (r.write) World::Guard([&] { r.write(value); });
+            break;
+    }
 }
 
 }  // namespace
@@ -320,136 +459,21 @@ void TweenSystem::Step(std::uint32_t index, double dt, double unscaledDt, std::u
         Kill(r);  // the object went away: stop without a word
         return;
     }
-
-    // A tween started during this frame starts at this frame's time; its first update
-    // shows the start value.
-    double step = r.createdFrame == frame ? 0.0 : r.unscaled ? unscaledDt : dt;
-    if (r.delay > 0) {
-        r.delay -= step;
-        if (r.delay > kTimeSlack) return;
-        step = -r.delay > kTimeSlack ? -r.delay : 0.0;  // the part of this frame after it
-        r.delay = 0;
-    }
+    const std::optional<double> step = FrameStep(r, dt, unscaledDt, frame);
+    if (!step) return;
 
     Transform& t = go->transform();
-    if (!r.begun) {
-        r.begun = true;
-        if (r.fromCurrent) {
-            switch (r.kind) {
-                case Kind::Position:
-                    r.from = TweenValue(t.position(), 0);
-                    break;
-                case Kind::LocalPosition:
-                    r.from = TweenValue(t.localPosition(), 0);
-                    break;
-                case Kind::LocalAxis:
-                    r.from.x = t.localPosition()[r.axis];
-                    break;
-                case Kind::LocalScale:
-                    r.from = TweenValue(t.localScale(), 0);
-                    break;
-                case Kind::ScaleAxis:
-                    r.from.x = t.localScale()[r.axis];
-                    break;
-                case Kind::Property:
-                    if (r.read) r.from = r.read();
-                    break;
-                case Kind::Value:
-                case Kind::RotateAround:
-                    break;
-            }
-        }
-        if (r.kind == Kind::RotateAround) {
-            r.startRotation = t.localRotation();
-            r.rotationUnit = r.rotationAxis.normalized();
-        }
-    }
+    Capture(r, t);
+    const Progress progress = Proceed(r, *step);
+    const TweenValue value = ValueAt(r, progress);
+    Apply(r, t, value);
 
-    r.elapsed += step;
-    const double d = r.duration;
-    const bool finite = r.loops > 0;
-    bool finished = false;
-    double ratio = 1.0;
-    switch (r.loop) {
-        case TweenLoop::Once:
-            finished = r.elapsed >= d - kTimeSlack;
-            ratio = finished ? 1.0 : r.elapsed / d;
-            break;
-        case TweenLoop::Clamp:
-            if (d <= 0) {
-                finished = finite;
-                ratio = 1.0;
-            } else if (finite && r.elapsed >= d * r.loops - kTimeSlack) {
-                finished = true;
-                ratio = 1.0;
-            } else {
-                if (!finite) r.elapsed = Wrap(r.elapsed, d);  // keeps precision forever
-                ratio = Wrap(r.elapsed, d) / d;
-            }
-            break;
-        case TweenLoop::PingPong: {
-            const double period = 2.0 * d;
-            if (d <= 0) {
-                finished = finite;
-                ratio = 0.0;
-            } else if (finite && r.elapsed >= period * r.loops - kTimeSlack) {
-                finished = true;
-                ratio = 0.0;
-            } else {
-                if (!finite) r.elapsed = Wrap(r.elapsed, period);
-                double phase = Wrap(r.elapsed, period);
-                ratio = phase < d ? phase / d : 2.0 - phase / d;
-            }
-            break;
-        }
-    }
-
-    TweenValue value;
-    if (finished) {
-        value = r.loop == TweenLoop::PingPong ? r.from : r.to;  // exactly, not via the curve
-    } else {
-        value = Lerp(r.from, r.to, EaseValue(r.ease, static_cast<float>(ratio)));
-    }
-
-    switch (r.kind) {
-        case Kind::Value:
-            break;
-        case Kind::Position:
-            t.SetPosition(Vector3(value));
-            break;
-        case Kind::LocalPosition:
-            t.SetLocalPosition(Vector3(value));
-            break;
-        case Kind::LocalAxis: {
-            Vector3 p = t.localPosition();
-            p[r.axis] = value.x;
-            t.SetLocalPosition(p);
-            break;
-        }
-        case Kind::LocalScale:
-            t.SetLocalScale(Vector3(value));
-            break;
-        case Kind::ScaleAxis: {
-            Vector3 s = t.localScale();
-            s[r.axis] = value.x;
-            t.SetLocalScale(s);
-            break;
-        }
-        case Kind::RotateAround:
-            t.SetLocalRotation(r.startRotation *
-                               Quaternion::AngleAxisNormalized(value.x, r.rotationUnit));
-            break;
-        case Kind::Property:
-            if (r.write) World::Guard([&] { r.write(value); });
-            break;
-    }
-
-    if (!finished && advancing_ && Holdable(r)) candidates_.push_back(index);
+    if (!progress.finished && advancing_ && Holdable(r)) candidates_.push_back(index);
     const std::uint32_t generation = r.generation;
     if (r.onUpdate) World::Guard([&] { r.onUpdate(value); });
     // The callback may have cancelled this tween (records never move, so r stays valid).
     if (r.state != Record::State::Live || r.generation != generation) return;
-    if (finished) {
+    if (progress.finished) {
         std::function<void()> done = std::move(r.onComplete);
         r.onComplete = nullptr;
         Kill(r);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/game/level/LevelShapeCases.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/Process.h"
 
@@ -53,36 +54,20 @@ class RunnerContentTest : public ::testing::Test {
 };
 
 TEST_F(RunnerContentTest, ALevelShapeBeyondTheLimitsFailsTheRunNamingTheFileAndTheFields) {
-    struct Case {
-        const char* object;
-        const char* type;
-        const char* field;
-        long long value;
-        std::string refusal;
-    } cases[] = {
-        {"Level", "game.LevelManager", "platformLenght", 1000000000,
-         "platformLenght 1000000000 and pointsPerStraightSection 4 make a path of 6000000005 "
-         "control points"},
-        {"Path", "game.PlatformCreator", "pointsPerStraightSection", 10000000,
-         "platformLenght 4 and pointsPerStraightSection 10000000 make a path of 50000009 control "
-         "points"},
-        {"Level", "game.LevelManager", "platformStraight", 1000000,
-         "platformLenght 4 and platformStraight 1000000 make a road of 7500024 mesh repetitions"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.field);
-        const std::string content = Content(c.field, [&](Json& scene) {
+    for (const game::testing::LevelShapeCase& c : game::testing::kLevelShapesBeyondTheLimits) {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value));
+        const std::string name = std::string(c.field) + "-" + std::to_string(c.value);
+        const std::string content = Content(name, [&](Json& scene) {
             Fields(*Child(scene["objects"], c.object), c.type)[c.field] = c.value;
         });
-        const std::string report = Path(std::string(c.field) + ".json");
+        const std::string report = Path(name + ".json");
         const Outcome run = Run("--seed 3 --levels 2 --content " + content + " --data-dir " +
-                                Path(std::string(c.field) + "-data") + " --report " + report);
+                                Path(name + "-data") + " --report " + report);
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find("runner: no level could be built: " + content +
                                "/scenes/main.json: Level: game.LevelManager: " + c.refusal),
                   std::string::npos)
             << run.err;
-        EXPECT_NE(run.err.find("more than the 10000 a level may have"), std::string::npos);
         const Json written = Json::parse(ReadFile(report));
         EXPECT_TRUE(written["levels"].empty()) << "the run stops at once";
     }

@@ -145,6 +145,43 @@ TEST_F(RunnerLevelsTest, EachLevelReplaysAloneWithItsSeed) {
     }
 }
 
+// A job plays its levels one after the other in one process, each in a world of its own:
+// what one level leaves (its clocks, its objects, the frame rate it asked for) must not reach
+// the next, which plays as the run of that seed alone does.
+TEST_F(RunnerLevelsTest, AJobPlaysEachOfItsLevelsAsTheRunOfItsSeedAlone) {
+    const Json job = Report("job", "--seed 40 --levels 3 --job 2");
+    ASSERT_EQ(job["levels"].size(), 3u) << job.dump(1);
+    for (int i = 0; i < 3; ++i) {
+        const Json alone =
+            Report("alone" + std::to_string(i), "--seed " + std::to_string(42 + i) + " --levels 1");
+        ASSERT_EQ(alone["levels"].size(), 1u);
+        Json expected = alone["levels"][0];
+        expected["index"] = 2 + i;
+        EXPECT_EQ(job["levels"][i], expected) << "level " << 2 + i;
+    }
+}
+
+// --jobs J gives each job one block of the levels, in order, played by one process.
+TEST_F(RunnerLevelsTest, ASpreadRunGivesEachJobOneBlockOfLevels) {
+    const Json merged = Report("spread", "--seed 70 --levels 5 --jobs 2");
+    ASSERT_EQ(merged["levels"].size(), 5u) << merged.dump(1);
+    const Json first = Json::parse(ReadFile(Path("spread/job-0/report.json")), nullptr, false);
+    const Json second = Json::parse(ReadFile(Path("spread/job-1/report.json")), nullptr, false);
+    ASSERT_FALSE(first.is_discarded());
+    ASSERT_FALSE(second.is_discarded());
+    ASSERT_EQ(first["levels"].size(), 2u);
+    ASSERT_EQ(second["levels"].size(), 3u);
+    for (int i = 0; i < 5; ++i) {
+        const Json& level = i < 2 ? first["levels"][i] : second["levels"][i - 2];
+        EXPECT_EQ(level, merged["levels"][i]) << "level " << i;
+        EXPECT_EQ(level["index"], i);
+        EXPECT_EQ(level["seed"], 70 + i);
+    }
+    // One process a job: its output in one file, nothing per level.
+    EXPECT_TRUE(fs::exists(Path("spread/job-1/job.out")));
+    EXPECT_FALSE(fs::exists(Path("spread/job-1/level-2.out")));
+}
+
 TEST_F(RunnerLevelsTest, TheSteeringBotMostlyWinsAndTheIdleOneLoses) {
     const Json steer = Report("steer", "--seed 300 --levels 6 --jobs 3 --bot steer");
     const Json idle = Report("idle", "--seed 300 --levels 6 --jobs 3 --bot idle");

@@ -106,6 +106,11 @@ TEST(RunnerOptionsTest, BadValuesAndRefusedCombinationsAreNamed) {
         {"--headless --levels 4 --jobs 2 --screenshot p.png",
          "--jobs cannot be combined with --screenshot"},
         {"--headless --levels 4 --jobs 2 --console ls", "--jobs cannot be combined with --console"},
+        {"--headless --levels 4 --jobs 2 --job 0",
+         "--jobs and --job cannot be combined: --jobs starts the jobs"},
+        {"--headless --job 3", "--job needs --levels: the number of levels it plays"},
+        {"--levels 4 --job 3", "--job runs headless only; add --headless"},
+        {"--headless --levels 4 --job 3 --map m.png", "--job cannot be combined with --map"},
         {"--report - --dump-level -",
          "--report - and --dump-level - both write to standard output; give one of them a file"},
         {"--dump-level - --record -",
@@ -144,7 +149,7 @@ TEST(RunnerOptionsTest, TheHelpListsEveryOptionAndSaysWhatFramesZeroMeans) {
     const std::string usage = app::RunnerUsage();
     for (const char* name :
          {"--headless", "--frames", "--seed", "--levels", "--bot", "--no-bot", "--report", "--jobs",
-          "--data-dir", "--scene", "--content", "--input", "--screenshot", "--dump-level",
+          "--job", "--data-dir", "--scene", "--content", "--input", "--screenshot", "--dump-level",
           "--console", "--now", "--set", "--help"})
         EXPECT_NE(usage.find(std::string("  ") + name + " "), std::string::npos) << name;
     EXPECT_NE(usage.find("0 means until stopped"), std::string::npos) << usage;

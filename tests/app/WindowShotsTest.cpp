@@ -270,7 +270,10 @@ TEST(WindowShotsTest, AScriptedRunShowsTheScreensTheRoadTheCreatureAndTheDarkeni
         if (text.find("--screenshot-at") == std::string::npos)
             GTEST_SKIP() << "the runner has no --screenshot-at";
     }
-    const json scene = json::parse(ReadFile(std::string(CONTENT_DIR) + "/scenes/main.json"));
+    json scene = json::parse(ReadFile(std::string(CONTENT_DIR) + "/scenes/main.json"));
+    // With the library's assets, which the scene refers to by name.
+    const json library = json::parse(ReadFile(std::string(CONTENT_DIR) + "/assets.json"));
+    for (const json& a : library["assets"]) scene["assets"].push_back(a);
     const json* path = Named(scene, "Path");
     const json* rig = Named(scene, "Rig");
     ASSERT_TRUE(path && rig) << "the main scene has no Path or Rig";

@@ -24,6 +24,21 @@ bool IsValidUtf8Slow(std::string_view s);
 inline bool IsValidUtf8(std::string_view s) {
     const char* p = s.data();
     std::size_t n = s.size();
+    // Keys are 4 to 16 bytes: two overlapping loads tell whether any high bit is set.
+    if (n >= 4 && n <= 16) {
+        std::uint64_t a, b;
+        if (n >= 8) {
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + n - 8, 8);
+        } else {
+            std::uint32_t a4, b4;
+            std::memcpy(&a4, p, 4);
+            std::memcpy(&b4, p + n - 4, 4);
+            a = a4, b = b4;
+        }
+        if (((a | b) & 0x8080808080808080ull) == 0) return true;
+        return IsValidUtf8Slow(s);
+    }
     for (; n >= 8; p += 8, n -= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
@@ -124,7 +139,10 @@ class ByteReader {
     }
     Decimal ReadDecimal();
     char16_t ReadChar();
-    std::string ReadString() {
+    std::string ReadString() { return std::string(ReadText()); }
+    // The same text as a view into the data, checked, for a caller that builds the string
+    // where it is kept.
+    std::string_view ReadText() {
         const std::size_t at = pos_;
         // Keys and most texts are shorter than 128 bytes: a one-byte prefix.
         const std::uint32_t n =
@@ -133,7 +151,7 @@ class ByteReader {
         const std::string_view s(reinterpret_cast<const char*>(data_.data() + pos_), n);
         if (!IsValidUtf8(s)) Fail(at, "a text that is not valid UTF-8");
         pos_ += n;
-        return std::string(s);
+        return s;
     }
     // A count of items each at least `minItemBytes` long (plus `extraBytes` after them):
     // refused when negative or when the remaining bytes cannot hold that many, so that a

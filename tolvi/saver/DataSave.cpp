@@ -1,6 +1,7 @@
 // The store's key and tag operations and its ten-section file layout.
 #include "tolvi/saver/DataSave.h"
 
+#include <array>
 #include <atomic>
 #include <string_view>
 #include <tuple>
@@ -228,7 +229,16 @@ std::vector<bool> DataSave::GetBoolBlock(int currentIndex, const std::vector<boo
 
 void DataSave::SaveBools(ByteWriter& w) const {
     const std::size_t n = boolSave.size();
-    std::vector<bool> boolArray(n);
+    // Bit i of word i / 64 is value i, gathered while the keys are written: the words are
+    // the flag sets' own, so no array of values and no block copies are needed.
+    constexpr std::size_t kInline = 16;
+    std::array<std::uint64_t, kInline> inlineWords{};
+    std::vector<std::uint64_t> moreWords;
+    std::uint64_t* words = inlineWords.data();
+    if (n > kInline * 64) {
+        moreWords.assign((n + 63) / 64, 0);
+        words = moreWords.data();
+    }
     w.WriteCount(n);
     std::size_t i = 0;
     for (const auto& e : boolSave) {
@@ -237,20 +247,17 @@ void DataSave::SaveBools(ByteWriter& w) const {
         } catch (const SaveError& err) {
             EntryFailed("boolSave", e.first, err);
         }
-        boolArray[i++] = e.second;
+        words[i / 64] |= std::uint64_t{e.second} << (i % 64);
+        ++i;
     }
     if (n <= 8) {
-        w.WriteByte(BitFlag8(boolArray).GetByte());
+        w.WriteByte(static_cast<std::uint8_t>(words[0]));
     } else if (n <= 16) {
-        w.WriteUInt16(BitFlag16(boolArray).GetShort());
+        w.WriteUInt16(static_cast<std::uint16_t>(words[0]));
     } else if (n <= 32) {
-        w.WriteUInt32(BitFlag32(boolArray).GetInt());
-    } else if (n <= 64) {
-        w.WriteUInt64(BitFlag64(boolArray).GetLong());
+        w.WriteUInt32(static_cast<std::uint32_t>(words[0]));
     } else {
-        const int blocks = static_cast<int>((n + 63) / 64);
-        for (int b = 0; b < blocks; ++b)
-            w.WriteUInt64(BitFlag64(GetBoolBlock(b, boolArray)).GetLong());
+        w.WriteRaw(words, (n + 63) / 64 * sizeof(std::uint64_t));
     }
 }
 
@@ -373,7 +380,7 @@ std::vector<T> ReadElements(ByteReader& r, std::size_t n) {
             else if constexpr (k == Kind::Decimal)
                 v.push_back(r.ReadDecimal());
             else
-                v.push_back(r.ReadString());
+                v.emplace_back(r.ReadText());
         }
     }
     return v;
@@ -409,28 +416,39 @@ std::shared_ptr<SavedList> ReadList(ByteReader& r, Kind k, std::size_t n) {
     }
 }
 
-Value ReadValue(ByteReader& r, Kind k) {
+// Built where it is kept: a Value returned and moved costs a visit of its alternatives.
+void ReadValueInto(ByteReader& r, Kind k, std::vector<Value>& out) {
     switch (k) {
         case Kind::Boolean:
-            return Value(std::in_place_index<0>, r.ReadBoolean());
+            out.emplace_back(std::in_place_index<0>, r.ReadBoolean());
+            return;
         case Kind::Char:
-            return Value(std::in_place_index<1>, r.ReadChar());
+            out.emplace_back(std::in_place_index<1>, r.ReadChar());
+            return;
         case Kind::Byte:
-            return Value(std::in_place_index<2>, r.ReadByte());
+            out.emplace_back(std::in_place_index<2>, r.ReadByte());
+            return;
         case Kind::Int16:
-            return Value(std::in_place_index<3>, r.ReadInt16());
+            out.emplace_back(std::in_place_index<3>, r.ReadInt16());
+            return;
         case Kind::Int32:
-            return Value(std::in_place_index<4>, r.ReadInt32());
+            out.emplace_back(std::in_place_index<4>, r.ReadInt32());
+            return;
         case Kind::Int64:
-            return Value(std::in_place_index<5>, r.ReadInt64());
+            out.emplace_back(std::in_place_index<5>, r.ReadInt64());
+            return;
         case Kind::Single:
-            return Value(std::in_place_index<6>, r.ReadSingle());
+            out.emplace_back(std::in_place_index<6>, r.ReadSingle());
+            return;
         case Kind::Double:
-            return Value(std::in_place_index<7>, r.ReadDouble());
+            out.emplace_back(std::in_place_index<7>, r.ReadDouble());
+            return;
         case Kind::Decimal:
-            return Value(std::in_place_index<8>, r.ReadDecimal());
+            out.emplace_back(std::in_place_index<8>, r.ReadDecimal());
+            return;
         default:
-            return Value(std::in_place_index<9>, r.ReadString());
+            out.emplace_back(std::in_place_index<9>, r.ReadText());
+            return;
     }
 }
 
@@ -442,9 +460,9 @@ void ReadSection(ByteReader& r, SaveMap<V>& m, const char* section, std::size_t 
     m.reserve(m.size() + n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t at = r.Position();
-        std::string key = r.ReadString();
-        // try_emplace leaves `key` alone when it is already there.
-        if (!m.try_emplace(std::move(key), readValue()).second) r.Fail(at, Twice(key));
+        const std::string_view key = r.ReadText();
+        if (!m.try_emplace(std::string(key), readValue()).second)
+            r.Fail(at, Twice(std::string(key)));
     }
 }
 
@@ -483,9 +501,9 @@ void DataSave::LoadBools(ByteReader& r) {
     boolSave.reserve(first + n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t at = r.Position();
-        std::string key = r.ReadString();
-        // try_emplace leaves `key` alone when it is already there.
-        if (!boolSave.try_emplace(std::move(key), false).second) r.Fail(at, Twice(key));
+        const std::string_view key = r.ReadText();
+        if (!boolSave.try_emplace(std::string(key), false).second)
+            r.Fail(at, Twice(std::string(key)));
     }
     auto set = [&](std::size_t i, bool v) { boolSave.nth(first + i).value() = v; };
     if (n <= 8) {
@@ -550,15 +568,15 @@ void DataSave::LoadDictionary(ByteReader& r) {
         std::unordered_set<std::string_view> seen;
         for (std::size_t j = 0; j < h.count; ++j) {
             const std::size_t keyAt = r.Position();
-            keys.push_back(r.ReadString());
+            const std::string& added = keys.emplace_back(r.ReadText());
             bool twice = false;
             if (h.count <= kScanned) {
-                for (std::size_t k = 0; k < j && !twice; ++k) twice = keys[k] == keys[j];
+                for (std::size_t k = 0; k < j && !twice; ++k) twice = keys[k] == added;
             } else {
-                twice = !seen.insert(keys.back()).second;
+                twice = !seen.insert(added).second;
             }
-            if (twice) r.Fail(keyAt, "the dictionary key \"" + keys.back() + "\" appears twice");
-            values.push_back(ReadValue(r, h.kind));
+            if (twice) r.Fail(keyAt, "the dictionary key \"" + added + "\" appears twice");
+            ReadValueInto(r, h.kind, values);
         }
         dictionarySave.try_emplace(std::move(key), Type::FromName(std::move(h.tag)),
                                    std::move(keys), std::move(values));

@@ -15,34 +15,40 @@
 
 namespace com::Tolvi::Saver {
 
-// Keys are short texts: hashed eight bytes at a time, inline, which a whole load feels.
+// Keys are short texts: hashed inline from at most two overlapping loads for the usual key
+// of up to 16 bytes, eight bytes at a time beyond; a whole load feels every instruction.
 struct SaveKeyHash {
+    static std::uint64_t Mix(std::uint64_t h) {
+        h ^= h >> 32;
+        h *= 0xFF51AFD7ED558CCDull;
+        return h ^ (h >> 29);
+    }
     std::size_t operator()(std::string_view s) const noexcept {
         const char* p = s.data();
-        std::size_t n = s.size();
-        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-        for (; n >= 8; p += 8, n -= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-            h ^= h >> 32;
+        const std::size_t n = s.size();
+        std::uint64_t a = 0, b = 0;
+        if (n >= 8) {
+            std::size_t at = 0;
+            std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+            for (; n - at > 16; at += 8) {
+                std::memcpy(&a, p + at, 8);
+                h = (h ^ a) * 0xC4CEB9FE1A85EC53ull;
+            }
+            std::memcpy(&a, p + at, 8);
+            std::memcpy(&b, p + n - 8, 8);
+            return static_cast<std::size_t>(Mix((h ^ a) * 0xC4CEB9FE1A85EC53ull ^ b));
         }
-        // The last 1-7 bytes by fixed-size loads (overlapping when needed), not a memcpy call.
-        std::uint64_t w = 0;
         if (n >= 4) {
-            std::uint32_t a, b;
-            std::memcpy(&a, p, 4);
-            std::memcpy(&b, p + n - 4, 4);
-            w = (std::uint64_t{a} << 32) | b;
+            std::uint32_t a4, b4;
+            std::memcpy(&a4, p, 4);
+            std::memcpy(&b4, p + n - 4, 4);
+            a = (std::uint64_t{a4} << 32) | b4;
         } else if (n > 0) {
-            w = (std::uint64_t{static_cast<unsigned char>(p[0])} << 16) |
+            a = (std::uint64_t{static_cast<unsigned char>(p[0])} << 16) |
                 (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) |
                 static_cast<unsigned char>(p[n - 1]);
         }
-        h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        return static_cast<std::size_t>(h ^ (h >> 33));
+        return static_cast<std::size_t>(Mix((a ^ n) * 0xC4CEB9FE1A85EC53ull));
     }
 };
 

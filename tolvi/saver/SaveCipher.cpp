@@ -5,17 +5,21 @@
 // place on the caller's thread. The layout costs a few per cent of the cipher, so a thread
 // to overlap the two costs more in hand-offs and waits than it saves. The CBC decryption of
 // a block needs only the ciphertext block before it, so a large load decrypts pieces of the
-// file side by side on threads of its own, when it has cores to run them, and joins them
-// all before it returns. Nothing outlives the call.
+// file side by side on parked helper threads, when it has cores to run them; every piece is
+// done before it returns, and no helper touches the load's bytes after that.
 #include <mbedtls/des.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -30,7 +34,7 @@ namespace {
 constexpr std::size_t kBlock = 8;
 // A load is decrypted in pieces of about this size (below it a piece costs more in its
 // thread than it saves), by at most this many threads.
-constexpr std::size_t kPieceBytes = 16 * 1024;
+constexpr std::size_t kPieceBytes = 8 * 1024;
 constexpr std::size_t kMostPieces = 64;
 constexpr unsigned kMostThreads = 4;
 
@@ -50,14 +54,43 @@ class Des {
     Des& operator=(const Des&) = delete;
 
     // CBC over whole blocks, `in` to `out` (which may be the same); `iv` becomes the last
-    // ciphertext block. The key schedule is only read, so threads may share one.
+    // ciphertext block. The key schedule is only read, so threads may share one. The chaining
+    // is done here, a word at a time around the library's block function: its own CBC loop
+    // copies and XORs byte by byte, which costs several per cent of the cipher.
     void Cbc(unsigned char iv[kBlock], const std::uint8_t* in, std::uint8_t* out,
              std::size_t n) const {
-        if (n > 0 && mbedtls_des_crypt_cbc(&ctx_, mode_, n, iv, in, out) != 0)
-            throw SaveError("the DES cipher refused the data");
+        std::uint64_t chain;
+        std::memcpy(&chain, iv, kBlock);
+        if (mode_ == MBEDTLS_DES_ENCRYPT) {
+            for (std::size_t at = 0; at < n; at += kBlock) {
+                std::uint64_t block;
+                std::memcpy(&block, in + at, kBlock);
+                block ^= chain;
+                std::memcpy(out + at, &block, kBlock);
+                Block(out + at, out + at);
+                std::memcpy(&chain, out + at, kBlock);
+            }
+        } else {
+            for (std::size_t at = 0; at < n; at += kBlock) {
+                std::uint64_t cipher;
+                std::memcpy(&cipher, in + at, kBlock);  // before `out` may overwrite it
+                Block(in + at, out + at);
+                std::uint64_t plain;
+                std::memcpy(&plain, out + at, kBlock);
+                plain ^= chain;
+                std::memcpy(out + at, &plain, kBlock);
+                chain = cipher;
+            }
+        }
+        std::memcpy(iv, &chain, kBlock);
     }
 
   private:
+    void Block(const std::uint8_t* in, std::uint8_t* out) const {
+        if (mbedtls_des_crypt_ecb(&ctx_, in, out) != 0)
+            throw SaveError("the DES cipher refused the data");
+    }
+
     mutable mbedtls_des_context ctx_;
     int mode_;
 };
@@ -84,38 +117,131 @@ unsigned UsableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Decrypts `n` bytes from `in` to `out` (which may be the same), in pieces side by side when
-// the data is large enough. The caller's thread takes pieces too, so a call never waits for
-// a thread that the machine is slow to run: it then decrypts everything itself, as one pass
-// would.
-void DecryptPieces(std::string_view key, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
-    const Des des(MBEDTLS_DES_DECRYPT, key);
-    const std::size_t blocks = n / kBlock;
-    const auto pieces =
-        static_cast<unsigned>(std::clamp<std::size_t>(n / kPieceBytes, 1, kMostPieces));
-    const unsigned cores = UsableCores();
-    const unsigned helpers = std::min({cores, kMostThreads, pieces}) - 1;
-    auto begin = [&](unsigned p) { return blocks * p / pieces * kBlock; };
-    // Each piece starts from the ciphertext block before it, taken before any piece is
-    // decrypted over it.
-    std::array<std::array<unsigned char, kBlock>, kMostPieces> ivs;
-    ivs[0] = FirstIv(key);
-    for (unsigned p = 1; p < pieces; ++p)
-        std::memcpy(ivs[p].data(), in + begin(p) - kBlock, kBlock);
-    std::atomic<unsigned> next{0};
-    auto drain = [&] {
-        for (unsigned p; (p = next.fetch_add(1, std::memory_order_relaxed)) < pieces;)
-            des.Cbc(ivs[p].data(), in + begin(p), out + begin(p), begin(p + 1) - begin(p));
+// Threads that decrypt pieces of a large load beside the caller, made on the first such load
+// and parked between loads. A thread started per load costs more than a small load's pieces,
+// and on a busy machine a new thread may start late, which its join would then wait for: a
+// parked helper that wakes after the caller took every piece takes no part, and the caller
+// waits only for the helpers that are working on a piece.
+class Helpers {
+  public:
+    static Helpers& Get() {
+        static Helpers helpers;
+        return helpers;
+    }
+    ~Helpers() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    // Runs `drain(arg)` on the caller's thread and on up to `wanted` helpers, and returns once
+    // every helper that took part has returned from it. A second caller meanwhile runs it
+    // alone.
+    void Run(unsigned wanted, void (*drain)(void*), void* arg) {
+        std::unique_lock<std::mutex> mine(busy_, std::try_to_lock);
+        if (!mine || wanted == 0) return drain(arg);
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            while (threads_.size() < wanted) {
+                try {
+                    threads_.emplace_back([this] { Park(); });
+                } catch (const std::system_error&) {
+                    break;  // no more threads to be had: those there are do the work
+                }
+            }
+            work_ = Work{drain, arg, wanted};
+            ++epoch_;
+            joined_ = 0;
+        }
+        wake_.notify_all();
+        drain(arg);
+        std::unique_lock<std::mutex> hold(lock_);
+        work_.reset();
+        idle_.wait(hold, [this] { return active_ == 0; });
+    }
+
+  private:
+    struct Work {
+        void (*drain)(void*);
+        void* arg;
+        unsigned wanted;
     };
-    std::array<std::jthread, kMostThreads> workers;  // joined before the pieces go
-    for (unsigned t = 0; t < helpers; ++t) {
-        try {
-            workers[t] = std::jthread(drain);
-        } catch (const std::system_error&) {
-            break;  // no thread to be had: this one does the rest
+
+    void Park() {
+        std::uint64_t seen = 0;
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            wake_.wait(hold, [&] {
+                return stop_ || (work_ && epoch_ != seen && joined_ < work_->wanted);
+            });
+            if (stop_) return;
+            seen = epoch_;
+            ++joined_;
+            ++active_;
+            const Work work = *work_;
+            hold.unlock();
+            work.drain(work.arg);
+            hold.lock();
+            if (--active_ == 0) idle_.notify_all();
         }
     }
-    drain();
+
+    std::mutex busy_;  // held by the caller whose work the helpers take
+    std::mutex lock_;
+    std::condition_variable wake_, idle_;
+    std::optional<Work> work_;
+    std::uint64_t epoch_ = 0;
+    unsigned joined_ = 0, active_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// Decrypts `n` bytes from `in` to `out` (which may be the same), in pieces side by side when
+// the data is large enough. The caller's thread takes pieces too, so a call never waits for
+// a helper that the machine is slow to run: it then decrypts everything itself, as one pass
+// would.
+void DecryptPieces(std::string_view key, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
+    struct Pieces {
+        Des des;
+        const std::uint8_t* in;
+        std::uint8_t* out;
+        std::size_t blocks;
+        unsigned count;
+        // Each piece starts from the ciphertext block before it, taken before any piece is
+        // decrypted over it.
+        std::array<std::array<unsigned char, kBlock>, kMostPieces> ivs;
+        std::atomic<unsigned> next{0};
+        std::atomic<bool> failed{false};
+        std::size_t Begin(unsigned p) const { return blocks * p / count * kBlock; }
+        static void Drain(void* self) {
+            auto& s = *static_cast<Pieces*>(self);
+            for (unsigned p; (p = s.next.fetch_add(1, std::memory_order_relaxed)) < s.count;) {
+                try {
+                    s.des.Cbc(s.ivs[p].data(), s.in + s.Begin(p), s.out + s.Begin(p),
+                              s.Begin(p + 1) - s.Begin(p));
+                } catch (...) {
+                    s.failed = true;
+                }
+            }
+        }
+    } pieces{Des(MBEDTLS_DES_DECRYPT, key),
+             in,
+             out,
+             n / kBlock,
+             static_cast<unsigned>(std::clamp<std::size_t>(n / kPieceBytes, 1, kMostPieces)),
+             {}};
+    pieces.ivs[0] = FirstIv(key);
+    for (unsigned p = 1; p < pieces.count; ++p)
+        std::memcpy(pieces.ivs[p].data(), in + pieces.Begin(p) - kBlock, kBlock);
+    const unsigned helpers = std::min({UsableCores(), kMostThreads, pieces.count}) - 1;
+    if (helpers == 0)
+        Pieces::Drain(&pieces);
+    else
+        Helpers::Get().Run(helpers, &Pieces::Drain, &pieces);
+    if (pieces.failed) throw SaveError("the DES cipher refused the data");
 }
 
 }  // namespace

@@ -56,8 +56,9 @@ class Saver {
                                              std::string_view key);
 
     // The file's bytes for a store, and a store from a file's bytes (SaveError). A save
-    // runs on the caller's thread alone; a large file's decryption is split over threads
-    // that are joined before the call returns (SaveCipher.cpp says why).
+    // runs on the caller's thread alone; a large file's decryption is split over helper
+    // threads, parked between loads, that are done with it before the call returns
+    // (SaveCipher.cpp says why).
     static std::vector<std::uint8_t> ToFileBytes(const DataSave& save, std::string_view key);
     static DataSave FromFileBytes(std::span<const std::uint8_t> bytes, std::string_view key);
 

@@ -1,6 +1,12 @@
-// Draws the engine's rendering data with OpenGL 3.3: each camera's view of the mesh,
-// skinned-mesh and line renderers and the text labels, lit by two directional lights and
-// the ambient light and fogged as the scene asks, then the UI canvases in screen space.
+// Draws a frame with OpenGL 3.3 (WebGL 2 in a browser): each camera's draw list (built by
+// engine/render) turned into instanced mesh draws, lines and labels, lit by two directional
+// lights and the ambient light and fogged as the list says; then the UI canvases and the
+// screen overlays in screen space. The class's work is split by job:
+//   GlRenderer.cpp ...... life, the frame's passes, the flat batch shared by the passes
+//   GlWorldPass.cpp ..... a camera's draw list: clearing, instanced batches, lines, labels
+//   GlUiPass.cpp ........ UI canvases (images, fills, texts) and the screen overlays
+//   GlResources.cpp ..... GPU copies of meshes and textures, and letting them go
+//   GlShaders.cpp ....... the two programs and their uniforms
 #pragma once
 
 #include <cstdint>
@@ -14,14 +20,13 @@
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector.h"
 #include "engine/platform/sdl/Gl.h"
+#include "engine/platform/sdl/GlShaders.h"
+#include "engine/render/DrawList.h"
 
 namespace engine {
 
 class World;
-class Camera;
 class Mesh;
-class Renderer;
-class RenderSystem;
 class Texture2D;
 class Image;
 class Text;
@@ -67,35 +72,44 @@ class GlRenderer {
         std::uint64_t version = 0;
         std::uint64_t lastUsed = 0;
     };
-    // One vertex of the colour-and-texture shader used for lines, labels and the UI.
-    struct FlatVertex {
-        float x, y, z;
-        float r, g, b, a;
-        float u, v;
-    };
-    struct View {
-        Matrix4x4 view, viewProj;
-        Vector3 eye, forward;
-        float pixelsPerUnitAtOne = 1;  // screen pixels one world unit spans at distance 1
-        bool fog = false;
-    };
 
-    void DrawCamera(Camera& cam, RenderSystem& rs, int height);
-    // Queues the renderer as an instance of its mesh's batch; FlushInstances draws them all.
-    // `distance` (squared, from the eye) orders the batches near to far; `inOrder` keeps the
-    // order of the calls (blended pieces), joining only the last batch.
-    void AddInstance(Renderer& r, const Mesh& mesh, float distance, bool inOrder = false);
-    void FlushInstances();
-    void DrawLine(LineRenderer& line, const View& v);
-    void DrawLabel(TextLabel& label, const View& v);
+    // --- the world pass (GlWorldPass.cpp)
+    void DrawCamera(const DrawList& list, int height);
+    void ClearFor(const DrawView& view);
+    void BeginLit(const DrawList& list);
+    // Every item's instance data in one upload, then one instanced draw per batch in order.
+    void UploadInstances(const DrawList& list);
+    void DrawBatches(const std::vector<DrawBatch>& batches);
+    void DrawLinesAndLabels(const DrawList& list, int height);
+    void DrawLine(const LineRenderer& line, const DrawList& list);
+    void DrawLabel(const TextLabel& label, const DrawList& list, float pixelsPerUnitAtOne);
+
+    // --- the UI and overlay pass (GlUiPass.cpp)
     // The UI of canvases drawn under the screen overlays' strip, over it, or all of it.
     enum class UiPass { All, UnderStrip, OverStrip };
     void DrawUi(World& world, int width, int height, UiPass pass = UiPass::All);
-    // What a layer above published over the whole screen (GlOverlays.cpp): the strip, the
-    // canvases drawn over it, then the card, last.
+    // What a layer above published over the whole screen: the strip, the canvases drawn
+    // over it, then the card, last.
     void DrawScreenOverlays(World& world, int width, int height);
     void DrawImage(const Image& img, const UiVisit& visit);
+    // The sprite's texture and its part of it (none: untextured), and its shape.
+    struct SpritePart {
+        GLuint texture = 0;
+        Vector2 uv0{0, 0}, uv1{1, 1};
+        float aspect = 0;
+    };
+    SpritePart SpritePartOf(const Image& img);
+    // The part of the rectangle (in [0, 1]²) the image covers: all of it, or the sprite's
+    // shape centred when the image keeps its aspect.
+    struct ImageBox {
+        Vector2 lo{0, 0}, hi{1, 1};
+    };
+    static ImageBox FittedBox(const Image& img, float aspect, float width, float height);
+    // Triangles, in the unit square, of what the image's fill leaves showing.
+    static std::vector<Vector2> FilledPart(const Image& img);
     void DrawText(const Text& text, const UiVisit& visit);
+
+    // --- the flat batch (GlRenderer.cpp)
     // Draws laid-out text as textured quads; `at` maps a point of the block (pixels from its
     // top left) into the space being drawn, `alpha` fades it.
     void DrawTextPieces(const TextBlock& block, float alpha,
@@ -104,30 +118,32 @@ class GlRenderer {
     // pieces go in one draw until the texture, the space or the clipping changes.
     void DrawFlat(const std::vector<FlatVertex>& verts, GLenum mode, GLuint texture);
     void FlushFlat();
-    void UseFlat(const Matrix4x4& viewProj, const Matrix4x4& view, bool fog);
-    void SetFog(GLuint program, bool on);
+    // Binds the flat program for a space; `fog` (the camera's list) fogs it.
+    void UseFlat(const Matrix4x4& viewProj, const Matrix4x4& view, const DrawLighting* fog);
 
+    // --- GPU resources (GlResources.cpp)
     GpuMesh* MeshBuffers(const Mesh& mesh);
+    // Points the bound mesh's instance attributes at the instance buffer from instance `first`.
+    void PointInstances(std::uint32_t first);
+    // A flat vertex buffer no earlier draw of this frame used.
+    GLuint NextFlatBuffer();
     // The texture's pixels on the GPU; 0 when it has none to give.
     GLuint TextureOf(const Texture2D* tex);
     void Evict();
+    void ReleaseAll();
 
     bool ready_ = false;
-    GLuint lit_ = 0, flat_ = 0;
-    GLint litLoc_[16] = {};  // uniform locations, indexed by the shader's own enumerations
-    GLint flatLoc_[8] = {};
-    GLuint flatVao_ = 0, flatVbo_ = 0, instanceVbo_ = 0;
-    struct Batch {
-        GpuMesh* mesh;
-        GLuint texture;
-        bool mirrored;
-        float nearest;
-        std::vector<float> instances;
-    };
-    std::vector<Batch> batches_;
+    LitProgram lit_;
+    FlatProgram flat_;
+    GLuint flatVao_ = 0, instanceVbo_ = 0;
+    std::vector<GLuint> flatVbos_;
+    std::size_t flatNext_ = 0;
+    FrameDrawLists lists_;
+    std::vector<float> instances_;
     std::vector<FlatVertex> flatBatch_;
     GLuint flatTexture_ = 0;
-    bool flatActive_ = false, flatFog_ = false;  // the flat program is bound with these
+    bool flatActive_ = false;  // the flat program is bound with the space below
+    const DrawLighting* flatFog_ = nullptr;
     Matrix4x4 flatViewProj_, flatView_;
     GLuint white_ = 0;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;

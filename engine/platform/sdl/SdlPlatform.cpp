@@ -61,10 +61,6 @@ struct SdlPlatform::Impl {
     std::unique_ptr<gl::GlRenderer> renderer = std::make_unique<gl::GlRenderer>();
     gl::FrameTarget target;
     SdlInput input;
-    // Lets the world's draw hook outlive this platform safely.
-    std::shared_ptr<int> alive = std::make_shared<int>(0);
-    World* hooked = nullptr;
-    bool drawn = false;     // this frame was drawn in the world's draw step
     bool hasFrame = false;  // the target holds a drawn frame
     bool minimised = false, focused = true;
     bool open = true;  // false once the window was closed or Escape pressed
@@ -357,7 +353,7 @@ double SdlPlatform::FrameDelta() {
     return dt;
 }
 
-void SdlPlatform::DrawWorld(World& world) {
+void SdlPlatform::Draw(World& world) {
     Impl& s = *impl_;
     int pw = 0, ph = 0;
     SDL_GL_GetDrawableSize(s.window, &pw, &ph);
@@ -367,24 +363,11 @@ void SdlPlatform::DrawWorld(World& world) {
     s.target.Bind();
     s.renderer->Draw(world, v.w, v.h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    s.drawn = true;
     s.hasFrame = true;
 }
 
 void SdlPlatform::Present(World& world) {
     Impl& s = *impl_;
-    // A new world may sit where an old one was, so an empty hook counts as not hooked.
-    if (s.hooked != &world || !world.onDraw) {
-        // Later frames are drawn in the world's draw step, before objects destroyed this
-        // frame go; this first one is drawn here.
-        std::weak_ptr<int> alive = s.alive;
-        world.onDraw = [this, alive, &world] {
-            if (alive.lock()) DrawWorld(world);
-        };
-        s.hooked = &world;
-    }
-    if (!s.drawn) DrawWorld(world);
-    s.drawn = false;
     if (!s.hasFrame) return;
     int pw = 0, ph = 0;
     SDL_GL_GetDrawableSize(s.window, &pw, &ph);

@@ -43,7 +43,9 @@ class SdlPlatform final : public Platform {
     // game (focus lost, then paused; resumed, then focus gained).
     bool PollInput(InputFrame& frame) override;
     double FrameDelta() override;
-    // Shows the frame; the world is drawn in its draw step, before the end of its frame.
+    // Draws the world into the off-screen frame, in the frame's draw step.
+    void Draw(World& world) override;
+    // Shows the frame drawn, and saves the screenshots asked for at this frame.
     void Present(World& world) override;
     void Pace() override;
     // Handles the events that came since the last call; false while the window is away (a
@@ -91,7 +93,6 @@ class SdlPlatform final : public Platform {
   private:
     struct Impl;
     explicit SdlPlatform(std::unique_ptr<Impl> impl);
-    void DrawWorld(World& world);
 
     std::unique_ptr<Impl> impl_;
 };

@@ -224,14 +224,51 @@ bool TextRenderer::Pack(int w, int h, int& x, int& y) {
     return true;
 }
 
+// ---------------------------------------------------------------- layout
+
+// Each run's pixel size, colour and face.
+struct TextRenderer::RunStyle {
+    int px;
+    Color color;
+    TTF_Font* font;
+};
+
+// A stretch of one run within a line, and the lines they make up.
+struct TextRenderer::Piece {
+    std::string text;
+    std::size_t run;
+    float width = 0;
+};
+struct TextRenderer::Line {
+    std::vector<Piece> pieces;
+    float width = 0;
+    std::size_t sizeRun = 0;  // whose size an empty line takes
+};
+
 TextBlock TextRenderer::Layout(const std::vector<TextRun>& runs, const TextStyle& style) {
     TextBlock block;
     if (!ok_) return block;
-    struct RunStyle {
-        int px;
-        Color color;
-        TTF_Font* font;
-    };
+    const std::vector<RunStyle> rs = StyleRuns(runs, style);
+    const std::vector<Line> lines = BreakLines(runs, rs, style);
+    for (const Line& l : lines) block.width = std::max(block.width, l.width);
+    const float alignWidth = style.wrapWidth > 0 ? style.wrapWidth : block.width;
+    float top = 0;
+    for (const Line& l : lines) {
+        const LineMetrics m = Measure(l, rs, style);
+        float x = style.alignX * (alignWidth - l.width);
+        for (const Piece& p : l.pieces) {
+            PlacePiece(p, rs[p.run], style, x,
+                       top + float(m.ascent - TTF_FontAscent(rs[p.run].font)), block);
+            x += p.width;
+        }
+        top += float(m.skip) * style.lineSpacing;
+    }
+    block.height = top;
+    return block;
+}
+
+std::vector<TextRenderer::RunStyle> TextRenderer::StyleRuns(const std::vector<TextRun>& runs,
+                                                            const TextStyle& style) {
     const Color face = style.font ? style.font->faceColor : Color::white();
     std::vector<RunStyle> rs;
     rs.reserve(runs.size());
@@ -240,20 +277,16 @@ TextBlock TextRenderer::Layout(const std::vector<TextRun>& runs, const TextStyle
         int px = PixelSize(size * style.pixelsPerUnit);
         rs.push_back({px, (r.hasColor ? r.color : style.color) * face, Font(style.font, px)});
     }
+    return rs;
+}
 
-    struct Piece {
-        std::string text;
-        std::size_t run;
-        float width = 0;
-    };
-    struct Line {
-        std::vector<Piece> pieces;
-        float width = 0;
-        std::size_t sizeRun = 0;  // whose size an empty line takes
-    };
+std::vector<TextRenderer::Line> TextRenderer::BreakLines(const std::vector<TextRun>& runs,
+                                                         const std::vector<RunStyle>& rs,
+                                                         const TextStyle& style) {
     std::vector<Token> tokens;
     Tokenise(runs, tokens);
     std::vector<Line> lines(1);
+    // A finished line loses the spaces after its last word.
     auto finish = [&] {
         Line& l = lines.back();
         if (!l.pieces.empty()) {
@@ -266,85 +299,80 @@ TextBlock TextRenderer::Layout(const std::vector<TextRun>& runs, const TextStyle
         lines.emplace_back();
     };
     for (const Token& tk : tokens) {
-        Line* l = &lines.back();
-        if (!tk.text.empty()) {
-            TTF_Font* f = rs[tk.run].font;
-            bool merge = !l->pieces.empty() && l->pieces.back().run == tk.run;
-            float before = merge ? l->width - l->pieces.back().width : l->width;
-            std::string joined = merge ? l->pieces.back().text + tk.text : tk.text;
-            float w = Width(f, joined);
-            std::string word = tk.text;
-            while (!word.empty() && word.back() == ' ') word.pop_back();
-            float fit = before + (merge ? Width(f, l->pieces.back().text + word) : Width(f, word));
-            if (style.wrapWidth > 0 && !l->pieces.empty() && fit > style.wrapWidth) {
-                finish();
-                l = &lines.back();
-                merge = false;
-                before = 0;
-                w = Width(f, tk.text);
-            }
-            if (merge) {
-                l->pieces.back().text += tk.text;
-                l->pieces.back().width = w;
-            } else {
-                l->pieces.push_back({tk.text, tk.run, w});
-            }
-            l->width = before + w;
+        if (!tk.text.empty() && !AddWord(tk.text, tk.run, rs, style, lines.back())) {
+            finish();
+            AddWord(tk.text, tk.run, rs, style, lines.back());
         }
-        l->sizeRun = tk.run;
+        lines.back().sizeRun = tk.run;
         if (tk.breakAfter) finish();
     }
     if (lines.back().pieces.empty() && lines.size() > 1) lines.pop_back();
+    return lines;
+}
 
-    for (const Line& l : lines) block.width = std::max(block.width, l.width);
-    const float alignWidth = style.wrapWidth > 0 ? style.wrapWidth : block.width;
-    float top = 0;
-    for (const Line& l : lines) {
-        int ascent = 0, skip = 0;
-        auto measure = [&](std::size_t run) {
-            if (TTF_Font* f = run < rs.size() ? rs[run].font : nullptr) {
-                ascent = std::max(ascent, TTF_FontAscent(f));
-                skip = std::max(skip, TTF_FontLineSkip(f));
-            }
-        };
-        if (l.pieces.empty()) measure(l.sizeRun);
-        for (const Piece& p : l.pieces) measure(p.run);
-        if (skip == 0) skip = PixelSize(style.size * style.pixelsPerUnit);
-        float x = style.alignX * (alignWidth - l.width);
-        for (const Piece& p : l.pieces) {
-            const RunStyle& s = rs[p.run];
-            const Texture* tex = TextTexture(style.font, s.px, 0, p.text);
-            if (tex) {
-                PlacedText out;
-                out.texture = tex->id;
-                std::copy_n(tex->uv, 4, out.uv);
-                out.x = x;
-                out.y = top + float(ascent - TTF_FontAscent(s.font));
-                out.w = float(tex->w);
-                out.h = float(tex->h);
-                out.color = s.color;
-                int o = style.font && style.font->outlineWidth > 0
-                            ? std::max(1, int(std::lround(style.font->outlineWidth * s.px)))
-                            : 0;
-                if (const Texture* ot = o ? TextTexture(style.font, s.px, o, p.text) : nullptr) {
-                    out.outline = ot->id;
-                    std::copy_n(ot->uv, 4, out.outlineUv);
-                    out.outlineX = out.x - float(o);
-                    out.outlineY = out.y - float(o);
-                    out.outlineW = float(ot->w);
-                    out.outlineH = float(ot->h);
-                    out.outlineColor = style.font->outlineColor;
-                    // The outline fades with its text (an announcement fading out).
-                    out.outlineColor.a *= s.color.a;
-                }
-                block.pieces.push_back(out);
-            }
-            x += p.width;
-        }
-        top += float(skip) * style.lineSpacing;
+bool TextRenderer::AddWord(const std::string& text, std::size_t run,
+                           const std::vector<RunStyle>& rs, const TextStyle& style, Line& l) {
+    TTF_Font* f = rs[run].font;
+    // A word of the same run as the piece before joins it, so kerning runs across.
+    const bool merge = !l.pieces.empty() && l.pieces.back().run == run;
+    const float before = merge ? l.width - l.pieces.back().width : l.width;
+    std::string word = text;
+    while (!word.empty() && word.back() == ' ') word.pop_back();
+    // Whether the word fits is asked without its trailing spaces; a line takes at least one.
+    const float fit = before + (merge ? Width(f, l.pieces.back().text + word) : Width(f, word));
+    if (style.wrapWidth > 0 && !l.pieces.empty() && fit > style.wrapWidth) return false;
+    if (merge) {
+        l.pieces.back().text += text;
+        l.pieces.back().width = Width(f, l.pieces.back().text);
+    } else {
+        l.pieces.push_back({text, run, Width(f, text)});
     }
-    block.height = top;
-    return block;
+    l.width = before + l.pieces.back().width;
+    return true;
+}
+
+TextRenderer::LineMetrics TextRenderer::Measure(const Line& l, const std::vector<RunStyle>& rs,
+                                                const TextStyle& style) {
+    LineMetrics m;
+    auto measure = [&](std::size_t run) {
+        if (TTF_Font* f = run < rs.size() ? rs[run].font : nullptr) {
+            m.ascent = std::max(m.ascent, TTF_FontAscent(f));
+            m.skip = std::max(m.skip, TTF_FontLineSkip(f));
+        }
+    };
+    if (l.pieces.empty()) measure(l.sizeRun);
+    for (const Piece& p : l.pieces) measure(p.run);
+    if (m.skip == 0) m.skip = PixelSize(style.size * style.pixelsPerUnit);
+    return m;
+}
+
+void TextRenderer::PlacePiece(const Piece& p, const RunStyle& s, const TextStyle& style, float x,
+                              float y, TextBlock& block) {
+    const Texture* tex = TextTexture(style.font, s.px, 0, p.text);
+    if (!tex) return;
+    PlacedText out;
+    out.texture = tex->id;
+    std::copy_n(tex->uv, 4, out.uv);
+    out.x = x;
+    out.y = y;
+    out.w = float(tex->w);
+    out.h = float(tex->h);
+    out.color = s.color;
+    const int o = style.font && style.font->outlineWidth > 0
+                      ? std::max(1, int(std::lround(style.font->outlineWidth * s.px)))
+                      : 0;
+    if (const Texture* ot = o ? TextTexture(style.font, s.px, o, p.text) : nullptr) {
+        out.outline = ot->id;
+        std::copy_n(ot->uv, 4, out.outlineUv);
+        out.outlineX = out.x - float(o);
+        out.outlineY = out.y - float(o);
+        out.outlineW = float(ot->w);
+        out.outlineH = float(ot->h);
+        out.outlineColor = style.font->outlineColor;
+        // The outline fades with its text (an announcement fading out).
+        out.outlineColor.a *= s.color.a;
+    }
+    block.pieces.push_back(out);
 }
 
 void TextRenderer::EndFrame() {

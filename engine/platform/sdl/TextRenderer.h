@@ -83,6 +83,24 @@ class TextRenderer {
         std::uint64_t lastUsed = 0;
     };
     static constexpr int kAtlasSize = 2048;
+    // The steps of Layout: each run's style, the runs broken into lines (a word at a time,
+    // wrapped to the width), each line's metrics, and each piece placed with its outline.
+    struct RunStyle;
+    struct Piece;
+    struct Line;
+    struct LineMetrics {
+        int ascent = 0, skip = 0;
+    };
+    std::vector<RunStyle> StyleRuns(const std::vector<TextRun>& runs, const TextStyle& style);
+    std::vector<Line> BreakLines(const std::vector<TextRun>& runs, const std::vector<RunStyle>& rs,
+                                 const TextStyle& style);
+    // Adds a word of run `run` (with its trailing spaces) to the line; false, leaving the
+    // line as it was, when the word does not fit.
+    bool AddWord(const std::string& text, std::size_t run, const std::vector<RunStyle>& rs,
+                 const TextStyle& style, Line& line);
+    LineMetrics Measure(const Line& line, const std::vector<RunStyle>& rs, const TextStyle& style);
+    void PlacePiece(const Piece& p, const RunStyle& s, const TextStyle& style, float x, float y,
+                    TextBlock& block);
     // A place in the atlas for w × h pixels (shelves, left to right, top to bottom); false
     // when it is full or the piece too big.
     bool Pack(int w, int h, int& x, int& y);

@@ -1,6 +1,7 @@
 // Loading scenes, templates and assets from JSON, and the errors broken content gets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -224,13 +225,13 @@ TEST_F(ContentTest, ATemplateBringsItsOwnAssetsAndSharesThemByName) {
         "assets": [{"name": "Shine", "type": "tests.Profile", "fields": {"speed": 3}}],
         "components": [{"type": "tests.Probe", "fields": {"profile": {"asset": "Shine"}}}]})");
     Write("templates/Star.json", R"({"name": "Star",
-        "assets": [{"name": "Shine", "type": "tests.Profile", "fields": {"speed": 8}}],
+        "assets": [{"name": "Shine", "type": "tests.Profile", "fields": {"speed": 3}}],
         "components": [{"type": "tests.Probe", "fields": {"profile": {"asset": "Shine"}}}]})");
     Load(R"({"objects": [{"template": "Gem", "name": "G"}, {"template": "Star", "name": "S"}]})");
     auto* g = GameObject::Find("G")->GetComponent<Probe>();
     auto* s = GameObject::Find("S")->GetComponent<Probe>();
     ASSERT_TRUE(g->profile && s->profile);
-    EXPECT_EQ(g->profile.get(), s->profile.get()) << "the first one loaded is shared";
+    EXPECT_EQ(g->profile.get(), s->profile.get()) << "the same definition is one shared asset";
     EXPECT_FLOAT_EQ(g->profile->speed, 3);
 
     Write("templates/Bad.json",
@@ -243,6 +244,189 @@ TEST_F(ContentTest, ATemplateBringsItsOwnAssetsAndSharesThemByName) {
     }
     Write("templates/Worse.json", R"({"name": "Worse", "assets": {}})");
     EXPECT_THROW(tw.world().GetSystem<ContentStore>().Template("Worse"), ContentError);
+}
+
+// Editing one of two copies of an asset would change nothing (the first loaded wins), so a
+// second definition with other fields is refused, naming where the first one is.
+TEST_F(ContentTest, AnAssetDefinedAgainWithOtherFieldsIsRefusedNamingBothFiles) {
+    Write("assets.json", R"({"assets": [{"name": "Shine", "type": "tests.Profile",
+                                          "fields": {"speed": 3}}]})");
+    Write("templates/Gem.json", R"({"name": "Gem",
+        "components": [{"type": "tests.Probe", "fields": {"profile": {"asset": "Shine"}}}]})");
+    Write("templates/Star.json", R"({"name": "Star",
+        "assets": [{"name": "Shine", "type": "tests.Profile", "fields": {"speed": 8}}]})");
+    Write("templates/Same.json", R"({"name": "Same",
+        "assets": [{"name": "Shine", "type": "tests.Profile", "fields": {"speed": 3}}]})");
+    auto& store = tw.world().GetSystem<ContentStore>();
+    GameObject* gem = store.Template("Gem");
+    ASSERT_NE(gem, nullptr) << "a template uses the library's asset without defining it";
+    EXPECT_FLOAT_EQ(gem->GetComponent<Probe>()->profile->speed, 3);
+    EXPECT_NE(store.Template("Same"), nullptr) << "the same fields again are the same asset";
+
+    const struct {
+        std::string name, file, path;
+        std::function<void()> load;
+    } cases[] = {
+        {"a template", root + "/templates/Star.json", "$.assets[0]",
+         [&] { store.Template("Star"); }},
+        {"a scene", "scene.json", "$.assets[0]",
+         [&] {
+             Load(R"({"assets": [{"name": "Shine", "type": "tests.Profile",
+                                  "fields": {"speed": 3, "unused": 1}}]})");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.load();
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file, c.file);
+            EXPECT_EQ(e.jsonPath, c.path);
+            EXPECT_NE(e.problem.find("\"Shine\" is defined in " + root + "/assets.json"),
+                      std::string::npos)
+                << e.problem;
+        }
+    }
+    EXPECT_FLOAT_EQ(gem->GetComponent<Probe>()->profile->speed, 3) << "the first one stays";
+}
+
+// Library assets are built when first used; the start's check of every template checks the
+// whole library too, so an entry nothing uses cannot hide a mistake.
+TEST_F(ContentTest, TheLibraryBuildsWhatIsUsedAndTheStartChecksItAll) {
+    Write("assets.json", R"({"assets": [
+        {"name": "Used", "type": "tests.Profile", "fields": {"speed": 4}},
+        {"name": "Unused", "type": "tests.Profile", "fields": {"sped": 1}}]})");
+    Write("templates/Gem.json", R"({"name": "Gem",
+        "components": [{"type": "tests.Probe", "fields": {"profile": {"asset": "Used"}}}]})");
+    auto& store = tw.world().GetSystem<ContentStore>();
+    ASSERT_NE(store.Template("Gem"), nullptr);
+    EXPECT_NE(store.BuiltAsset("Used"), nullptr);
+    EXPECT_EQ(store.BuiltAsset("Unused"), nullptr) << "built only when asked for";
+    try {
+        store.LoadAllTemplates();
+        ADD_FAILURE() << "loaded without an error";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.file, root + "/assets.json");
+        EXPECT_EQ(e.jsonPath, "$.assets[1].fields.sped");
+    }
+}
+
+// A template with a "base" is the base's description with its own laid over it:
+// components by type (the n-th over the base's n-th), children by name, fields one by one,
+// anything new after what the base has.
+TEST_F(ContentTest, ATemplateDerivesFromABaseWithOverrides) {
+    std::filesystem::create_directories(root + "/templates/bases");
+    Write("templates/bases/Item.json", R"({"name": "Item",
+        "assets": [{"name": "Glow", "type": "tests.Profile", "fields": {"speed": 2}}],
+        "components": [{"type": "tests.Probe",
+                        "fields": {"count": 1, "text": "base", "profile": {"asset": "Glow"}}}],
+        "children": [{"name": "Body", "components": [{"type": "tests.Probe", "fields": {"count": 5}}]},
+                     {"name": "Pad", "position": [0, 1, 0]}]})");
+    Write("templates/Coin.json", R"({"name": "Coin", "base": "Item",
+        "components": [{"type": "tests.Probe", "fields": {"count": 2}},
+                       {"type": "tests.Probe", "fields": {"text": "second"}}],
+        "children": [{"name": "Body", "scale": [2, 2, 2]},
+                     {"name": "Extra", "components": [{"type": "tests.Probe"}]}]})");
+    Write("templates/BigCoin.json", R"({"name": "BigCoin", "base": "Coin",
+        "components": [{"type": "tests.Probe", "fields": {"scale": 3}}]})");
+    Load(
+        R"({"objects": [{"template": "Coin", "name": "C"}, {"template": "BigCoin", "name": "B"}]})");
+
+    GameObject* coin = GameObject::Find("C");
+    ASSERT_NE(coin, nullptr);
+    auto probes = coin->GetComponents<Probe>();
+    ASSERT_EQ(probes.size(), 2u);
+    EXPECT_EQ(probes[0]->count, 2);
+    EXPECT_EQ(probes[0]->text, "base") << "a field the template does not set keeps the base's";
+    ASSERT_TRUE(probes[0]->profile);
+    EXPECT_FLOAT_EQ(probes[0]->profile->speed, 2) << "the base brings its assets";
+    EXPECT_EQ(probes[1]->text, "second");
+    Transform& t = coin->transform();
+    ASSERT_EQ(t.childCount(), 3);
+    EXPECT_EQ(t.GetChild(0)->gameObject().name, "Body");
+    EXPECT_EQ(t.GetChild(1)->gameObject().name, "Pad");
+    EXPECT_EQ(t.GetChild(2)->gameObject().name, "Extra");
+    EXPECT_EQ(t.GetChild(0)->localScale(), Vector3(2, 2, 2));
+    EXPECT_EQ(t.GetChild(0)->gameObject().GetComponent<Probe>()->count, 5);
+    EXPECT_EQ(t.GetChild(1)->localPosition(), Vector3(0, 1, 0));
+
+    GameObject* big = GameObject::Find("B");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->GetComponents<Probe>().size(), 2u);
+    EXPECT_EQ(big->GetComponent<Probe>()->count, 2) << "a base may derive in turn";
+    EXPECT_FLOAT_EQ(big->GetComponent<Probe>()->scale, 3);
+    EXPECT_EQ(big->transform().childCount(), 3);
+
+    auto& store = tw.world().GetSystem<ContentStore>();
+    EXPECT_EQ(store.Template("Item"), nullptr) << "a base alone is not a template to copy";
+    const std::vector<std::string> names = store.TemplateNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Item"), 0);
+}
+
+TEST_F(ContentTest, ABaseThatCannotBeFoundOrLoopsIsRefusedWithTheTemplatesFile) {
+    Write("templates/A.json", R"({"name": "A", "base": "B"})");
+    Write("templates/B.json", R"({"name": "B", "base": "A"})");
+    Write("templates/Lost.json", R"({"name": "Lost", "base": "Nowhere"})");
+    Write("templates/Odd.json", R"({"name": "Odd", "base": 3})");
+    Write("templates/Deep.json", R"({"name": "Deep", "children": [{"name": "C", "base": "A"}]})");
+    Write("templates/Plain.json", R"({"name": "Plain", "components": [{"type": "tests.Probe"}]})");
+    Write("templates/Bent.json", R"({"name": "Bent", "base": "Plain", "components": {}})");
+    const struct {
+        const char* name;
+        const char* file;
+        const char* path;
+        const char* problem;
+    } cases[] = {
+        {"A", "B.json", "$.base", "the template \"A\" derives from itself"},
+        {"Lost", "Lost.json", "$.base", "no template named \"Nowhere\" to derive from"},
+        {"Odd", "Odd.json", "$.base", "expected a template's name"},
+        {"Deep", "Deep.json", "$.children[0].base", "unknown key"},
+        {"Bent", "Bent.json", "$.components", "expected a list of components"},
+    };
+    auto& store = tw.world().GetSystem<ContentStore>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            store.Template(c.name);
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file, root + "/templates/" + c.file);
+            EXPECT_EQ(e.jsonPath, c.path);
+            EXPECT_NE(e.problem.find(c.problem), std::string::npos) << e.problem;
+        }
+    }
+}
+
+// A process that builds many worlds from the same files may keep their parsed form; only then
+// does a file changed between two worlds go unread.
+TEST_F(ContentTest, ParsedFilesAreKeptForLaterWorldsOnlyWhenAsked) {
+    auto write = [&](int count, int speed) {
+        Write("templates/Gem.json", R"({"name": "Gem", "assets": [{"name": "Shine",
+            "type": "tests.Profile", "fields": {"speed": )" +
+                                        std::to_string(speed) + R"(}}],
+            "components": [{"type": "tests.Probe", "fields": {"count": )" +
+                                        std::to_string(count) +
+                                        R"(, "profile": {"asset": "Shine"}}}]})");
+        Write("scene.json", R"({"objects": [{"template": "Gem", "name": "G"}]})");
+    };
+    // What a new world builds from the files: the probe's count and its profile's speed.
+    auto build = [&] {
+        testing::TestWorld next;
+        next.world().GetSystem<ContentStore>().SetRoot(root);
+        ContentLoader::LoadScene(next.world(), root + "/scene.json");
+        const Probe* probe = GameObject::Find("G")->GetComponent<Probe>();
+        return std::pair{probe->count, probe->profile ? probe->profile->speed : -1.0f};
+    };
+    write(1, 3);
+    KeepParsedContent(true);
+    EXPECT_EQ(build(), std::pair(1, 3.0f));
+    write(2, 5);
+    EXPECT_EQ(build(), std::pair(1, 3.0f)) << "kept: the files were parsed once";
+    KeepParsedContent(false);
+    EXPECT_EQ(build(), std::pair(2, 5.0f)) << "not kept: every world reads the files";
+    write(3, 7);
+    EXPECT_EQ(build(), std::pair(3, 7.0f));
 }
 
 TEST_F(ContentTest, MissingSceneFileIsAnError) {
@@ -507,6 +691,20 @@ TEST_F(ContentTest, JsonErrorsNameTheFileAndThePath) {
         {"a directory given as a scene", root + "/scenes/level.json", "$",
          "is a directory, not a JSON file",
          [&] { ContentLoader::LoadScene(tw.world(), root + "/scenes/level.json"); }},
+        // The parser would keep the second list of two: what the first said is lost.
+        {"a key twice in a template", root + "/templates/Twice.json", "$",
+         "the key \"assets\" appears twice in one object",
+         [&] {
+             Write("templates/Twice.json",
+                   R"({"name": "Twice", "assets": [], "components": [], "assets": []})");
+             tw.world().GetSystem<ContentStore>().Template("Twice");
+         }},
+        {"a key twice deeper in a scene", "scene.json", "$.objects[1].components[0].fields",
+         "the key \"count\" appears twice in one object",
+         [&] {
+             Load(R"({"objects": [{"name": "A"}, {"components": [{"type": "tests.Probe",
+                     "fields": {"count": 1, "scale": 2, "count": 3}}]}]})");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -83,6 +83,28 @@ TEST(JsonText, ANulByteIsNeverTheEndOfTheText) {
     EXPECT_TRUE(ParseJsonText("[1, 2] \n", out, problem)) << problem.message;
 }
 
+// The parser would keep the last of two equal keys, losing the first value without a word.
+TEST(JsonText, AKeyGivenTwiceInOneObjectIsRefusedWithTheObjectsPath) {
+    struct Case {
+        std::string text, path, key;
+    } cases[] = {
+        {R"({"a": 1, "a": 2})", "$", "a"},
+        {R"({"list": [{"x": 1}, {"y": [], "y": {}}]})", "$.list[1]", "y"},
+        {R"({"o": {"k": 1, "j": {"k": 2}, "k": 3}})", "$.o", "k"},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json out;
+        JsonProblem problem;
+        EXPECT_FALSE(ParseJsonText(c.text, out, problem)) << c.text;
+        EXPECT_EQ(problem.path, c.path) << c.text;
+        EXPECT_EQ(problem.message, "the key \"" + c.key + "\" appears twice in one object");
+    }
+    nlohmann::json out;
+    JsonProblem problem;
+    EXPECT_TRUE(ParseJsonText(R"({"k": {"k": 1}, "j": [{"k": 2}, {"k": 3}]})", out, problem))
+        << "the same key in different objects is fine: " << problem.message;
+}
+
 TEST(WriteOutputFile, AFifoIsWrittenAndStaysAFifo) {
     testing::TempDir dir;
     const std::string fifo = dir.path() + "/out.fifo";

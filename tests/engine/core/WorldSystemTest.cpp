@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Application.h"
 #include "engine/routine/Routine.h"
 #include "tests/support/EngineTest.h"
 
@@ -141,11 +142,14 @@ TEST(WorldSystems, RunInFrameOrderWhateverOrderTheyWereCreatedIn) {
         });
         w.LoadSceneNow(0);
         for (int i : order) all[static_cast<std::size_t>(i)](w);
-        w.onDraw = [] { Note("draw"); };
+        // One physics step per frame, each frame with its draw step.
+        auto step = [&w] {
+            w.Frame(1.0 / Application::EffectiveFrameRate(), [] { Note("draw"); });
+        };
 
-        tw.Step();  // Start runs, and the routine waits for the next frame
+        step();  // Start runs, and the routine waits for the next frame
         gJournal.clear();
-        tw.Step();
+        step();
         EXPECT_EQ(gJournal, frame);
 
         // Destruction and a scene load end the frame; the old scene's going reaches every
@@ -153,7 +157,7 @@ TEST(WorldSystems, RunInFrameOrderWhateverOrderTheyWereCreatedIn) {
         gJournal.clear();
         Object::Destroy(GameObject::Find("Probe"));
         w.RequestSceneLoad(1);
-        tw.Step();
+        step();
         // Destroy waits for the end of the frame: the behaviour still runs in this one.
         std::vector<std::string> want = frame;
         want.insert(want.end(), frameEnd.begin(), frameEnd.end());

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/platform/ScriptedInput.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
@@ -115,6 +116,49 @@ TEST(Headless, QuitEndsTheRunAfterTheCurrentFrame) {
     EXPECT_EQ(RunFrames(tw.world(), platform, 0), 3u);
     EXPECT_TRUE(Application::QuitRequested());
     EXPECT_EQ(tw.world().frameCount(), 3u);
+}
+
+// A back end that notes when it is asked to draw and to present, and what it sees.
+class NotingPlatform final : public Platform {
+  public:
+    std::vector<std::string> notes;
+    bool PollInput(InputFrame&) override { return true; }
+    double FrameDelta() override { return 1.0 / 30.0; }
+    bool IsHeadless() const override { return false; }
+    void Draw(World& world) override {
+        notes.push_back("draw " + std::to_string(world.frameCount()) +
+                        (GameObject::Find("Doomed") ? " doomed" : ""));
+    }
+    void Present(World& world) override {
+        notes.push_back("present " + std::to_string(world.frameCount()));
+    }
+};
+
+// Marks the object for destruction in its late step, as the game does when a piece is used up.
+class DestroyLate final : public Behaviour {
+  public:
+    int atFrame = 0;
+    void LateUpdate() override {
+        if (Time::frameCount == atFrame) Object::Destroy(&gameObject());
+    }
+};
+
+TEST(Frames, EveryFrameIsDrawnInItsDrawStepBeforeItsDestroyedObjectsGo) {
+    // The first frame included: an object destroyed late in a frame is still in its picture,
+    // and gone from the next; each picture is presented after its frame.
+    for (int doomedAt : {1, 2}) {
+        SCOPED_TRACE(doomedAt);
+        testing::TestWorld tw(1, 30);
+        NotingPlatform platform;
+        tw.world().CreateGameObject("Doomed")->AddComponent<DestroyLate>()->atFrame = doomedAt;
+        EXPECT_EQ(RunFrames(tw.world(), platform, 3), 3u);
+        std::vector<std::string> want;
+        for (int f = 1; f <= 3; ++f) {
+            want.push_back("draw " + std::to_string(f) + (f <= doomedAt ? " doomed" : ""));
+            want.push_back("present " + std::to_string(f));
+        }
+        EXPECT_EQ(platform.notes, want);
+    }
 }
 
 TEST(ScriptedInput, EventsBecomeFrameByFrameInput) {

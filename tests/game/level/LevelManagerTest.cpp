@@ -16,6 +16,7 @@
 #include "engine/core/Settings.h"
 #include "engine/spline/SplineComputer.h"
 #include "game/level/LevelManager.h"
+#include "tests/game/level/LevelShapeCases.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -79,32 +80,12 @@ class LevelManagerTest : public ::testing::Test {
 };
 
 TEST_F(LevelManagerTest, AShapeBeyondTheLimitsIsRefusedBeforeAnythingIsBuilt) {
-    struct Case {
-        const char* object;
-        const char* type;
-        const char* field;
-        long long value;
-        std::string refusal;
-    } cases[] = {
-        {"Level", "game.LevelManager", "platformLenght", 1000000000,
-         "platformLenght 1000000000 and pointsPerStraightSection 4 make a path of 6000000005 "
-         "control points, more than the 10000 a level may have"},
-        {"Path", "game.PlatformCreator", "pointsPerStraightSection", 10000000,
-         "platformLenght 4 and pointsPerStraightSection 10000000 make a path of 50000009 control "
-         "points, more than the 10000 a level may have"},
-        {"Level", "game.LevelManager", "platformStraight", 1000000,
-         "platformLenght 4 and platformStraight 1000000 make a road of 7500024 mesh repetitions, "
-         "more than the 10000 a level may have"},
-        {"Level", "game.LevelManager", "platformStraight", 2147483647,
-         "platformLenght 4 and platformStraight 2147483647 make a road of 16106127374 mesh "
-         "repetitions, more than the 10000 a level may have"},
-    };
-    for (const Case& c : cases) {
+    for (const game::testing::LevelShapeCase& c : game::testing::kLevelShapesBeyondTheLimits) {
         SCOPED_TRACE(c.field);
         Fresh();
         Load([&](Json& doc) { FieldsOf(ObjectAt(doc, {c.object}), c.type)[c.field] = c.value; });
         tw->RunFor(0.5);
-        const std::string where = c.refusal.find("points") != std::string::npos
+        const std::string where = std::string(c.refusal).find("points") != std::string::npos
                                       ? " (pointsPerStraightSection on Path)"
                                       : "";
         const std::string expected =

@@ -107,7 +107,23 @@ class LevelSceneTest : public ::testing::Test {
         ASSERT_EQ(State(), "EndAnimation") << "the end of the path starts the end";
         arrivedWith = energy->energy;
         const double arrived = tw.world().gameTime();
-        while (tw.world().gameTime() - arrived < seconds) SteerTo(Target(want, chase));
+        const int level = manager()->Level();
+        // The final depletion shows on the bar only; the energy itself stays as it came.
+        auto bar = [&] {
+            return energy->energyBarFill ? energy->energyBarFill->fillAmount() : 0.0f;
+        };
+        float before = bar();
+        while (tw.world().gameTime() - arrived < seconds) {
+            const double at = tw.world().gameTime();
+            SteerTo(Target(want, chase));
+            if (won) continue;
+            won = manager()->Level() != level;
+            if (bar() < before) {
+                if (depletionFrom < 0) depletionFrom = at;
+                depletionTo = tw.world().gameTime();
+            }
+            before = bar();
+        }
     }
 
     engine::testing::TestWorld tw;
@@ -116,13 +132,22 @@ class LevelSceneTest : public ::testing::Test {
     game::PlayerEnergy* energy = nullptr;
     game::RandomNPC* grabbable = nullptr;
     float arrivedWith = 0;
+    bool won = false;
+    // Game time of the final depletion's first and last spending before the win.
+    double depletionFrom = -1, depletionTo = -1;
     std::vector<engine::Ref<game::PickUpEnergy>> batteries;
     std::vector<engine::Ref<game::ObstacleSpikes>> spikes;
 };
 
 TEST_F(LevelSceneTest, ASteeredRunWithEnergyWinsByTheHideAnimation) {
     Play(Energy::Collect, Chase::Middle, 16);
-    EXPECT_GE(arrivedWith, 0.63f) << "enough for the 4.4 s of the chase, a full bar lasting 7 s";
+    // The energy brought to the end lasts through the chase: the final depletion (a full
+    // bar in fullDepletionDuration seconds) spends for no longer than it can.
+    ASSERT_TRUE(won);
+    ASSERT_GT(depletionFrom, 0) << "the final depletion spent energy";
+    EXPECT_GE(arrivedWith * energy->fullDepletionDuration, depletionTo - depletionFrom)
+        << "arrived with " << arrivedWith << " of a bar lasting " << energy->fullDepletionDuration
+        << " s; the depletion ran " << depletionTo - depletionFrom << " s before the win";
     EXPECT_THAT(Outcomes(), ::testing::ElementsAre("LevelStart", "LevelComplete"));
     EXPECT_EQ(State(), "EndScreen");
     EXPECT_EQ(manager()->Level(), 1);
