@@ -1,4 +1,9 @@
 // Service start-up, the ad front, level event reports and the review request.
+//
+// In this file, in order: the life cycle (Awake, Start); reminder dates and the reminders
+// scheduled; tear-down and the service set; the start-up chain (ads, then the social,
+// attribution and purchase-verification SDKs); the ad front and the banner; vibration and
+// clearing the stored settings; level events; the review request.
 #include "services/SDKManager.h"
 
 #include <ctime>
