@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Selectable.h"
 
@@ -256,10 +257,13 @@ void Console::LogMessageReceived(const std::string& logString, const std::string
 void Console::AddEntry(const Message& m) {
     if (!logElementObj) return ReportMissing(1u << 0, "logElementObj");
     if (!viewport) return ReportMissing(1u << 1, "viewport");
-    engine::GameObject* go =
-        viewport->gameObject().world().Instantiate(*logElementObj, viewport.get());
+    LogElement* entry = ReuseOldest();
+    engine::GameObject* go = entry ? &entry->gameObject() : nullptr;
+    if (!entry) {
+        go = viewport->gameObject().world().Instantiate(*logElementObj, viewport.get());
+        entry = go->GetComponent<LogElement>();
+    }
     go->transform().SetAsLastSibling();
-    LogElement* entry = go->GetComponent<LogElement>();
     if (!entry) {
         engine::Object::Destroy(go);
         return ReportMissing(1u << 2, "LogElement");
@@ -282,6 +286,25 @@ void Console::AddEntry(const Message& m) {
     if (!visible) go->SetActive(false);
     elements.push_back(entry);
     Trim();
+}
+
+// At the limit the oldest entry becomes the newest, as the template made it: the list reads
+// as if a new entry had been made and the oldest destroyed, without building and freeing a
+// hierarchy for every message of a long run.
+LogElement* Console::ReuseOldest() {
+    if (elements.size() < kMaxEntries) return nullptr;
+    LogElement* oldest = elements.front().get();
+    const LogElement* fresh = logElementObj->GetComponent<LogElement>();
+    const engine::Image* freshBackground = fresh ? fresh->background.get() : nullptr;
+    engine::Image* background = oldest ? oldest->background.get() : nullptr;
+    // Only an entry still in its place and shaped as the template, which this can undo.
+    if (!oldest || !freshBackground || !background ||
+        oldest->transform().parent() != viewport.get())
+        return nullptr;
+    elements.erase(elements.begin());
+    background->color = freshBackground->color;
+    oldest->gameObject().SetActive(logElementObj->activeSelf());
+    return oldest;
 }
 
 void Console::Trim() {

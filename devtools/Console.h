@@ -38,7 +38,8 @@ struct Command {
 
 class Console final : public engine::Behaviour {
   public:
-    // Older entries go once there are more, so a log that never stops cannot use up memory.
+    // Older entries go once there are more, so a log that never stops cannot use up memory;
+    // from then on the oldest entry is written over for each new message.
     static constexpr std::size_t kMaxEntries = 500;
     // Messages raised while entries are being built, kept for one incoming message.
     static constexpr int kMaxQueuedPerMessage = 100;
@@ -109,6 +110,7 @@ class Console final : public engine::Behaviour {
         engine::LogType type;
     };
     void AddEntry(const Message& m);
+    LogElement* ReuseOldest();
     void Trim();
     // Says once per console that an authored part is missing (saying it again would only
     // come back here).

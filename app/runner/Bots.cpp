@@ -73,6 +73,9 @@ class TappingBot : public Bot {
         game::RestartButton* button = restart_.get();
         engine::EventSystem* events = engine::EventSystem::current();
         if (!button || !events || !button->gameObject().activeInHierarchy()) return std::nullopt;
+        // The hit test walks the whole UI: it is asked only once the button's own control
+        // takes taps, which a tap reaching it needs.
+        if (!TakesTaps(button->gameObject())) return std::nullopt;
         auto* rect = button->GetComponent<engine::RectTransform>();
         if (!rect) return std::nullopt;
         const engine::Rect r = rect->screenRect();
@@ -80,6 +83,15 @@ class TappingBot : public Bot {
         engine::Selectable* control = events->ControlAt(p);
         if (!control || &control->gameObject() != &button->gameObject()) return std::nullopt;
         return p;
+    }
+
+    // Whether the control a tap on this object goes to (its first enabled one, as the
+    // event system picks it) takes taps.
+    static bool TakesTaps(const engine::GameObject& go) {
+        for (auto& c : go.components())
+            if (auto* s = engine::ComponentAs<engine::Selectable>(c.get()); s && s->enabled())
+                return s->IsInteractable();
+        return false;
     }
 
     engine::Ref<game::GameManager> scene_;
@@ -103,12 +115,25 @@ class SteerBot final : public TappingBot {
     bool Steers() const override { return true; }
 
     void OnNewScene(engine::World& world) override {
-        walk_ = world.FindObjectOfType<game::PlayerSplineMovement>(true);
-        lateral_ = world.FindObjectOfType<game::PlayerLateralMovement>(true);
-        energy_ = world.FindObjectOfType<game::PlayerEnergy>(true);
-        grabbable_ = nullptr;
-        for (auto* npc : world.FindObjectsOfType<game::RandomNPC>(true))
-            if (!npc->flatten) grabbable_ = npc;
+        // One walk over the scene for all of them, each the first in scene order (inactive
+        // objects too); the bystander to grab is the last that is not flattened.
+        game::PlayerSplineMovement* walk = nullptr;
+        game::PlayerLateralMovement* lateral = nullptr;
+        game::PlayerEnergy* energy = nullptr;
+        game::RandomNPC* grabbable = nullptr;
+        world.ForEachObject([&](engine::GameObject& go) {
+            for (auto& c : go.components()) {
+                if (!walk) walk = engine::ComponentAs<game::PlayerSplineMovement>(c.get());
+                if (!lateral) lateral = engine::ComponentAs<game::PlayerLateralMovement>(c.get());
+                if (!energy) energy = engine::ComponentAs<game::PlayerEnergy>(c.get());
+                if (auto* npc = engine::ComponentAs<game::RandomNPC>(c.get()); npc && !npc->flatten)
+                    grabbable = npc;
+            }
+        });
+        walk_ = walk;
+        lateral_ = lateral;
+        energy_ = energy;
+        grabbable_ = grabbable;
         items_.clear();
     }
 
@@ -133,13 +158,23 @@ class SteerBot final : public TappingBot {
         enum Kind { Energy, Part, Spikes } kind;
     };
 
+    // The active energies, then parts, then spikes, each kind in scene order: one walk over
+    // the scene.
     void Gather(engine::World& world) {
-        for (auto* e : world.FindObjectsOfType<game::PickUpEnergy>())
-            items_.push_back({&e->gameObject(), Item::Energy});
-        for (auto* p : world.FindObjectsOfType<game::PickUpPart>())
-            items_.push_back({&p->gameObject(), Item::Part});
-        for (auto* s : world.FindObjectsOfType<game::ObstacleSpikes>())
-            items_.push_back({&s->gameObject(), Item::Spikes});
+        std::vector<Item> parts, spikes;
+        world.ForEachObject([&](engine::GameObject& go) {
+            if (!go.activeInHierarchy()) return;
+            for (auto& c : go.components()) {
+                if (engine::ComponentAs<game::PickUpEnergy>(c.get()))
+                    items_.push_back({&go, Item::Energy});
+                if (engine::ComponentAs<game::PickUpPart>(c.get()))
+                    parts.push_back({&go, Item::Part});
+                if (engine::ComponentAs<game::ObstacleSpikes>(c.get()))
+                    spikes.push_back({&go, Item::Spikes});
+            }
+        });
+        items_.insert(items_.end(), parts.begin(), parts.end());
+        items_.insert(items_.end(), spikes.begin(), spikes.end());
     }
 
     float Lane(game::PlayerSplineMovement& walk, game::PlayerLateralMovement& lateral) {
@@ -148,10 +183,12 @@ class SteerBot final : public TappingBot {
         // Energy counts most while the bar is low; parts score either way.
         const float energyWeight = 1.0f + 2.0f * (1.0f - energy);
         ahead_.clear();
+        // InverseTransformPoint's matrix, inverted once for every item.
+        const engine::Matrix4x4 toRig = rig.localToWorldMatrix().inverse();
         for (const Item& item : items_) {
             engine::GameObject* go = item.object.get();
             if (!go || !go->activeInHierarchy()) continue;
-            const engine::Vector3 p = rig.InverseTransformPoint(go->transform().position());
+            const engine::Vector3 p = toRig.MultiplyPoint3x4(go->transform().position());
             if (p.z <= 0.5f || p.z >= kLookAhead) continue;
             // Nearer items matter more: they must be met first.
             const float nearness = 1.0f - p.z / (kLookAhead * 1.5f);

@@ -96,7 +96,8 @@ constexpr std::uint32_t HooksOf() {
 
 template <class T>
 ComponentTraits TraitsOf() {
-    return ComponentTraits{HooksOf<T>(), &CloneComponent<T>, std::is_base_of_v<Behaviour, T>};
+    return ComponentTraits{HooksOf<T>(), &CloneComponent<T>, std::is_base_of_v<Behaviour, T>,
+                           ComponentTypeIdOf<T>(), &typeid(T)};
 }
 
 }  // namespace engine

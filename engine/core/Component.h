@@ -2,10 +2,12 @@
 // them; Behaviour adds the enabled flag and the life-cycle hooks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -35,11 +37,27 @@ enum Hook : std::uint32_t {
     kHookDestroy = 1u << 13,
 };
 
+// A small number per concrete component class, taken when the class is first used: type
+// queries answer from a table indexed by it instead of a dynamic_cast per component.
+using ComponentTypeId = std::uint32_t;  // 0: none known, queries fall back to dynamic_cast
+
+namespace detail {
+ComponentTypeId NewComponentTypeId();
+}
+
+template <class T>
+ComponentTypeId ComponentTypeIdOf() {
+    static const ComponentTypeId id = detail::NewComponentTypeId();
+    return id;
+}
+
 // What the engine knows about a component's concrete class without the type registry.
 struct ComponentTraits {
     std::uint32_t hooks = 0;
     Component* (*clone)(const Component&) = nullptr;  // null when the class cannot be copied
     bool isBehaviour = false;
+    ComponentTypeId typeId = 0;
+    const std::type_info* type = nullptr;  // the class typeId stands for
 };
 
 class Component : public Object {
@@ -60,6 +78,7 @@ class Component : public Object {
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
     const ComponentTraits& traits() const { return traits_; }
+    ComponentTypeId typeId() const { return traits_.typeId; }
 
   protected:
     Component() = default;
@@ -75,6 +94,53 @@ class Component : public Object {
     bool awoken_ = false;
     bool destroyRequested_ = false;
 };
+
+namespace detail {
+// Ids past this many classes are not tabled; their queries use dynamic_cast.
+inline constexpr ComponentTypeId kTypeTableSize = 1024;
+// For one query type T, what a component of each concrete class answers: 0 not asked yet,
+// 1 not a T, else 4 * offset + 2, the offset from the Component to its T (one per concrete
+// class, so a cross-cast to an interface is tabled too).
+template <class T>
+inline std::atomic<std::int32_t> gTypeMatch[kTypeTableSize];
+
+template <class T>
+std::int32_t LearnTypeMatch(const Component* c, std::atomic<std::int32_t>& slot) {
+    const T* t = dynamic_cast<const T*>(c);
+    std::int32_t m = 1;
+    if (t) {
+        const auto offset = reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c);
+        m = static_cast<std::int32_t>(offset) * 4 + 2;
+    }
+    slot.store(m, std::memory_order_relaxed);
+    return m;
+}
+}  // namespace detail
+
+// The component as a T (a base class, the class itself or an interface it implements), or
+// null: what dynamic_cast<T*> answers, asked once per concrete class and query type.
+template <class T>
+T* ComponentAs(const Component* c) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<U, Component>) {
+        return const_cast<Component*>(c);
+    } else {
+        if (!c) return nullptr;
+        const ComponentTypeId id = c->typeId();
+        if (id == 0 || id >= detail::kTypeTableSize)
+            return const_cast<U*>(dynamic_cast<const U*>(c));
+        auto& slot = detail::gTypeMatch<U>[id];
+        std::int32_t m = slot.load(std::memory_order_relaxed);
+        if (m == 0) m = detail::LearnTypeMatch<U>(c, slot);
+        if (m == 1) return nullptr;
+        if constexpr (requires(const Component* p) { static_cast<const U*>(p); }) {
+            return const_cast<U*>(static_cast<const U*>(c));
+        } else {
+            return const_cast<U*>(
+                reinterpret_cast<const U*>(reinterpret_cast<const char*>(c) + (m - 2) / 4));
+        }
+    }
+}
 
 template <class T>
 Component* CloneComponent(const Component& c) {

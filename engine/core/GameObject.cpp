@@ -8,6 +8,13 @@
 
 namespace engine {
 
+namespace detail {
+ComponentTypeId NewComponentTypeId() {
+    static std::atomic<ComponentTypeId> next{1};  // 0 is "none known"
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace detail
+
 GameObject::GameObject(World& w, std::string n, bool isTemplate)
     : name(std::move(n)), world_(&w), template_(isTemplate) {
     auto t = std::make_unique<Transform>();
@@ -33,7 +40,21 @@ GameObject::~GameObject() {
     while (!components_.empty()) components_.pop_back();
 }
 
+namespace {
+const Component& Own(const Component& c) {
+    return c;
+}
+}  // namespace
+
 Component* GameObject::AddComponent(std::unique_ptr<Component> c, const ComponentTraits& traits) {
+    // Type queries are tabled by the concrete class: traits of another class than the
+    // component's own would make them answer for that class, so such a component is asked
+    // with dynamic_cast instead.
+    if (c && traits.typeId != 0 && (!traits.type || typeid(Own(*c)) != *traits.type)) {
+        ComponentTraits own = traits;
+        own.typeId = 0;
+        return world_->Attach(*this, std::move(c), own);
+    }
     return world_->Attach(*this, std::move(c), traits);
 }
 

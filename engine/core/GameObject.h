@@ -42,17 +42,18 @@ class GameObject final : public Object {
     }
     Component* AddComponent(std::unique_ptr<Component> c, const ComponentTraits& traits);
 
+    // Type queries find a class and every class derived from it, in component order.
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     template <class T>
@@ -67,7 +68,7 @@ class GameObject final : public Object {
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = ComponentAs<T>(c.get())) out.push_back(t);
         for (Transform* c : transform_->children())
             c->gameObject().GetComponentsInChildren<T>(out, includeInactive);
     }

@@ -19,6 +19,11 @@ std::size_t& Live() {
 thread_local CloneScope* tClone = nullptr;
 }  // namespace
 
+std::vector<ObjectTable::Slot>& ObjectTable::Slots() {
+    static std::vector<Slot> s(1);  // slot 0 stays unused so a zero id is never live
+    return s;
+}
+
 ObjectId ObjectTable::Add(Object* o) {
     auto& s = Slots();
     auto& freeList = FreeSlots();
@@ -31,6 +36,8 @@ ObjectId ObjectTable::Add(Object* o) {
     } else {
         index = static_cast<std::uint32_t>(s.size());
         s.push_back({});
+        table_ = s.data();
+        size_ = static_cast<std::uint32_t>(s.size());
     }
     s[index].object = o;
     ++Live();

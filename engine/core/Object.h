@@ -25,9 +25,8 @@ class ObjectTable {
     static ObjectId Add(Object* o);
     static void Remove(ObjectId id);
     static Object* Get(ObjectId id) {
-        auto& s = Slots();
-        if (id.index < s.size() && s[id.index].generation == id.generation && id.generation)
-            return s[id.index].object;
+        if (id.index < size_ && table_[id.index].generation == id.generation && id.generation)
+            return table_[id.index].object;
         return nullptr;
     }
     static std::size_t LiveCount();
@@ -37,11 +36,11 @@ class ObjectTable {
         Object* object = nullptr;
         std::uint32_t generation = 1;
     };
-    // Inline, so the hot look-up above needs no call; still one table for the program.
-    static std::vector<Slot>& Slots() {
-        static std::vector<Slot> s(1);  // slot 0 stays unused so a zero id is never live
-        return s;
-    }
+    static std::vector<Slot>& Slots();
+    // Where Slots() keeps its slots, renewed whenever it grows: the hot look-up above reads
+    // two plain values, with no call and no guard of a function's static.
+    static inline const Slot* table_ = nullptr;
+    static inline std::uint32_t size_ = 0;
 };
 
 // Type-erased reference; the base of Ref<T>. While an Instantiate copies a hierarchy,

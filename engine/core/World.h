@@ -127,7 +127,7 @@ class World {
         for (auto& o : objects_) {
             if (!o || (!includeInactive && !o->activeInHierarchy())) continue;
             for (auto& c : o->components())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (T* t = ComponentAs<T>(c.get())) out.push_back(t);
         }
         return out;
     }

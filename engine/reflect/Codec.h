@@ -77,8 +77,15 @@ namespace detail {
 [[noreturn]] void Mismatch(const char* wanted, const Json& got);
 // A number or name that is not one of the enumeration's values; the message lists them.
 [[noreturn]] void NotAnEnumValue(const Json& got, const EnumInfo& e);
-std::vector<float> Floats(const Json& j, std::size_t minCount, std::size_t maxCount,
-                          const char* what);
+// The numbers of a short list ([x, y, z] and the like), kept in place: fields of vectors are
+// read by the thousand at every scene load.
+struct FloatList {
+    float v[4] = {0, 0, 0, 0};
+    std::size_t size = 0;
+    float operator[](std::size_t i) const { return v[i]; }
+};
+// Between minCount and maxCount (at most 4) numbers.
+FloatList Floats(const Json& j, std::size_t minCount, std::size_t maxCount, const char* what);
 }  // namespace detail
 
 template <>

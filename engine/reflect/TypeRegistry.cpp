@@ -6,14 +6,28 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 namespace engine {
 namespace {
+// Names are looked up as they are written, without a string built for the look-up.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using NameMap = std::unordered_map<std::string, TypeInfo*, NameHash, std::equal_to<>>;
+
 struct Tables {
     std::deque<TypeInfo> types;  // stable addresses
     std::unordered_map<std::type_index, TypeInfo*> byType;
-    std::unordered_map<std::string, TypeInfo*> byName;  // full names
+    // The same by the address of the type's name: hashing a pointer instead of the name's
+    // text. A type whose type_info lives elsewhere (another module) is found in byType.
+    std::unordered_map<const char*, TypeInfo*> byTypeName;
+    // Components by their ComponentTypeId.
+    std::vector<TypeInfo*> byComponentId;
+    NameMap byName;   // full names
+    NameMap byShort;  // short names; null where two types share one
 };
 Tables& T() {
     static Tables t;
@@ -74,13 +88,14 @@ void Mismatch(const char* wanted, const Json& got) {
                      (got.is_primitive() ? " " + got.dump() : ""));
 }
 
-std::vector<float> Floats(const Json& j, std::size_t minCount, std::size_t maxCount,
-                          const char* what) {
-    if (!j.is_array() || j.size() < minCount || j.size() > maxCount) Mismatch(what, j);
-    std::vector<float> out;
+FloatList Floats(const Json& j, std::size_t minCount, std::size_t maxCount, const char* what) {
+    constexpr std::size_t kRoom = sizeof(FloatList::v) / sizeof(float);
+    if (!j.is_array() || j.size() < minCount || j.size() > maxCount || j.size() > kRoom)
+        Mismatch(what, j);
+    FloatList out;
     for (auto& x : j) {
         if (!x.is_number()) Mismatch(what, j);
-        out.push_back(x.get<float>());
+        out.v[out.size++] = x.get<float>();
     }
     return out;
 }
@@ -100,7 +115,7 @@ void Codec<Color>::From(const Json& j, Color& c, ResolveContext*) {
         throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" + s + "\"");
     }
     auto f = detail::Floats(j, 3, 4, "[r, g, b] or [r, g, b, a]");
-    c = {f[0], f[1], f[2], f.size() == 4 ? f[3] : 1.0f};
+    c = {f[0], f[1], f[2], f.size == 4 ? f[3] : 1.0f};
 }
 
 const TypeInfo* TypeRegistry::Registered(std::type_index type, std::string_view fullName) {
@@ -130,28 +145,37 @@ TypeInfo& TypeRegistry::Add(TypeInfo info) {
     t.types.push_back(std::move(info));
     TypeInfo* p = &t.types.back();
     t.byType[p->type] = p;
+    t.byTypeName[p->type.name()] = p;
     t.byName[p->fullName] = p;
+    if (auto [at, added] = t.byShort.try_emplace(p->name, p); !added) at->second = nullptr;
+    if (const ComponentTypeId id = p->traits.typeId; p->kind == TypeKind::Component && id != 0) {
+        if (t.byComponentId.size() <= id) t.byComponentId.resize(id + 1, nullptr);
+        t.byComponentId[id] = p;
+    }
     return *p;
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
-    std::string n = Dotted(name);
-    if (auto it = T().byName.find(n); it != T().byName.end()) return it->second;
-    const TypeInfo* byShort = nullptr;
-    int shortMatches = 0;
-    for (auto& t : T().types) {
-        if (t.name == n) {
-            byShort = &t;
-            ++shortMatches;
-        }
-    }
-    return shortMatches == 1 ? byShort : nullptr;
+    auto& t = T();
+    std::string dotted;
+    if (name.find("::") != std::string_view::npos) name = dotted = Dotted(name);
+    if (auto it = t.byName.find(name); it != t.byName.end()) return it->second;
+    auto it = t.byShort.find(name);
+    return it == t.byShort.end() ? nullptr : it->second;
 }
 
 const TypeInfo* TypeRegistry::Of(std::type_index type) {
-    auto& m = T().byType;
-    auto it = m.find(type);
-    return it == m.end() ? nullptr : it->second;
+    auto& t = T();
+    if (auto it = t.byTypeName.find(type.name()); it != t.byTypeName.end()) return it->second;
+    auto it = t.byType.find(type);
+    return it == t.byType.end() ? nullptr : it->second;
+}
+
+const TypeInfo* TypeRegistry::Of(const Component& c) {
+    const auto& byId = T().byComponentId;
+    const ComponentTypeId id = c.typeId();
+    if (id != 0 && id < byId.size() && byId[id]) return byId[id];
+    return Of(typeid(c));
 }
 
 std::vector<const TypeInfo*> TypeRegistry::All() {

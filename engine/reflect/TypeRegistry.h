@@ -14,6 +14,7 @@
 //   });
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -54,9 +55,15 @@ class TypeRegistry {
     static const TypeInfo* Find(std::string_view name);
     static const TypeInfo* Of(std::type_index t);
     static const TypeInfo* Of(const Object& o) { return Of(typeid(o)); }
+    // A component's entry, found by its class's ComponentTypeId.
+    static const TypeInfo* Of(const Component& c);
     template <class T>
     static const TypeInfo* Of() {
-        return Of(typeid(T));
+        // Entries are never removed: once found, the entry is kept for the next asking.
+        static std::atomic<const TypeInfo*> found{nullptr};
+        const TypeInfo* t = found.load(std::memory_order_acquire);
+        if (!t && (t = Of(typeid(T)))) found.store(t, std::memory_order_release);
+        return t;
     }
     static std::vector<const TypeInfo*> All();
 

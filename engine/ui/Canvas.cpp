@@ -80,7 +80,7 @@ void ForGroupsAbove(const GameObject& go, F&& f) {
     for (const Transform* t = &go.transform(); t; t = t->parent()) {
         bool stop = false;
         for (auto& c : t->gameObject().components()) {
-            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+            auto* g = ComponentAs<CanvasGroup>(c.get());
             if (!g || !g->enabled()) continue;
             f(*g);
             stop = stop || g->ignoreParentGroups;
@@ -164,7 +164,7 @@ void UiSystem::Walk(GameObject& go, Canvas* canvas, float alpha, bool blocks, bo
         nested && nested != canvas && !nested->enabled())
         return;
     for (auto& comp : go.components()) {
-        auto* g = dynamic_cast<CanvasGroup*>(comp.get());
+        auto* g = ComponentAs<CanvasGroup>(comp.get());
         if (!g || !g->enabled()) continue;
         if (g->ignoreParentGroups) {
             alpha = 1.0f;
@@ -194,7 +194,7 @@ void UiSystem::Walk(GameObject& go, Canvas* canvas, float alpha, bool blocks, bo
         }
     }
     for (auto& comp : go.components()) {
-        auto* g = dynamic_cast<Graphic*>(comp.get());
+        auto* g = ComponentAs<Graphic>(comp.get());
         if (g && g->enabled() && rt)
             out.push_back(
                 {g, canvas, alpha, blocks, interactable, clip != nullptr, clip ? *clip : Rect{}});

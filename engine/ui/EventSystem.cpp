@@ -63,7 +63,7 @@ Selectable* EventSystem::ControlAt(Vector2 p) const {
     // The tap belongs to the topmost hit; it goes to the control that hit is part of.
     for (const Transform* t = &hits_.front().graphic->transform(); t; t = t->parent()) {
         for (auto& c : t->gameObject().components())
-            if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->enabled())
+            if (auto* s = ComponentAs<Selectable>(c.get()); s && s->enabled())
                 return s->IsInteractable() ? s : nullptr;
     }
     return nullptr;

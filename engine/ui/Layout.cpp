@@ -10,13 +10,13 @@ namespace {
 
 LayoutGroup* GroupOn(const GameObject& go) {
     for (auto& c : go.components())
-        if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && g->enabled()) return g;
+        if (auto* g = ComponentAs<LayoutGroup>(c.get()); g && g->enabled()) return g;
     return nullptr;
 }
 
 ContentSizeFitter* FitterOn(const GameObject& go) {
     for (auto& c : go.components())
-        if (auto* f = dynamic_cast<ContentSizeFitter*>(c.get()); f && f->enabled()) return f;
+        if (auto* f = ComponentAs<ContentSizeFitter>(c.get()); f && f->enabled()) return f;
     return nullptr;
 }
 
@@ -158,7 +158,7 @@ float LayoutRebuilder::PreferredSize(const RectTransform& r, int axis) {
     const GameObject& go = r.gameObject();
     if (const LayoutGroup* g = GroupOn(go)) return g->preferredSize(axis);
     for (auto& c : go.components())
-        if (auto* t = dynamic_cast<const Text*>(c.get()); t && t->enabled())
+        if (auto* t = ComponentAs<const Text>(c.get()); t && t->enabled())
             return axis == 0 ? t->preferredWidth() : t->preferredHeight();
     return Along(r.rect(), axis);
 }

@@ -382,6 +382,41 @@ TEST_F(ConsoleTest, OnlyTheNewestFiveHundredEntriesAreKept) {
     EXPECT_EQ(console().viewport->childCount(), 500);
 }
 
+// Past the limit the oldest entry is written over: it reads as a new entry made from the
+// template (its colour, shown by its own kind's filter), and a long log builds nothing more.
+TEST_F(ConsoleTest, PastTheLimitTheOldestEntryBecomesTheNewestAsTheTemplateMadeIt) {
+    console().showingWarnings = false;
+    for (int i = 0; i < 500; ++i)
+        engine::Debug::LogWarning(std::string("w").append(std::to_string(i)));
+    tw.Step();
+    const auto full = Entries();
+    ASSERT_EQ(full.size(), Console::kMaxEntries);
+    const engine::Color shaded{0.13f, 0.13f, 0.13f, 1};
+    const engine::Color plain = full[0]->background->color;
+    ASSERT_EQ(full[1]->background->color, shaded);
+    ASSERT_FALSE(full[1]->gameObject().activeSelf()) << "warnings are filtered out";
+    const std::size_t objects = tw.world().ObjectCount();
+
+    engine::Debug::Log("first over");
+    console().showLogBackground = false;  // the next entry is the template's colour
+    engine::Debug::Log("second over");
+    const auto now = Entries();
+    ASSERT_EQ(now.size(), Console::kMaxEntries);
+    EXPECT_EQ(TextOf(now.front()).rfind("w2<", 0), 0u);
+    EXPECT_EQ(TextOf(now[now.size() - 2]).rfind("first over", 0), 0u);
+    LogElement* last = now.back();
+    EXPECT_EQ(TextOf(last).rfind("second over", 0), 0u);
+    EXPECT_EQ(last->logType, LogType::Log);
+    EXPECT_EQ(last->background->color, plain) << "the shading of the entry it was is gone";
+    EXPECT_TRUE(last->gameObject().activeSelf()) << "logs are shown";
+    EXPECT_EQ(&last->transform(), console().viewport->GetChild(499));
+    for (int i = 0; i < 200; ++i) engine::Debug::Log(std::string("m").append(std::to_string(i)));
+    tw.Step();
+    EXPECT_EQ(tw.world().ObjectCount(), objects);
+    EXPECT_EQ(console().viewport->childCount(), 500);
+    EXPECT_EQ(TextOf(Entries().back()).rfind("m199<", 0), 0u);
+}
+
 TEST_F(ConsoleTest, AMissingEntryTemplateIsReportedOnceAndNothingBreaks) {
     console().logElementObj = nullptr;
     engine::Debug::Log("a");
