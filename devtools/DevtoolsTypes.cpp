@@ -13,13 +13,7 @@
 #include "devtools/TraceLog.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/ScrollRect.h"
-#include "engine/ui/Selectable.h"
-#include "engine/ui/UiTypes.h"
+#include "engine/ui/UiModule.h"  // the overlay's fields are of every UI type
 
 namespace Tolvi {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "fuzz/FuzzSupport.h"
-#include "services/sdk/Notifications.h"
+#include "services/desktop/DesktopNotifications.h"
 
 using namespace services::sdk;
 

@@ -41,6 +41,18 @@ if git grep -nE '"[^"]*/?(tolvi|game|services|devtools)/' -- 'engine/*.h' 'engin
     bad=1
 fi
 
+# A service's interface stands apart from its desktop back end: services/sdk includes no
+# back end and no more of the JSON library than its declarations, and the game talks to the
+# interfaces only.
+if git grep -nE '^\s*#\s*include\s+("services/desktop/|<nlohmann/json\.hpp>)' -- 'services/sdk/*' >&2; then
+    echo "services/sdk includes a desktop back end or the whole JSON header" >&2
+    bad=1
+fi
+if git grep -nE '^\s*#\s*include\s+"services/desktop/' -- 'game/*' >&2; then
+    echo "game code includes a desktop back end of a service" >&2
+    bad=1
+fi
+
 # No game file knows which build it is in: only the platform layer and the runner's entry
 # point may ask whether they are in the browser build.
 if git grep -nE '__EMSCRIPTEN__' -- 'engine/*' 'tolvi/*' 'services/*' 'game/*' 'devtools/*' 'app/*' |

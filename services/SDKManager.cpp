@@ -1,7 +1,13 @@
 // Service start-up, the ad front, level event reports and the review request.
+//
+// In this file, in order: the life cycle (Awake, Start); reminder dates and the reminders
+// scheduled; tear-down and the service set; the start-up chain (ads, then the social,
+// attribution and purchase-verification SDKs); the ad front and the banner; vibration and
+// clearing the stored settings; level events; the review request.
 #include "services/SDKManager.h"
 
 #include <ctime>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -11,7 +17,12 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/haptics/Haptics.h"
+#include "services/desktop/DesktopServices.h"
+#include "services/sdk/Analytics.h"
+#include "services/sdk/Notifications.h"
+#include "services/sdk/ReviewService.h"
 #include "services/sdk/SdkComponents.h"
+#include "services/sdk/StartupServices.h"
 
 namespace services {
 

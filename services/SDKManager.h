@@ -9,12 +9,19 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/math/Color.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/routine/Routine.h"
 #include "services/SDKManagerAd.h"
+#include "services/sdk/Ads.h"
+#include "services/sdk/EventParameters.h"
 #include "services/sdk/ServiceSet.h"
 
 namespace services {
+
+namespace sdk {
+struct Notification;
+}
 
 class SDKManager : public engine::Behaviour {
   public:

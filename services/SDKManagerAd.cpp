@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/Debug.h"
+#include "services/sdk/MainThreadQueue.h"
 
 namespace services {
 

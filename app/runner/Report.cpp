@@ -13,8 +13,8 @@
 #include "app/runner/LevelDump.h"
 #include "app/runner/Outputs.h"
 #include "engine/core/Debug.h"
+#include "services/desktop/ServiceRecorder.h"
 #include "services/sdk/Notifications.h"
-#include "services/sdk/ServiceRecorder.h"
 
 namespace app {
 namespace {

@@ -1,6 +1,10 @@
 // The game executable: loads the content, then runs frames in a window or headless, with a
 // bot, scripted input or a person; or spreads levels over jobs (app/runner/Jobs.h). In a
 // browser's page the browser calls each frame (one per display refresh) instead.
+//
+// In this file, in order: Run, what one start holds; the start's steps (ReadOptions,
+// PrepareProcess, OpenPlatform, PlanLevels, LoadGame, PlayAlone, Start); a stop on an error;
+// the finish (PrintSummary, WriteOutputs, Finish); the page's frame callback; main.
 #include <clocale>
 #include <cstdio>
 #include <exception>

@@ -1,4 +1,7 @@
 // Animator parameters, state playback, timed events and transitions; the per-frame system.
+//
+// Sections: building (the graph from its authored records), parameters, playback (states,
+// timed events, transitions), clips, life cycle, the system.
 #include "engine/animation/Animator.h"
 
 #include <algorithm>

@@ -2,6 +2,10 @@
 // path, the hash of its source, the hash and size of its body), then the bodies. A body is
 // one value: a tag byte, then its payload (varints for sizes and whole numbers, raw
 // little-endian doubles), objects with their keys in the order the parsed document holds.
+//
+// In this file, in order: the hash's rounds and the writers (varints, words, texts, Encode);
+// the Reader of bodies; opening a baked file and checking it stands for its folder; then the
+// public side: ContentHash, EncodeDocument, DecodeDocument, and BakedContent's look-ups.
 #include "engine/content/Baked.h"
 
 #include <sys/stat.h>

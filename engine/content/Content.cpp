@@ -1,5 +1,11 @@
 // The content loader: two passes over a file (build objects, then set fields), so
 // references may point forward; a ResolveContext turns paths into live objects.
+//
+// In this file, in order: reading and parsing files (kept parsed when asked); the Loader (its
+// two passes, the references it resolves, the event lists it binds); the store (the asset
+// library, templates, assets, scene and file descriptions); scene building; templates that
+// derive from a base (OverlayObject, Describe); the loader's entry points; field overrides;
+// the settings check, installing the content, and the registration of its types.
 #include "engine/content/Content.h"
 
 #include <algorithm>

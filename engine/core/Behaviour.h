@@ -14,21 +14,38 @@ class Behaviour : public Component {
     void SetEnabled(bool e);
     bool isActiveAndEnabled() const;
 
-    // Hooks; override the ones you need (keep them public: the engine detects overrides).
+    // Hooks, in the order a frame reaches them; the last four come from outside the frame.
+    // Override the ones you need (keep them public: the engine detects overrides and calls
+    // only those).
+    //
+    // Once: when created on an active object, or when its object first becomes active.
     virtual void Awake() {}
+    // Right after Awake, then each time the object becomes active with this enabled.
     virtual void OnEnable() {}
-    virtual void OnDisable() {}
-    virtual void Start() {}
+    // Each physics step (0.02 s of game time), as many as the frame's game time calls for.
     virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // Inside a physics step, after every FixedUpdate: a trigger contact began.
     virtual void OnTriggerEnter(Collider&) {}
+    // Inside a physics step, after every FixedUpdate: a trigger contact ended.
     virtual void OnTriggerExit(Collider&) {}
-    virtual void OnApplicationPause(bool) {}
-    virtual void OnApplicationFocus(bool) {}
-    virtual void OnApplicationQuit() {}
-    virtual void OnValidate() {}
+    // Once, after the frame's physics steps and before this behaviour's first Update.
+    virtual void Start() {}
+    // Every frame, after the physics steps; routines resume and tweens advance after it.
+    virtual void Update() {}
+    // Every frame, after every Update, routine and tween, before drawing.
+    virtual void LateUpdate() {}
+    // When the object goes inactive or this is disabled; before OnDestroy on a destroy.
+    virtual void OnDisable() {}
+    // If it had woken: at the end of the frame of Destroy, at once on DestroyImmediate.
     virtual void OnDestroy() {}
+    // Between frames: the app went to the background (true) or came back (false).
+    virtual void OnApplicationPause(bool) {}
+    // Between frames: the window lost (false) or gained (true) the focus.
+    virtual void OnApplicationFocus(bool) {}
+    // Once, when the app quits, after the last frame.
+    virtual void OnApplicationQuit() {}
+    // When World::SendValidate says an authored value of this changed while running.
+    virtual void OnValidate() {}
 
     // Runs the routine up to its first wait now; it stops when this object is switched
     // off or destroyed.

@@ -2,6 +2,10 @@
 // prefs.json.prev. A damaged file is kept aside and the store goes on from the previous copy
 // (or starts empty); a file that cannot be read is never written over; a value the store
 // cannot hold is reported and left out, after the file is copied aside.
+//
+// In this file, in order: the store and the copies kept aside; what a value may hold; reading
+// the file (ReadWhole, Document, TakeValues, the previous copy, LoadFile); writing it (Write);
+// then PlayerPrefs itself: the typed getters and setters, keys, Save and Reload.
 #include "engine/core/PlayerPrefs.h"
 
 #include <fcntl.h>

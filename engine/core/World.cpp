@@ -1,4 +1,8 @@
 // The frame loop and the object life cycle.
+//
+// Sections: objects (creating and attaching, waking and sleeping, activation, the start queue
+// and the hook lists, batches, copies and templates, destruction), systems, frames (Frame, its
+// end, scene loads), notifications (pause, focus, quit, trigger contacts, validation).
 #include "engine/core/World.h"
 
 #include <algorithm>

@@ -1,4 +1,8 @@
 // Mesh data and the primitive builders.
+//
+// In this file, in order: building on first use; reading and setting the arrays, with the
+// triangle check; bounds and normals; the primitive builders (box, sphere, cylinder, capsule,
+// cone, plane, by primitive type); merging pieces into one mesh.
 #include "engine/render/Mesh.h"
 
 #include <algorithm>

@@ -1,5 +1,10 @@
 // Tween records: start, advance, complete and cancel, without allocating once the pool
 // has grown to the game's working set.
+//
+// In this file, in order: the steps of one tween (FrameStep, Capture, Proceed, ValueAt,
+// Apply); the system's life and scene unloads; starting, finding and cancelling; the pool
+// (Kill, Recycle, Compact); advancing a frame; tweens held until their target settles
+// (Holdable, HoldCandidates, Settle, Forget); the log; Step, which runs one tween's steps.
 #include "engine/tween/TweenSystem.h"
 
 #include <algorithm>

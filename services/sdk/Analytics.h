@@ -2,17 +2,14 @@
 // the design-event analytics, the progression analytics and the publisher's analytics kit.
 #pragma once
 
-#include <nlohmann/json.hpp>  // the extras hold parameters by value
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "services/sdk/ServiceRecorder.h"
+#include "services/sdk/EventParameters.h"
 
 namespace services::sdk {
-
-// A dictionary from text keys to values of any type (a JSON object; insertion order kept).
-using EventParameters = nlohmann::ordered_json;
 
 // The first analytics service: design events with custom fields.
 class DesignAnalytics {
@@ -43,7 +40,8 @@ struct LevelEventExtras {
     std::optional<std::string> levelCollection1;
     std::optional<std::string> levelCollection2;
     std::optional<std::string> mission;
-    std::optional<EventParameters> additionalData;
+    // Held by pointer, so this header needs only the JSON declarations.
+    std::shared_ptr<const EventParameters> additionalData;
     std::optional<bool> isTutorial;
 };
 
@@ -61,37 +59,6 @@ class PublisherAnalytics {
                           bool isUserAcquisitionEvent,
                           const std::optional<EventParameters>& additionalData,
                           const std::vector<std::string>& services) = 0;
-};
-
-// Desktop back ends: each call is appended to analytics.jsonl.
-class DesktopDesignAnalytics final : public DesignAnalytics {
-  public:
-    static constexpr const char* kService = "designAnalytics";
-    void Initialize() override;
-    void DesignEvent(const std::string& eventName, const EventParameters& customFields) override;
-};
-
-class DesktopProgressionAnalytics final : public ProgressionAnalytics {
-  public:
-    static constexpr const char* kService = "progressionAnalytics";
-    void Initialize() override;
-    void ProgressionEvent(ProgressionStatus status, const std::string& environment,
-                          const std::string& stage) override;
-    void CustomEvent(const std::string& eventName) override;
-    void CustomEvent(const std::string& eventName, float value) override;
-};
-
-class DesktopPublisherAnalytics final : public PublisherAnalytics {
-  public:
-    static constexpr const char* kService = "publisherAnalytics";
-    void GameStart() override;
-    void LevelStart(int level, int attempt, const LevelEventExtras& extras = {}) override;
-    void LevelComplete(int level, int attempt, const LevelEventExtras& extras = {}) override;
-    void LevelFail(int level, int attempt, const LevelEventExtras& extras = {}) override;
-    void LevelRestart(int level, int attempt, const LevelEventExtras& extras = {}) override;
-    void LogEvent(const std::string& eventName, const EventParameters& parameters,
-                  bool isUserAcquisitionEvent, const std::optional<EventParameters>& additionalData,
-                  const std::vector<std::string>& services) override;
 };
 
 }  // namespace services::sdk

@@ -1,16 +1,21 @@
 // The outside services the game talks to, gathered so one component can own them; the
-// platform decides which back ends fill it.
+// platform decides which back ends fill it (services/desktop/DesktopServices.h on desktop).
 #pragma once
 
 #include <memory>
 
-#include "services/sdk/Ads.h"
-#include "services/sdk/Analytics.h"
-#include "services/sdk/Notifications.h"
-#include "services/sdk/ReviewService.h"
-#include "services/sdk/StartupServices.h"
-
 namespace services::sdk {
+
+// Declared only: code that calls a service includes that service's header.
+class DesignAnalytics;
+class ProgressionAnalytics;
+class PublisherAnalytics;
+class ReviewService;
+class AdService;
+class SocialService;
+class AttributionService;
+class PurchaseVerificationService;
+class NotificationService;
 
 struct ServiceSet {
     std::shared_ptr<DesignAnalytics> designAnalytics;
@@ -23,8 +28,5 @@ struct ServiceSet {
     std::shared_ptr<PurchaseVerificationService> purchaseVerification;
     std::shared_ptr<NotificationService> notifications;
 };
-
-// The back ends of desktop and headless runs: they record every call in analytics.jsonl.
-ServiceSet CreateDesktopServices();
 
 }  // namespace services::sdk

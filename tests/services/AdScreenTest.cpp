@@ -13,7 +13,7 @@
 #include "engine/platform/ScreenOverlay.h"
 #include "services/SDKManager.h"
 #include "services/ServicesTypes.h"
-#include "services/sdk/Ads.h"
+#include "services/desktop/DesktopAds.h"
 #include "tests/support/EngineTest.h"
 
 namespace {

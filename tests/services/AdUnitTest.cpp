@@ -13,8 +13,9 @@
 #include "engine/core/Settings.h"
 #include "services/SDKManager.h"
 #include "services/ServicesTypes.h"
-#include "services/sdk/Ads.h"
-#include "services/sdk/ServiceRecorder.h"
+#include "services/desktop/DesktopAds.h"
+#include "services/desktop/ServiceRecorder.h"
+#include "services/sdk/MainThreadQueue.h"
 #include "tests/support/EngineTest.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "services/AdsManager.h"
 #include "services/SDKManager.h"
 #include "services/ServicesTypes.h"
-#include "services/sdk/Ads.h"
+#include "services/desktop/DesktopAds.h"
 #include "tests/support/EngineTest.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/FileAccess.h"
-#include "services/sdk/Notifications.h"
+#include "services/desktop/DesktopNotifications.h"
 #include "tests/support/EngineTest.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/core/Settings.h"
 #include "services/SDKManager.h"
 #include "services/ServicesTypes.h"
-#include "services/sdk/Notifications.h"
+#include "services/desktop/DesktopNotifications.h"
 #include "tests/support/EngineTest.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/core/Settings.h"
 #include "services/SDKManager.h"
 #include "services/ServicesTypes.h"
-#include "services/sdk/ServiceRecorder.h"
+#include "services/desktop/ServiceRecorder.h"
 #include "tests/support/EngineTest.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "services/sdk/ServiceRecorder.h"
+#include "services/desktop/ServiceRecorder.h"
 #include "tests/support/EngineTest.h"
 
 namespace {

@@ -16,9 +16,10 @@
 #include "engine/core/Time.h"
 #include "services/SDKManager.h"
 #include "services/ServicesTypes.h"
-#include "services/sdk/Ads.h"
+#include "services/desktop/DesktopAds.h"
+#include "services/desktop/DesktopStartupServices.h"
+#include "services/desktop/ServiceRecorder.h"
 #include "services/sdk/SdkComponents.h"
-#include "services/sdk/ServiceRecorder.h"
 #include "tests/support/EngineTest.h"
 
 namespace {

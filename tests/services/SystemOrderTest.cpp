@@ -12,7 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Canvas.h"
-#include "services/sdk/ReviewService.h"
+#include "services/desktop/DesktopReviewService.h"
 #include "tests/support/EngineTest.h"
 
 namespace {

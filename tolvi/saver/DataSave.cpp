@@ -1,4 +1,7 @@
 // The store's key and tag operations and its ten-section file layout.
+//
+// Sections: wrappers, keys and tags, writing (the ten sections in order), reading (the same
+// sections back, each checked).
 #include "tolvi/saver/DataSave.h"
 
 #include <array>

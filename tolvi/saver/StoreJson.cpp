@@ -1,4 +1,7 @@
 // JSON form of the store: the section mapping and the value conversions both ways.
+//
+// Sections: to JSON and from JSON (the conversions of each value and section, the latter
+// checked), then the public side: StoreToJson, ParseStoreJsonText, StoreFromJson.
 #include "tolvi/saver/StoreJson.h"
 
 #include <charconv>

@@ -1,4 +1,9 @@
 // SDL window, GL context, events, pacing, haptics and the audio device.
+//
+// In this file, in order: the vibration back end; Impl (the window, the GL context, the
+// renderer, the audio device, event handling); creating the window; input, frame timing,
+// drawing and presenting; screenshots; pacing; reading the frame back; the view (the letterbox,
+// the safe insets, the away state) and restoring a lost renderer.
 #include "engine/platform/sdl/SdlPlatform.h"
 
 #include <SDL2/SDL.h>

@@ -15,7 +15,7 @@
 #include "game/flow/HUDManager.h"
 #include "services/SDKManager.h"
 #include "services/ServicesTypes.h"
-#include "services/sdk/ServiceRecorder.h"
+#include "services/desktop/ServiceRecorder.h"
 #include "tests/support/EngineTest.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "game/ui/LevelText.h"
 #include "services/SDKManager.h"
 #include "services/ServicesTypes.h"
-#include "services/sdk/ServiceRecorder.h"
+#include "services/desktop/ServiceRecorder.h"
 #include "tests/support/EngineTest.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "game/world/FinalAnimation.h"
 #include "game/world/RandomNPC.h"
 #include "services/ServicesTypes.h"
-#include "services/sdk/ServiceRecorder.h"
+#include "services/desktop/ServiceRecorder.h"
 #include "tests/game/world/CreatureRig.h"
 #include "tests/game/world/WorldFixture.h"
 

@@ -25,7 +25,7 @@
 #include "game/world/RandomNPC.h"
 #include "game/world/ScoreManager.h"
 #include "game/world/ScoreText.h"
-#include "services/sdk/ServiceRecorder.h"
+#include "services/desktop/ServiceRecorder.h"
 #include "tests/game/world/WorldFixture.h"
 #include "tests/support/EngineTest.h"
 

@@ -18,7 +18,7 @@
 #include "game/ui/CenteredAnnouncement.h"
 #include "game/world/ScoreManager.h"
 #include "services/SDKManager.h"
-#include "services/sdk/ServiceRecorder.h"
+#include "services/desktop/ServiceRecorder.h"
 #include "tests/support/EngineTest.h"
 
 namespace game::testing {

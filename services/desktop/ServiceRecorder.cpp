@@ -1,5 +1,5 @@
 // Appends service calls to analytics.jsonl.
-#include "services/sdk/ServiceRecorder.h"
+#include "services/desktop/ServiceRecorder.h"
 
 #include <nlohmann/json.hpp>
 

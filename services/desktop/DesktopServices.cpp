@@ -1,5 +1,13 @@
-// Desktop service set.
-#include "services/sdk/ServiceSet.h"
+// The desktop service set.
+#include "services/desktop/DesktopServices.h"
+
+#include <memory>
+
+#include "services/desktop/DesktopAds.h"
+#include "services/desktop/DesktopAnalytics.h"
+#include "services/desktop/DesktopNotifications.h"
+#include "services/desktop/DesktopReviewService.h"
+#include "services/desktop/DesktopStartupServices.h"
 
 namespace services::sdk {
 
