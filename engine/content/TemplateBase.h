@@ -1,6 +1,7 @@
 // A template file's description with the bases it derives from resolved.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
