@@ -890,11 +890,11 @@ GameObject* ContentLoader::LoadTemplate(World& world, const std::string& file) {
     RegisterContentTypes();
     auto& store = world.GetSystem<ContentStore>();
     // Outlives the loader, which reads the assets' fields from it.
-    TemplateDescription desc =
-        Describe(store,
-                 *ParsedOnce<Json>(
-                     file, [&](const std::string& f) { return ReadDocument(store.root(), f); }),
-                 file);
+    TemplateDescription desc = DescribeTemplate(
+        store,
+        *ParsedOnce<Json>(file,
+                          [&](const std::string& f) { return ReadDocument(store.root(), f); }),
+        file);
     Json& doc = desc.object;
     Loader l(world, store, file, true);
     // A template may bring the assets its objects use (meshes, materials): templates load
