@@ -70,43 +70,57 @@ BENCHMARK(BM_BuildShippedLevelPoints)->Unit(benchmark::kMicrosecond);
 // A whole level as the level start builds it: the path, the road mesh, and the items placed
 // along the path when the placing routine's 0.1 seconds are up (resumed here at once, so no
 // frame's work is counted). The previous level's items go first, outside the timing.
-void BM_BuildShippedLevel(benchmark::State& state) {
-    auto world = MainScene();
-    for (int i = 0; i < 6; ++i) world->Frame(kFrame);  // the scene's own level stands
-    auto* level = world->FindObjectOfType<game::LevelManager>();
-    auto* items = world->FindObjectOfType<game::PlaceableItemManager>();
-    engine::SplineMesh* road = level->platformCreator->splineMesh.get();
-    engine::RoutineScheduler& routines = world->routines();
-    double clock = world->gameTime();
-    std::uint64_t frame = world->frameCount();
-    int placed = 0;
-    auto build = [&] {
+// The shipped main scene with its own level standing, rebuilt on demand: `Build` starts a
+// level and resumes the placing routine at once; `Clear` drops the items placed before.
+struct LevelBuild {
+    explicit LevelBuild(int corners = 0) : world(MainScene()) {
+        for (int i = 0; i < 6; ++i) world->Frame(kFrame);  // the scene's own level stands
+        level = world->FindObjectOfType<game::LevelManager>();
+        items = world->FindObjectOfType<game::PlaceableItemManager>();
+        if (corners > 0) level->platformLenght = corners;
+        road = level->platformCreator->splineMesh.get();
+        clock = world->gameTime();
+        frame = world->frameCount();
+        for (int i = 0; i < 3; ++i) {
+            Clear();
+            Build();
+        }
+    }
+    void Build() {
         level->InitializeLevel();
         clock += 0.1;
-        routines.SetClock(clock, clock, ++frame);
-        routines.Tick();
+        world->routines().SetClock(clock, clock, ++frame);
+        world->routines().Tick();
         benchmark::DoNotOptimize(road->mesh().vertexCount());
         placed = items->pickUps()->transform().childCount();
-    };
-    auto clear = [&] {
-        if (engine::GameObject* old = items->pickUps()) world->DestroyImmediate(old);
-    };
-    for (int i = 0; i < 3; ++i) {
-        clear();
-        build();
     }
+    void Clear() {
+        if (engine::GameObject* old = items->pickUps()) world->DestroyImmediate(old);
+    }
+
+    std::unique_ptr<engine::World> world;
+    game::LevelManager* level = nullptr;
+    game::PlaceableItemManager* items = nullptr;
+    engine::SplineMesh* road = nullptr;
+    double clock = 0;
+    std::uint64_t frame = 0;
+    int placed = 0;
+};
+
+void BM_BuildShippedLevel(benchmark::State& state) {
+    LevelBuild lb;
     std::size_t allocs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        clear();
+        lb.Clear();
         const std::size_t before = bench::AllocCount();
         state.ResumeTiming();
-        build();
+        lb.Build();
         allocs += bench::AllocCount() - before;
     }
     state.counters["allocs_per_level"] =
         static_cast<double>(allocs) / static_cast<double>(state.iterations());
-    state.counters["items"] = placed;
+    state.counters["items"] = lb.placed;
 }
 BENCHMARK(BM_BuildShippedLevel)->Unit(benchmark::kMicrosecond);
 
@@ -121,40 +135,16 @@ std::map<int, GrowthRow>& BuildGrowth() {
 }
 void BM_BuildShippedLevelItems(benchmark::State& state) {
     const int corners = static_cast<int>(state.range(0));
-    auto world = MainScene();
-    for (int i = 0; i < 6; ++i) world->Frame(kFrame);
-    auto* level = world->FindObjectOfType<game::LevelManager>();
-    auto* items = world->FindObjectOfType<game::PlaceableItemManager>();
-    level->platformLenght = corners;
-    engine::SplineMesh* road = level->platformCreator->splineMesh.get();
-    engine::RoutineScheduler& routines = world->routines();
-    double clock = world->gameTime();
-    std::uint64_t frame = world->frameCount();
-    int placed = 0;
-    auto build = [&] {
-        level->InitializeLevel();
-        clock += 0.1;
-        routines.SetClock(clock, clock, ++frame);
-        routines.Tick();
-        benchmark::DoNotOptimize(road->mesh().vertexCount());
-        placed = items->pickUps()->transform().childCount();
-    };
-    auto clear = [&] {
-        if (engine::GameObject* old = items->pickUps()) world->DestroyImmediate(old);
-    };
-    for (int i = 0; i < 3; ++i) {
-        clear();
-        build();
-    }
+    LevelBuild lb(corners);
     std::size_t allocs = 0;
     double ns = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        clear();
+        lb.Clear();
         const std::size_t before = bench::AllocCount();
         const auto start = std::chrono::steady_clock::now();
         state.ResumeTiming();
-        build();
+        lb.Build();
         state.PauseTiming();
         ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
                   .count();
@@ -162,7 +152,7 @@ void BM_BuildShippedLevelItems(benchmark::State& state) {
         state.ResumeTiming();
     }
     const double iters = static_cast<double>(state.iterations());
-    GrowthRow row{static_cast<double>(placed), ns / 1000.0 / iters,
+    GrowthRow row{static_cast<double>(lb.placed), ns / 1000.0 / iters,
                   static_cast<double>(allocs) / iters};
     BuildGrowth()[corners] = row;
     state.counters["items"] = row.items;
