@@ -77,7 +77,8 @@ bool ReadWav(std::string_view bytes, WavData& out, std::string& error) {
     if constexpr (std::endian::native == std::endian::little) {
         // Mono 16-bit is stored as the samples are held: a copy (clips load at start).
         if (channels == 1 && bits == 16) {
-            std::memcpy(out.samples.data(), data, frames * 2);
+            // An empty data chunk has nothing to copy (and memcpy takes no null pointers).
+            if (frames > 0) std::memcpy(out.samples.data(), data, frames * 2);
             return true;
         }
     }

@@ -104,5 +104,17 @@ TEST(WavTest, AFileCutShortKeepsTheWholeSamplesItHas) {
     EXPECT_EQ(wav.samples, (std::vector<std::int16_t>{5, 6}));
 }
 
+// Less than one sample in the data chunk (none at all, or one byte) is a clip with no samples.
+TEST(WavTest, ADataChunkWithoutAWholeSampleGivesNoSamples) {
+    for (const std::string& data : {std::string(), std::string(1, '\x7f')}) {
+        SCOPED_TRACE(data.size());
+        WavData wav;
+        std::string error;
+        ASSERT_TRUE(ReadWav(Wave(1, 1, 22050, 16, data), wav, error)) << error;
+        EXPECT_TRUE(wav.samples.empty());
+        EXPECT_EQ(wav.sampleRate, 22050);
+    }
+}
+
 }  // namespace
 }  // namespace engine
