@@ -25,6 +25,7 @@
 
 #include "app/runner/Outputs.h"
 #include "app/runner/Report.h"
+#include "engine/content/Content.h"
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
 #include "game/flow/GameManager.h"
@@ -220,6 +221,14 @@ int RunJobs(const RunnerOptions& opts, std::uint64_t seed, const std::string& se
 }  // namespace app
 
 namespace app {
+
+void RenewForNextLevel(engine::World& world) {
+    world.Renew(typeid(engine::ContentStore));
+    engine::PlayerPrefs::Reload();
+    engine::Application::targetFrameRate = -1;
+    engine::Application::SetFocusedFlag(true);
+    engine::Application::SetPausedFlag(false);
+}
 
 int RunJob(const RunnerOptions& opts, std::uint64_t seed, const PlayAlone& play) {
     const std::uint64_t first = *opts.job, n = *opts.levels;

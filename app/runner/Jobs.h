@@ -26,6 +26,12 @@ int RunJobs(const RunnerOptions& opts, std::uint64_t seed, const std::string& se
 using PlayAlone =
     std::function<int(std::uint64_t levelSeed, bool last, std::vector<LevelRecord>& records)>;
 
+// Brings `world`, with the level before played in it, back to what a job's next level starts
+// from as a run of its own would: its objects, systems and clocks new, the stored settings
+// read again, the application's frame rate, focus and pause as at a start. Its content (the
+// templates and the assets built from the content files) stays, checked at the job's start.
+void RenewForNextLevel(engine::World& world);
+
 // One job (--job FIRST --levels N): levels FIRST to FIRST + N - 1 of the run seeded `seed`,
 // one after the other through `play`, their records written to --report. Stops at the first
 // level whose run fails, with its status.

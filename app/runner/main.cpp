@@ -186,10 +186,15 @@ int PlanLevels(Run& r, std::optional<std::uint64_t>& levels) {
     return kGoOn;
 }
 
-// The world seeded `seed`, its content and its scene loaded.
+// The world seeded `seed`, its content and its scene loaded. A renewed world (a job's next
+// level) has its content installed and checked already.
 int LoadGame(Run& r, std::uint64_t seed, const std::optional<std::uint64_t>& levels) {
     const app::RunnerOptions& opts = *r.opts;
-    r.world = std::make_unique<engine::World>(seed);
+    const bool renewed = r.world != nullptr;
+    if (renewed)
+        engine::Random::InitState(seed);
+    else
+        r.world = std::make_unique<engine::World>(seed);
     engine::World& world = *r.world;
     try {
         // Types are registered and the settings checked once a process.
@@ -198,7 +203,7 @@ int LoadGame(Run& r, std::uint64_t seed, const std::optional<std::uint64_t>& lev
             app::CheckSettings();
             r.typesRegistered = true;
         }
-        engine::InstallContent(world, engine::Settings::ContentRoot(), opts.scene);
+        if (!renewed) engine::InstallContent(world, engine::Settings::ContentRoot(), opts.scene);
         world.GetSystem<engine::ContentStore>().SetOverrides(opts.overrides);
         app::MarkRunStart(seed, r.args);
         // Level 0 of a --levels run is seeded S + 0, as each later one is at its load.
@@ -266,16 +271,14 @@ int PrepareInput(Run& r, app::LevelRunSetup& setup, std::uint64_t seed,
 
 #if !RUNNER_PAGE
 // One level of a job (--job), played as a run of its own (--seed S+i --levels 1) plays it:
-// what the level before left (its world, its clocks, the stored settings read, the frame rate
-// it asked for) goes first. Only the job's `last` level quits (app/runner/Jobs.h says why).
+// what the level before left (its objects, its systems, its clocks, the stored settings read,
+// the frame rate it asked for) goes first. The world itself stays with its content, checked
+// once at the job's start: the templates and the assets built from it are the same files' for
+// every level. Only the job's `last` level quits (app/runner/Jobs.h says why).
 int PlayAlone(Run& r, std::uint64_t levelSeed, bool last, std::vector<app::LevelRecord>& records) {
     r.bot.reset();
-    r.world.reset();
+    if (r.world) app::RenewForNextLevel(*r.world);
     r.platform.reset();
-    engine::PlayerPrefs::Reload();
-    engine::Application::targetFrameRate = -1;
-    engine::Application::SetFocusedFlag(true);
-    engine::Application::SetPausedFlag(false);
 
     app::LevelRunSetup setup;
     const std::optional<std::uint64_t> levels = 1;
@@ -316,8 +319,6 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
     }
 #if !RUNNER_PAGE
     if (opts.job) {
-        // Every level builds its world from the same files.
-        engine::KeepParsedContent(true);
         return app::RunJob(opts, r.seed, [&r](std::uint64_t levelSeed, bool last, auto& records) {
             return PlayAlone(r, levelSeed, last, records);
         });

@@ -668,6 +668,44 @@ void World::LoadSceneNow(int buildIndex) {
     gCurrent = saved;
 }
 
+void World::Renew(std::type_index kept) {
+    World* saved = gCurrent;
+    gCurrent = this;
+    for (GameObject* root : RootObjects()) DestroyObjectNow(*root);
+    ProcessDestroyQueue();
+    CompactLists();
+    CompactObjects();
+    routines_.StopAll();
+    startQueue_.clear();
+    // Destroyed in creation order, as at the world's end; the kept one keeps its place.
+    const auto found = systemIndex_.find(kept);
+    const WorldSystem* keptSystem = found == systemIndex_.end() ? nullptr : found->second;
+    std::unique_ptr<WorldSystem> keep;
+    for (auto& system : systems_)
+        if (system.get() == keptSystem) keep = std::move(system);
+    for (auto& phase : phases_)
+        std::erase_if(phase, [&](const PlacedSystem& p) { return p.system != keep.get(); });
+    for (auto it = systemIndex_.begin(); it != systemIndex_.end();)
+        it = it->second == keep.get() ? std::next(it) : systemIndex_.erase(it);
+    systems_.clear();
+    if (keep) systems_.push_back(std::move(keep));
+    ++systemsAdded_;
+
+    input_ = InputFrame{};
+    time_ = realTime_ = fixedTime_ = 0;
+    frame_ = 0;
+    stepsLastFrame_ = 0;
+    routines_.SetClock(0, 0, 0);
+    scene_ = Scene{};
+    pendingScene_ = -1;
+    Time::Reset();
+    Input::Reset();
+    Application::SetPlaying(true);
+    Application::ResetQuit();
+    if (!previous_) Application::quitting().Clear();
+    gCurrent = saved;
+}
+
 // ---------------------------------------------------------------- notifications
 
 void World::SendApplicationPause(bool paused) {

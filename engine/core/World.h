@@ -160,6 +160,12 @@ class World {
     void LoadSceneNow(int buildIndex);  // throws what the builder throws
     void RequestSceneLoad(int buildIndex) { pendingScene_ = buildIndex; }
     const Scene& activeScene() const { return scene_; }
+    // Back to what a new world holds, for a process that plays many runs one after the other
+    // in one world: every object goes as at the world's end (survivors of scene loads too),
+    // the routines stop, every system goes but `kept` (state outliving the runs, such as the
+    // loaded content), and the clocks, the input and the scene start again. The scene
+    // builder stays.
+    void Renew(std::type_index kept);
     Event<Scene, LoadSceneMode>& sceneLoaded() { return sceneLoaded_; }
     Event<Scene>& sceneUnloaded() { return sceneUnloaded_; }
 

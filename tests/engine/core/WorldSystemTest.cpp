@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/core/Time.h"
 #include "engine/routine/Routine.h"
 #include "tests/support/EngineTest.h"
 
@@ -185,6 +186,73 @@ TEST(WorldSystems, OneCreatedDuringTheFrameTakesItsPlaceAtOnce) {
     tw.Step();
     EXPECT_EQ(gJournal, (std::vector<std::string>{"fixed 10", "update 10", "spawner", "update 30",
                                                   "after 10"}));
+    gJournal.clear();
+}
+
+// State of one run: a number set during it.
+template <int Order>
+class Tally final : public WorldSystem {
+  public:
+    static constexpr SystemPhase kPhase = SystemPhase::None;
+    static constexpr int kOrder = Order;
+    explicit Tally(World&) {}
+    int value = 0;
+};
+
+// Frame number, game time and physics steps of each of `n` frames.
+std::vector<std::string> Clocks(testing::TestWorld& tw, int n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) {
+        tw.Step();
+        const World& w = tw.world();
+        out.push_back(std::to_string(w.frameCount()) + " " + std::to_string(w.gameTime()) + " " +
+                      std::to_string(w.physicsStepsLastFrame()) + " " +
+                      std::to_string(Time::frameCount) + " " + std::to_string(Time::time));
+    }
+    return out;
+}
+
+// A renewed world starts again as a new one: every object goes with its OnDestroy (one kept
+// across scene loads too), the systems go but the one kept, with its state, and the clocks
+// and the physics steps' phase start again, so its frames run as a new world's do.
+TEST(WorldSystems, ARenewedWorldStartsAgainWithOnlyTheKeptSystem) {
+    std::vector<std::string> fresh;
+    {
+        testing::TestWorld tw(1, 30);
+        fresh = Clocks(tw, 5);
+    }
+    testing::TestWorld tw(1, 30);
+    World& w = tw.world();
+    int builds = 0;
+    w.SetSceneBuilder([&builds](World& world, int, Scene&) {
+        ++builds;
+        world.CreateGameObject("scene")->AddComponent<HookProbe>();
+    });
+    w.LoadSceneNow(0);
+    GameObject* survivor = w.CreateGameObject("survivor");
+    survivor->AddComponent<HookProbe>();
+    w.DontDestroyOnLoad(survivor);
+    w.GetSystem<UpdateProbe<10>>();
+    w.GetSystem<Tally<1>>().value = 7;
+    w.GetSystem<Tally<2>>().value = 5;
+    tw.Step(7);
+
+    gJournal.clear();
+    w.Renew(typeid(Tally<1>));
+    EXPECT_EQ(gJournal, (std::vector<std::string>{"OnDestroy", "OnDestroy"}));
+    EXPECT_EQ(w.ObjectCount(), 0u);
+    EXPECT_FALSE(w.activeScene().IsValid());
+    EXPECT_EQ(w.GetSystem<Tally<1>>().value, 7);
+    EXPECT_EQ(w.FindSystem<UpdateProbe<10>>(), nullptr);
+    EXPECT_EQ(w.GetSystem<Tally<2>>().value, 0) << "made anew";
+
+    gJournal.clear();
+    EXPECT_EQ(Clocks(tw, 5), fresh);
+    EXPECT_EQ(gJournal, std::vector<std::string>{}) << "no routine, no dropped system runs";
+    // The scene builder stays, and a load is a first load: nothing to unload.
+    w.LoadSceneNow(0);
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(w.ObjectCount(), 1u);
     gJournal.clear();
 }
 
