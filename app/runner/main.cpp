@@ -274,8 +274,8 @@ int PrepareInput(Run& r, app::LevelRunSetup& setup, std::uint64_t seed,
 // what the level before left (its objects, its systems, its clocks, the stored settings read,
 // the frame rate it asked for) goes first. The world itself stays with its content, checked
 // once at the job's start: the templates and the assets built from it are the same files' for
-// every level. Only the job's `last` level quits (app/runner/Jobs.h says why).
-int PlayAlone(Run& r, std::uint64_t levelSeed, bool last, std::vector<app::LevelRecord>& records) {
+// every level. No level quits: the job quits after its last (app/runner/Jobs.h says why).
+int PlayAlone(Run& r, std::uint64_t levelSeed, std::vector<app::LevelRecord>& records) {
     r.bot.reset();
     if (r.world) app::RenewForNextLevel(*r.world);
     r.platform.reset();
@@ -293,7 +293,6 @@ int PlayAlone(Run& r, std::uint64_t levelSeed, bool last, std::vector<app::Level
         std::cerr << "runner: stopped: " << e.what() << "\n";
         return 1;
     }
-    if (last) r.world->SendApplicationQuit();
     int status = app::AfterRun(*r.platform, *r.opts) ? 0 : 1;
     if (!run.refused.empty()) {
         std::cerr << "runner: no level could be built: " << run.refused << "\n";
@@ -305,6 +304,17 @@ int PlayAlone(Run& r, std::uint64_t levelSeed, bool last, std::vector<app::Level
     }
     records = std::move(run.levels);
     return status;
+}
+
+// The application's quit in the world of the job's last level, and what it writes.
+int QuitJob(Run& r) {
+    if (!r.world) return 0;  // no level fell to this job
+    r.world->SendApplicationQuit();
+    if (const std::string& failure = engine::PlayerPrefs::WriteFailure(); !failure.empty()) {
+        std::cerr << "runner: the stored settings could not be written: " << failure << "\n";
+        return 1;
+    }
+    return 0;
 }
 #endif
 
@@ -319,9 +329,12 @@ int Start(Run& r, int argc, char** argv, app::LevelRunSetup& setup) {
     }
 #if !RUNNER_PAGE
     if (opts.job) {
-        return app::RunJob(opts, r.seed, [&r](std::uint64_t levelSeed, bool last, auto& records) {
-            return PlayAlone(r, levelSeed, last, records);
-        });
+        return app::RunJob(
+            opts, r.seed,
+            [&r](std::uint64_t levelSeed, auto& records) {
+                return PlayAlone(r, levelSeed, records);
+            },
+            [&r] { return QuitJob(r); });
     }
 #endif
     std::optional<std::uint64_t> levels;

@@ -161,25 +161,30 @@ TEST_F(RunnerLevelsTest, AJobPlaysEachOfItsLevelsAsTheRunOfItsSeedAlone) {
     }
 }
 
-// --jobs J gives each job one block of the levels, in order, played by one process.
-TEST_F(RunnerLevelsTest, ASpreadRunGivesEachJobOneBlockOfLevels) {
+// --jobs J hands each level to one of its jobs, each one process: the jobs' reports hold
+// every level once between them, as the merged report has it.
+TEST_F(RunnerLevelsTest, ASpreadRunHandsEachLevelToOneJob) {
     const Json merged = Report("spread", "--seed 70 --levels 5 --jobs 2");
     ASSERT_EQ(merged["levels"].size(), 5u) << merged.dump(1);
-    const Json first = Json::parse(ReadFile(Path("spread/job-0/report.json")), nullptr, false);
-    const Json second = Json::parse(ReadFile(Path("spread/job-1/report.json")), nullptr, false);
-    ASSERT_FALSE(first.is_discarded());
-    ASSERT_FALSE(second.is_discarded());
-    ASSERT_EQ(first["levels"].size(), 2u);
-    ASSERT_EQ(second["levels"].size(), 3u);
-    for (int i = 0; i < 5; ++i) {
-        const Json& level = i < 2 ? first["levels"][i] : second["levels"][i - 2];
-        EXPECT_EQ(level, merged["levels"][i]) << "level " << i;
-        EXPECT_EQ(level["index"], i);
-        EXPECT_EQ(level["seed"], 70 + i);
+    std::vector<Json> played(5);
+    for (const char* job : {"spread/job-0", "spread/job-1"}) {
+        const Json report =
+            Json::parse(ReadFile(Path(std::string(job) + "/report.json")), nullptr, false);
+        ASSERT_FALSE(report.is_discarded()) << job;
+        for (const Json& level : report["levels"]) {
+            const int i = level["index"];
+            ASSERT_TRUE(i >= 0 && i < 5) << level;
+            EXPECT_TRUE(played[i].is_null()) << "level " << i << " played twice";
+            played[i] = level;
+        }
+        // One process a job: its output in one file, nothing per level.
+        EXPECT_TRUE(fs::exists(Path(std::string(job) + "/job.out")));
     }
-    // One process a job: its output in one file, nothing per level.
-    EXPECT_TRUE(fs::exists(Path("spread/job-1/job.out")));
-    EXPECT_FALSE(fs::exists(Path("spread/job-1/level-2.out")));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(played[i], merged["levels"][i]) << "level " << i;
+        EXPECT_EQ(merged["levels"][i]["index"], i);
+        EXPECT_EQ(merged["levels"][i]["seed"], 70 + i);
+    }
 }
 
 TEST_F(RunnerLevelsTest, TheSteeringBotMostlyWinsAndTheIdleOneLoses) {
