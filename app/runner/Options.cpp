@@ -106,8 +106,9 @@ const std::vector<Option>& Table() {
          Count(&RunnerOptions::jobs, true)},
         {"--job", "FIRST",
          "with --levels N, headless: play levels FIRST to FIRST + N - 1 of the run seeded\n"
-         "S, each as a run of its own with --seed S+i --levels 1 would (a fresh world and\n"
-         "clocks), one after the other in this process: what --jobs starts for each job",
+         "S (those --jobs hands it, when it started this job), each as a run of its own\n"
+         "with --seed S+i --levels 1 would (its world renewed, fresh clocks), one after\n"
+         "the other in this process: what --jobs starts for each job",
          Count(&RunnerOptions::job)},
         {"--set", "OBJECT:TYPE.FIELD=VALUE",
          "for this run, set a field of the loaded scene in place of its authored value:\n"
