@@ -161,6 +161,41 @@ TEST_F(RunnerLevelsTest, AJobPlaysEachOfItsLevelsAsTheRunOfItsSeedAlone) {
     }
 }
 
+// A job that --jobs started plays the levels it is handed, in the order handed, whichever
+// they are, each as the run of its seed alone plays it; a level outside its range fails it.
+TEST_F(RunnerLevelsTest, AJobPlaysTheLevelsItIsHandedAsTheRunsOfTheirSeedsAlone) {
+    // One message a level, as the parent hands them out.
+    auto hand = [&](const std::string& name, std::initializer_list<std::uint64_t> levels) {
+        std::ofstream out(Path(name), std::ios::binary);
+        for (std::uint64_t level : levels)
+            out.write(reinterpret_cast<const char*>(&level), sizeof level);
+        return "RUNNER_JOB_LEVELS_FD=4 " + std::string(RUNNER_PATH) +
+               " --headless --seed 40 --levels 6 --job 0 4<" + Path(name);
+    };
+    const Outcome run = engine::testing::RunCommand(
+        hand("handed", {4, 1}) + " --data-dir " + Path("job") + " --report " + Path("job.json"),
+        Path("out.txt"), Path("err.txt"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json job = Json::parse(ReadFile(Path("job.json")), nullptr, false);
+    ASSERT_EQ(job["levels"].size(), 2u) << job.dump(1);
+    const int handed[] = {4, 1};
+    for (int k = 0; k < 2; ++k) {
+        const int i = handed[k];
+        const Json alone =
+            Report("alone" + std::to_string(i), "--seed " + std::to_string(40 + i) + " --levels 1");
+        ASSERT_EQ(alone["levels"].size(), 1u);
+        Json expected = alone["levels"][0];
+        expected["index"] = i;
+        EXPECT_EQ(job["levels"][k], expected) << "level " << i;
+    }
+
+    const Outcome outside = engine::testing::RunCommand(
+        hand("outside", {9}) + " --data-dir " + Path("outside"), Path("out.txt"), Path("err.txt"));
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_NE(outside.err.find("handed level 9, not one of levels 0 to 5"), std::string::npos)
+        << outside.err;
+}
+
 // --jobs J hands each level to one of its jobs, each one process: the jobs' reports hold
 // every level once between them, as the merged report has it.
 TEST_F(RunnerLevelsTest, ASpreadRunHandsEachLevelToOneJob) {
