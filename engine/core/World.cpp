@@ -698,6 +698,10 @@ void World::Renew(std::type_index kept) {
     routines_.SetClock(0, 0, 0);
     scene_ = Scene{};
     pendingScene_ = -1;
+    // Their subscribers went with the objects; one that never unsubscribed must not hear of
+    // the next run's loads.
+    sceneLoaded_.Clear();
+    sceneUnloaded_.Clear();
     Time::Reset();
     Input::Reset();
     Application::SetPlaying(true);

@@ -163,8 +163,8 @@ class World {
     // Back to what a new world holds, for a process that plays many runs one after the other
     // in one world: every object goes as at the world's end (survivors of scene loads too),
     // the routines stop, every system goes but `kept` (state outliving the runs, such as the
-    // loaded content), and the clocks, the input and the scene start again. The scene
-    // builder stays.
+    // loaded content), the scene events lose their subscribers, and the clocks, the input
+    // and the scene start again. The scene builder and the frame hooks stay.
     void Renew(std::type_index kept);
     Event<Scene, LoadSceneMode>& sceneLoaded() { return sceneLoaded_; }
     Event<Scene>& sceneUnloaded() { return sceneUnloaded_; }

@@ -235,6 +235,8 @@ TEST(WorldSystems, ARenewedWorldStartsAgainWithOnlyTheKeptSystem) {
     w.GetSystem<UpdateProbe<10>>();
     w.GetSystem<Tally<1>>().value = 7;
     w.GetSystem<Tally<2>>().value = 5;
+    int heard = 0;
+    w.sceneLoaded().Subscribe([&heard](Scene, LoadSceneMode) { ++heard; });
     tw.Step(7);
 
     gJournal.clear();
@@ -252,6 +254,7 @@ TEST(WorldSystems, ARenewedWorldStartsAgainWithOnlyTheKeptSystem) {
     // The scene builder stays, and a load is a first load: nothing to unload.
     w.LoadSceneNow(0);
     EXPECT_EQ(builds, 2);
+    EXPECT_EQ(heard, 0) << "a subscriber of the run before";
     EXPECT_EQ(w.ObjectCount(), 1u);
     gJournal.clear();
 }
