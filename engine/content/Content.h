@@ -105,6 +105,10 @@ class ContentStore final : public WorldSystem {
     };
     // Nothing for an asset made in code.
     const AssetSource* SourceOf(const std::string& name) const;
+    // At the end of a process: the parsed scene, file and asset descriptions are handed to
+    // the process, whose exit returns their memory at once instead of node by node. The
+    // store reads the files again if asked after this.
+    void LeaveDocumentsToExit();
     void RemoveAsset(const std::string& name) {
         assets_.erase(name);
         sources_.erase(name);

@@ -199,6 +199,8 @@ TEST_F(ContentTest, BrokenInputsNameFileJsonPathAndProblem) {
          "[0]: -1 is not one of the values 0 to 1 (\"Walk\", \"Run\")"},
         {R"({"objects": [{"components": [{"type": "tests.Probe", "fields": {"profile": {"asset": "Missing"}}}]}]})",
          "$.objects[0].components[0].fields.profile", "no asset named \"Missing\""},
+        {R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"name": "C"}, {"name": "D", "components": [{"type": "tests.Probe"}, {"type": "tests.Probe", "fields": {"nope": 1}}]}]}]})",
+         "$.objects[1].children[1].components[1].fields.nope", "unknown field \"nope\""},
         {R"({"objects": [{"template": "Absent"}]})", "$.objects[0].template", "no template named"},
         {R"({"objects": [{"template": "Loop"}]})", "$.children[0].template", "contains itself"},
         {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "$.objects[0].position",
@@ -476,6 +478,32 @@ TEST_F(ContentTest, ASceneReloadBuildsFromTheFirstReadOfItsFile) {
     tw.Restart();
     ContentLoader::LoadScene(tw.world(), file);
     EXPECT_TRUE(GameObject::Find("B"));
+}
+
+// Handed to the process at its end, the parsed documents are gone from the store; a load
+// after that reads the file again, and the world still goes down cleanly.
+TEST_F(ContentTest, DocumentsLeftToTheExitAreReadAgainWhenAskedFor) {
+    Write("scene.json", R"({"assets": [{"name": "P", "type": "tests.Profile",
+                            "fields": {"speed": 2}}],
+                            "objects": [{"name": "A", "components": [{"type": "tests.Probe",
+                            "fields": {"count": 3, "profile": {"asset": "P"}}}]}]})");
+    const std::string file = root + "/scene.json";
+    tw.world().SetSceneBuilder(
+        [file](World& w, int, Scene& s) { ContentLoader::LoadScene(w, file, &s); });
+    tw.world().LoadSceneNow(0);
+    auto& store = tw.world().GetSystem<ContentStore>();
+    store.LeaveDocumentsToExit();
+    Write("scene.json", R"({"assets": [{"name": "P", "type": "tests.Profile",
+                            "fields": {"speed": 2}}],
+                            "objects": [{"name": "B", "components": [{"type": "tests.Probe",
+                            "fields": {"count": 4, "profile": {"asset": "P"}}}]}]})");
+    tw.world().LoadSceneNow(0);
+    EXPECT_FALSE(GameObject::Find("A"));
+    GameObject* b = GameObject::Find("B");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->GetComponent<Probe>()->count, 4);
+    EXPECT_EQ(b->GetComponent<Probe>()->profile.get(), store.FindAsset<Profile>("P"));
+    tw.Restart();
 }
 
 FieldOverride Override(const std::string& text) {
