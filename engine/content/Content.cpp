@@ -380,7 +380,15 @@ class Loader final : public ResolveContext {
             pending_.push_back({RefBase(asset), info, &*it, &Step(".fields", path), file});
     }
 
-    void SetFields() {
+    // `kept`: the lists decoded from this loader's description before, when the description
+    // is kept unchanged between builds.
+    void SetFields(DecodedLists* kept = nullptr) {
+        // Only the description's own values: an override's value is no place in it.
+        kept_ = kept;
+        struct Done {
+            Loader& l;
+            ~Done() { l.kept_ = nullptr; }
+        } done{*this};
         for (auto& p : pending_) {
             auto fail = [&](const std::string& at, const std::string& problem) {
                 throw ContentError(p.file.empty() ? file_ : p.file, at, problem);
@@ -390,7 +398,8 @@ class Loader final : public ResolveContext {
             if (!target) continue;
             void* self = p.type->fromObject(target);
             for (auto& [key, value] : p.fields->items()) {
-                auto path = [&] { return *p.path + "." + key; };
+                const std::string& name = key;  // a lambda cannot capture a binding here
+                auto path = [&] { return *p.path + "." + name; };
                 const FieldInfo* f = p.type->Field(key);
                 if (!f) fail(path(), "unknown field \"" + key + "\" of " + p.type->name);
                 if (!f->set) fail(path(), "field \"" + key + "\" cannot be set");
@@ -491,7 +500,11 @@ class Loader final : public ResolveContext {
         throw FieldError("\"" + go->name + "\" has no " + info->name);
     }
 
+    DecodedLists* Decoded() override { return kept_; }
+    std::uint64_t ResolveCount() const override { return resolved_; }
+
     Object* Resolve(const Json& ref, const std::type_info& wanted) override {
+        ++resolved_;
         GameObject* go = nullptr;
         if (ref.is_string()) {
             go = FindPath(ref.get<std::string>());
@@ -534,6 +547,7 @@ class Loader final : public ResolveContext {
     static void Mismatch(const char* what, const Json& j) { detail::Mismatch(what, j); }
 
     void Bind(const Json& bindings, EventList& list) override {
+        ++resolved_;
         if (!bindings.is_array()) Mismatch("a list of bindings", bindings);
         for (std::size_t i = 0; i < bindings.size(); ++i) {
             try {
@@ -713,6 +727,8 @@ class Loader final : public ResolveContext {
     std::deque<JsonPath> paths_;  // stable: pending fields point into it
     std::size_t base_;
     std::size_t created_ = 0;
+    DecodedLists* kept_ = nullptr;  // while SetFields sets a kept description's fields
+    std::uint64_t resolved_ = 0;
 };
 
 }  // namespace
@@ -875,6 +891,7 @@ void ContentStore::LeaveDocumentsToExit() {
     for (auto* kept : {&scenes_, &files_})
         for (auto& [file, doc] : *kept) left->push_back(std::move(doc));
     for (auto& [name, source] : sources_) left->push_back(std::move(source.description));
+    decoded_.clear();
     scenes_.clear();
     files_.clear();
     sources_.clear();
@@ -899,6 +916,10 @@ const Json& ContentStore::SceneDescription(const std::string& file) {
     return *it->second;
 }
 
+DecodedLists& ContentStore::DecodedListsOf(const std::string& file) {
+    return decoded_[file];
+}
+
 const Json& ContentStore::FileDescription(const std::string& file) {
     auto it = files_.find(file);
     if (it == files_.end())
@@ -914,7 +935,9 @@ const Json& ContentStore::FileDescription(const std::string& file) {
 namespace {
 
 // Builds a scene from its parsed description (which it only reads).
-void BuildScene(World& world, const Json& doc, const std::string& file, Scene* scene) {
+// `kept`: the lists decoded from `doc` before, when `doc` is kept unchanged between builds.
+void BuildScene(World& world, const Json& doc, const std::string& file, Scene* scene,
+                DecodedLists* kept = nullptr) {
     auto& store = world.GetSystem<ContentStore>();
     WorldBatch batch(world);
     Loader l(world, store, file, false);
@@ -930,7 +953,7 @@ void BuildScene(World& world, const Json& doc, const std::string& file, Scene* s
         for (std::size_t i = 0; i < it->size(); ++i)
             l.BuildObject((*it)[i], nullptr, l.Step(".objects", l.Root(), i));
     }
-    l.SetFields();
+    l.SetFields(kept);
     for (const FieldOverride& o : store.overrides()) l.ApplyOverride(o);
     if (scene && doc.contains("name")) scene->name = l.Value<std::string>(doc, "name", "$", "");
     if (scene) scene->file = file;  // before the commit, so components see it when they wake
@@ -941,7 +964,9 @@ void BuildScene(World& world, const Json& doc, const std::string& file, Scene* s
 
 void ContentLoader::LoadScene(World& world, const std::string& file, Scene* scene) {
     RegisterContentTypes();
-    BuildScene(world, world.GetSystem<ContentStore>().SceneDescription(file), file, scene);
+    auto& store = world.GetSystem<ContentStore>();
+    const Json& doc = store.SceneDescription(file);
+    BuildScene(world, doc, file, scene, &store.DecodedListsOf(file));
 }
 
 void ContentLoader::LoadSceneText(World& world, const std::string& text, const std::string& file,

@@ -13,6 +13,7 @@
 
 #include "engine/core/ScriptableObject.h"
 #include "engine/core/World.h"
+#include "engine/reflect/TypeInfo.h"
 
 namespace engine {
 
@@ -76,6 +77,8 @@ class ContentStore final : public WorldSystem {
     const nlohmann::json& SceneDescription(const std::string& file);
     // The same for any content file (a template's base, the asset library).
     const nlohmann::json& FileDescription(const std::string& file);
+    // The lists decoded from the scene file's kept description, for its next build.
+    DecodedLists& DecodedListsOf(const std::string& file);
 
     // The template file a "base" names: templates/NAME.json, or templates/bases/NAME.json
     // for one that is only a base (never copied, not loaded on its own). Empty if neither.
@@ -130,6 +133,7 @@ class ContentStore final : public WorldSystem {
     std::unordered_map<std::string, std::unique_ptr<ScriptableObject>> assets_;
     std::unordered_map<std::string, AssetSource> sources_;
     std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> scenes_;
+    std::unordered_map<std::string, DecodedLists> decoded_;  // by scene file
     std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> files_;
     // The library's assets by name: their place in its "assets", read on first use.
     const std::unordered_map<std::string, std::size_t>& LibraryIndex();

@@ -49,6 +49,7 @@ class Probe : public Behaviour {
     Ref<Profile> profile;
     Ref<GameObject> prefab;
     std::vector<Step> steps;
+    std::vector<Ref<GameObject>> targets;
     Gait gait = Gait::Walk;
     EventList onPoke;
     bool awokeWithTarget = false;
@@ -77,6 +78,7 @@ class Probe : public Behaviour {
             .Field("profile", &T::profile)
             .Field("prefab", &T::prefab)
             .Field("steps", &T::steps)
+            .Field("targets", &T::targets)
             .Field("gait", &T::gait)
             .Field("onPoke", &T::onPoke)
             .Method("Hit", &T::Hit)
@@ -480,6 +482,34 @@ TEST_F(ContentTest, ASceneReloadBuildsFromTheFirstReadOfItsFile) {
     EXPECT_TRUE(GameObject::Find("B"));
 }
 
+// A restart builds from the scene's kept description, where a list decoded before may be
+// copied; either way every list is as authored, and its references are this build's objects.
+TEST_F(ContentTest, ARestartGivesEveryListAsAuthoredWithThisBuildsObjects) {
+    Write("scene.json", R"({"objects": [{"name": "A", "components": [{"type": "tests.Probe",
+        "fields": {"steps": [{"label": "one", "weight": 1}, {"label": "two", "weight": 2}],
+                   "targets": ["B", "B/C"]}}]},
+        {"name": "B", "children": [{"name": "C"}]}]})");
+    const std::string file = root + "/scene.json";
+    tw.world().SetSceneBuilder(
+        [file](World& w, int, Scene& s) { ContentLoader::LoadScene(w, file, &s); });
+    tw.world().LoadSceneNow(0);
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        Probe* p = GameObject::Find("A")->GetComponent<Probe>();
+        ASSERT_EQ(p->steps.size(), 2u);
+        EXPECT_EQ(p->steps[0].label, "one");
+        EXPECT_EQ(p->steps[1].weight, 2);
+        GameObject* b = GameObject::Find("B");
+        ASSERT_EQ(p->targets.size(), 2u);
+        EXPECT_EQ(p->targets[0].get(), b);
+        EXPECT_EQ(p->targets[1].get(), &b->transform().GetChild(0)->gameObject());
+        // Game state, not content: the next build does not see it.
+        p->steps[0].label = "changed";
+        p->steps.push_back({"three", 3});
+        tw.world().LoadSceneNow(0);
+    }
+}
+
 // Handed to the process at its end, the parsed documents are gone from the store; a load
 // after that reads the file again, and the world still goes down cleanly.
 TEST_F(ContentTest, DocumentsLeftToTheExitAreReadAgainWhenAskedFor) {
@@ -572,7 +602,7 @@ TEST_F(ContentTest, OverridesAreSetBeforeAwakeOnEveryLoadAndRefusedWhenTheyDoNot
         {"A/B:tests.Probe.cuont=1",
          "tests.Probe has no field \"cuont\" that content sets (its "
          "fields: count, scale, text, offset, tint, target, peer, "
-         "profile, prefab, steps, gait, onPoke)"},
+         "profile, prefab, steps, targets, gait, onPoke)"},
         {"A/B:tests.Probe.count=many", "the value many does not fit tests.Probe.count (int): "},
         {"A/B:tests.Probe.count=2.5", "the value 2.5 does not fit tests.Probe.count (int): "},
         {"A/B:tests.Probe.gait=Fly", "the value Fly does not fit tests.Probe.gait"},
