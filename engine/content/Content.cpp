@@ -330,7 +330,10 @@ class Loader final : public ResolveContext {
     }
 
     // `from`: the file the description is in, when not this loader's (a template's base).
-    void BuildAsset(const Json& desc, const JsonPath& path, const std::string& from = {}) {
+    // `owner`: the document `desc` lies in, when it is shared (the asset's source keeps it,
+    // not a copy).
+    void BuildAsset(const Json& desc, const JsonPath& path, const std::string& from = {},
+                    const std::shared_ptr<const Json>& owner = nullptr) {
         const std::string& file = from.empty() ? file_ : from;
         auto fail = [&](const std::string& at, const std::string& problem) {
             throw ContentError(file, at, problem);
@@ -364,7 +367,8 @@ class Loader final : public ResolveContext {
             // The same definition again (a scene loaded again, a copy in a second file) is
             // the asset that is there; another one would be ignored without a word.
             const ContentStore::AssetSource* first = store_.SourceOf(name);
-            if (first && first->description && *first->description != desc)
+            if (first && first->description && first->description.get() != &desc &&
+                *first->description != desc)
                 fail(path, "the asset \"" + name + "\" is defined in " + first->file +
                                " with other fields; an asset has one definition (shared ones "
                                "in assets.json): change that one, or give this one its own name");
@@ -374,7 +378,7 @@ class Loader final : public ResolveContext {
         std::unique_ptr<Object> made = info->create();
         auto* asset = static_cast<ScriptableObject*>(made.release());
         asset->name = name;
-        store_.AddAsset(std::unique_ptr<ScriptableObject>(asset), file, &desc);
+        store_.AddAsset(std::unique_ptr<ScriptableObject>(asset), file, &desc, owner);
         newAssets_.push_back(name);
         if (auto it = desc.find("fields"); it != desc.end())
             pending_.push_back({RefBase(asset), info, &*it, &Step(".fields", path), file});
@@ -875,9 +879,12 @@ ScriptableObject* ContentStore::Asset(const std::string& name) {
 }
 
 ScriptableObject* ContentStore::AddAsset(std::unique_ptr<ScriptableObject> a,
-                                         const std::string& file, const Json* description) {
+                                         const std::string& file, const Json* description,
+                                         std::shared_ptr<const Json> owner) {
     auto* raw = a.get();
-    if (description)
+    if (description && owner)
+        sources_[a->name] = {file, std::shared_ptr<const Json>(std::move(owner), description)};
+    else if (description)
         sources_[a->name] = {file, std::make_shared<const Json>(*description)};
     else
         sources_.erase(a->name);
@@ -905,6 +912,10 @@ const ContentStore::AssetSource* ContentStore::SourceOf(const std::string& name)
 // ---------------------------------------------------------------- loader
 
 const Json& ContentStore::SceneDescription(const std::string& file) {
+    return *SharedSceneDescription(file);
+}
+
+std::shared_ptr<const Json> ContentStore::SharedSceneDescription(const std::string& file) {
     auto it = scenes_.find(file);
     if (it == scenes_.end())
         it =
@@ -913,7 +924,7 @@ const Json& ContentStore::SceneDescription(const std::string& file) {
                          ParsedOnce<Json>(
                              file, [this](const std::string& f) { return ReadDocument(root_, f); }))
                 .first;
-    return *it->second;
+    return it->second;
 }
 
 DecodedLists& ContentStore::DecodedListsOf(const std::string& file) {
@@ -921,6 +932,10 @@ DecodedLists& ContentStore::DecodedListsOf(const std::string& file) {
 }
 
 const Json& ContentStore::FileDescription(const std::string& file) {
+    return *SharedFileDescription(file);
+}
+
+std::shared_ptr<const Json> ContentStore::SharedFileDescription(const std::string& file) {
     auto it = files_.find(file);
     if (it == files_.end())
         it =
@@ -929,15 +944,16 @@ const Json& ContentStore::FileDescription(const std::string& file) {
                          ParsedOnce<Json>(
                              file, [this](const std::string& f) { return ReadDocument(root_, f); }))
                 .first;
-    return *it->second;
+    return it->second;
 }
 
 namespace {
 
 // Builds a scene from its parsed description (which it only reads).
 // `kept`: the lists decoded from `doc` before, when `doc` is kept unchanged between builds.
+// `owner`: `doc` when it is shared.
 void BuildScene(World& world, const Json& doc, const std::string& file, Scene* scene,
-                DecodedLists* kept = nullptr) {
+                DecodedLists* kept = nullptr, const std::shared_ptr<const Json>& owner = nullptr) {
     auto& store = world.GetSystem<ContentStore>();
     WorldBatch batch(world);
     Loader l(world, store, file, false);
@@ -946,7 +962,7 @@ void BuildScene(World& world, const Json& doc, const std::string& file, Scene* s
     if (auto it = doc.find("assets"); it != doc.end()) {
         if (!it->is_array()) l.Fail("$.assets", "expected a list of assets");
         for (std::size_t i = 0; i < it->size(); ++i)
-            l.BuildAsset((*it)[i], l.Step(".assets", l.Root(), i));
+            l.BuildAsset((*it)[i], l.Step(".assets", l.Root(), i), {}, owner);
     }
     if (auto it = doc.find("objects"); it != doc.end()) {
         if (!it->is_array()) l.Fail("$.objects", "expected a list of objects");
@@ -965,8 +981,8 @@ void BuildScene(World& world, const Json& doc, const std::string& file, Scene* s
 void ContentLoader::LoadScene(World& world, const std::string& file, Scene* scene) {
     RegisterContentTypes();
     auto& store = world.GetSystem<ContentStore>();
-    const Json& doc = store.SceneDescription(file);
-    BuildScene(world, doc, file, scene, &store.DecodedListsOf(file));
+    const std::shared_ptr<const Json> doc = store.SharedSceneDescription(file);
+    BuildScene(world, *doc, file, scene, &store.DecodedListsOf(file), doc);
 }
 
 void ContentLoader::LoadSceneText(World& world, const std::string& text, const std::string& file,
@@ -988,10 +1004,13 @@ GameObject* ContentLoader::LoadTemplate(World& world, const std::string& file) {
     // A template may bring the assets its objects use (meshes, materials): templates load
     // before any scene, so they cannot lean on a scene's. An asset already there by the
     // same name, type and fields is shared. A base's assets come first, named by its file.
-    for (const auto& [from, assets] : desc.assets) {
+    // Each list is held where the sources of the assets it defines can share it.
+    std::vector<std::shared_ptr<const Json>> held;
+    for (auto& [from, assets] : desc.assets) {
         if (!assets.is_array()) throw ContentError(from, "$.assets", "expected a list of assets");
-        for (std::size_t i = 0; i < assets.size(); ++i)
-            l.BuildAsset(assets[i], l.Step(".assets", l.Root(), i), from);
+        const auto& list = held.emplace_back(std::make_shared<const Json>(std::move(assets)));
+        for (std::size_t i = 0; i < list->size(); ++i)
+            l.BuildAsset((*list)[i], l.Step(".assets", l.Root(), i), from, list);
     }
     GameObject* root = l.BuildObject(doc, nullptr, l.Root());
     l.SetRoot(root);
@@ -1004,9 +1023,10 @@ void ContentLoader::LoadAssets(World& world, const std::string& file,
                                const std::vector<std::size_t>& which) {
     RegisterContentTypes();
     auto& store = world.GetSystem<ContentStore>();
-    const Json& assets = store.FileDescription(file)["assets"];  // checked by its index
+    const std::shared_ptr<const Json> doc = store.SharedFileDescription(file);
+    const Json& assets = (*doc)["assets"];  // checked by its index
     Loader l(world, store, file, true);
-    for (std::size_t i : which) l.BuildAsset(assets[i], l.Step(".assets", l.Root(), i));
+    for (std::size_t i : which) l.BuildAsset(assets[i], l.Step(".assets", l.Root(), i), {}, doc);
     l.SetFields();
     l.Commit();
 }

@@ -75,8 +75,10 @@ class ContentStore final : public WorldSystem {
     // The parsed description of a scene file, read and parsed on its first load only: a
     // restart builds from it again without touching the file. Throws ContentError.
     const nlohmann::json& SceneDescription(const std::string& file);
+    std::shared_ptr<const nlohmann::json> SharedSceneDescription(const std::string& file);
     // The same for any content file (a template's base, the asset library).
     const nlohmann::json& FileDescription(const std::string& file);
+    std::shared_ptr<const nlohmann::json> SharedFileDescription(const std::string& file);
     // The lists decoded from the scene file's kept description, for its next build.
     DecodedLists& DecodedListsOf(const std::string& file);
 
@@ -99,9 +101,11 @@ class ContentStore final : public WorldSystem {
     // Only one already built.
     ScriptableObject* BuiltAsset(const std::string& name) const;
     // `file` and `description`: where and how content defined it, so that a second
-    // definition is checked against the first.
+    // definition is checked against the first. `owner`: the document `description` lies
+    // in, kept by sharing it; without it the description is copied.
     ScriptableObject* AddAsset(std::unique_ptr<ScriptableObject> a, const std::string& file = {},
-                               const nlohmann::json* description = nullptr);
+                               const nlohmann::json* description = nullptr,
+                               std::shared_ptr<const nlohmann::json> owner = nullptr);
     struct AssetSource {
         std::string file;
         std::shared_ptr<const nlohmann::json> description;
