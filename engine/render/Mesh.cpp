@@ -418,8 +418,23 @@ std::unique_ptr<Mesh> Mesh::Merge(const std::vector<MeshPiece>& pieces) {
     std::vector<Vector2> uv;
     std::vector<Color> cs;
     std::vector<std::uint32_t> tris;
+    // Sized once: a grown array would touch its memory twice over.
+    std::vector<std::shared_ptr<const Mesh>> made;
+    made.reserve(pieces.size());
+    std::size_t vertices = 0, indices = 0;
     for (const MeshPiece& p : pieces) {
-        const auto m = SharedPrimitive(p.primitive, p.size);
+        const auto& m = made.emplace_back(SharedPrimitive(p.primitive, p.size));
+        vertices += m->vertices().size();
+        indices += m->triangles().size();
+    }
+    vs.reserve(vertices);
+    ns.reserve(vertices);
+    uv.reserve(vertices);
+    cs.reserve(vertices);
+    tris.reserve(indices);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const MeshPiece& p = pieces[k];
+        const auto& m = made[k];
         const auto base = static_cast<std::uint32_t>(vs.size());
         const std::vector<Vector3>& pv = m->vertices();
         const std::vector<Vector3>& pn = m->normals();
