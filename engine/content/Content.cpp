@@ -225,8 +225,9 @@ class Loader final : public ResolveContext {
         if (desc.contains("scale")) t.SetLocalScale(Value<Vector3>(desc, "scale", path, {}));
     }
 
-    void ApplyIdentity(GameObject& go, const Json& desc, const JsonPath& path) {
-        if (desc.contains("name")) go.name = Value<std::string>(desc, "name", path, "");
+    // `named`: the object was created with the description's name already.
+    void ApplyIdentity(GameObject& go, const Json& desc, const JsonPath& path, bool named = false) {
+        if (!named && desc.contains("name")) go.name = Value<std::string>(desc, "name", path, "");
         if (desc.contains("tag")) go.tag = Value<std::string>(desc, "tag", path, "Untagged");
         if (desc.contains("layer")) go.layer = Value<int>(desc, "layer", path, 0);
     }
@@ -270,10 +271,10 @@ class Loader final : public ResolveContext {
         CheckKeys(desc, kObjectKeys, path, "an object");
         Count(1, path);
         std::string name = Value<std::string>(desc, "name", path, "GameObject");
-        go = templateMode_ ? world_.CreateTemplate(name, parent)
-                           : world_.CreateGameObject(name, parent);
+        go = templateMode_ ? world_.CreateTemplate(std::move(name), parent)
+                           : world_.CreateGameObject(std::move(name), parent);
         Track(go, parent);
-        ApplyIdentity(*go, desc, path);
+        ApplyIdentity(*go, desc, path, true);
         go->SetActive(Value<bool>(desc, "active", path, true));
         ApplyPose(*go, desc, path);
 
