@@ -310,6 +310,8 @@ int PlayAlone(Run& r, std::uint64_t levelSeed, std::vector<app::LevelRecord>& re
 int QuitJob(Run& r) {
     if (!r.world) return 0;  // no level fell to this job
     r.world->SendApplicationQuit();
+    // As at the end of a run: the content's documents go with the process.
+    r.world->GetSystem<engine::ContentStore>().LeaveDocumentsToExit();
     if (const std::string& failure = engine::PlayerPrefs::WriteFailure(); !failure.empty()) {
         std::cerr << "runner: the stored settings could not be written: " << failure << "\n";
         return 1;
