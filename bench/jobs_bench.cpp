@@ -35,16 +35,17 @@ std::unique_ptr<engine::World> Started() {
     return world;
 }
 
+// `world` may be another one after each `next`.
 template <class Next>
-void Measure(benchmark::State& state, engine::World& world, Next&& next) {
+void Measure(benchmark::State& state, const std::unique_ptr<engine::World>& world, Next&& next) {
     for (int i = 0; i < 3; ++i) next();
     bench::RunCountingAllocs(state, "allocs_per_level", next);
-    state.counters["objects"] = static_cast<double>(world.ObjectCount());
+    state.counters["objects"] = static_cast<double>(world->ObjectCount());
 }
 
 void BM_JobNextLevelRenewedWorld(benchmark::State& state) {
     auto world = Started();
-    Measure(state, *world, [&] {
+    Measure(state, world, [&] {
         app::RenewForNextLevel(*world);
         engine::Random::InitState(1);
         world->LoadSceneNow(0);
@@ -55,7 +56,7 @@ BENCHMARK(BM_JobNextLevelRenewedWorld)->Unit(benchmark::kMicrosecond);
 
 void BM_JobNextLevelRestartYardstick(benchmark::State& state) {
     auto world = Started();
-    Measure(state, *world, [&] {
+    Measure(state, world, [&] {
         engine::Random::InitState(1);
         world->LoadSceneNow(0);
         world->Frame(kFrame);
@@ -67,7 +68,7 @@ void BM_JobNextLevelNewWorld(benchmark::State& state) {
     engine::KeepParsedContent(true);
     auto world = Started();
     const std::string root = engine::Settings::ContentRoot();
-    Measure(state, *world, [&] {
+    Measure(state, world, [&] {
         world.reset();
         world = std::make_unique<engine::World>(1);
         engine::InstallContent(*world, root, root + "/scenes/main.json");
