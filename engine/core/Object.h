@@ -3,7 +3,9 @@
 // object is gone, so "empty or destroyed" is a single test.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +107,15 @@ class Object {
 
     ObjectId GetInstanceID() const { return id_; }
     virtual std::string_view Name() const { return {}; }
+
+    // Objects come from the piece allocator (GameObjectBlock.h), so a copied hierarchy can
+    // share one block.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* p, std::align_val_t align) noexcept;
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
 
     // Deferred to the end of the current frame (GameObject or Component).
     static void Destroy(Object* o);

@@ -83,8 +83,10 @@ void World::LogEscaped(const std::exception* e) {
 
 // ---------------------------------------------------------------- objects
 
-GameObject* World::NewObject(std::string name, Transform* parent, bool isTemplate) {
-    std::unique_ptr<GameObject> go(new GameObject(*this, std::move(name), isTemplate));
+GameObject* World::NewObject(std::string name, Transform* parent, bool isTemplate,
+                             std::size_t componentRoom) {
+    std::unique_ptr<GameObject> go(
+        new GameObject(*this, std::move(name), isTemplate, componentRoom));
     GameObject* raw = go.get();
     if (isTemplate) {
         templates_.push_back(std::move(go));
@@ -288,7 +290,7 @@ void World::EndBatch() {
 
 GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScope& scope,
                              bool asTemplate) {
-    GameObject* go = NewObject(src.name, nullptr, asTemplate);
+    GameObject* go = NewObject(src.name, nullptr, asTemplate, src.components_.size());
     go->tag = src.tag;
     go->layer = src.layer;
     go->activeSelf_ = src.activeSelf_;
@@ -302,7 +304,6 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScop
     t.MarkDirty();
     scope.Map(src.GetInstanceID(), go->GetInstanceID());
     scope.Map(st.GetInstanceID(), t.GetInstanceID());
-    go->components_.reserve(src.components_.size());
     t.children_.reserve(st.children_.size());
     for (std::size_t i = 1; i < src.components_.size(); ++i) {
         const Component& sc = *src.components_[i];
@@ -334,11 +335,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
     GameObject* root;
     {
         WorldBatch batch(*this);
-        {
-            CloneScope scope;
-            root = CloneTree(original, parent, scope, false);
-            scope.Remap();
-        }
+        root = CopyTree(original, parent, false);
         // Active flags of the copy follow its new place in the hierarchy.
         struct Flags {
             static void Set(GameObject& go, bool parentActive) {
@@ -365,9 +362,22 @@ GameObject* World::Instantiate(const GameObject& original, Vector3 position, Qua
 }
 
 GameObject* World::CopyAsTemplate(const GameObject& original, Transform* parent) {
-    CloneScope scope;
-    GameObject* root = CloneTree(original, parent, scope, true);
-    scope.Remap();
+    return CopyTree(original, parent, true);
+}
+
+GameObject* World::CopyTree(const GameObject& original, Transform* parent, bool asTemplate) {
+    GameObject* root;
+    std::size_t asked;
+    {
+        // The first copy of a hierarchy learns what its pieces take; later copies get them
+        // in one block of that size.
+        GameObjectBlock block(original.copyBytes_);
+        CloneScope scope;
+        root = CloneTree(original, parent, scope, asTemplate);
+        scope.Remap();
+        asked = block.bytesAsked();
+    }
+    original.copyBytes_ = asked;
     return root;
 }
 

@@ -218,7 +218,8 @@ class World {
     friend class Behaviour;
     enum ListKind { kFixed = 0, kUpdate = 1, kLate = 2 };
 
-    GameObject* NewObject(std::string name, Transform* parent, bool isTemplate);
+    GameObject* NewObject(std::string name, Transform* parent, bool isTemplate,
+                          std::size_t componentRoom = 4);
     Component* Attach(GameObject& go, std::unique_ptr<Component> c, const ComponentTraits& t);
     void Wake(Component& c);
     void Sleep(Component& c);
@@ -232,6 +233,7 @@ class World {
     void CompactLists();
     GameObject* CloneTree(const GameObject& src, Transform* parent, class CloneScope& scope,
                           bool asTemplate);
+    GameObject* CopyTree(const GameObject& original, Transform* parent, bool asTemplate);
     void ProcessDestroyQueue();
     void DestroyObjectNow(GameObject& go);
     void DestroyComponentNow(Component& c);

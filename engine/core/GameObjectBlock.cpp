@@ -1,0 +1,137 @@
+// Piece allocation for engine objects: the heap, or the block of the copy being made.
+#include "engine/core/GameObjectBlock.h"
+
+#include <new>
+
+#include "engine/core/Assert.h"
+#include "engine/core/Object.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ENGINE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENGINE_ASAN 1
+#endif
+#endif
+#ifdef ENGINE_ASAN
+#include <sanitizer/asan_interface.h>
+#define ENGINE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ENGINE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ENGINE_POISON(p, n) ((void)(p), (void)(n))
+#define ENGINE_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace engine {
+
+namespace detail {
+struct PieceBlock {
+    std::size_t live;  // pieces not yet freed, plus one while the block is open
+    std::size_t size;  // bytes after this header
+    char* next;
+    char* end;
+};
+}  // namespace detail
+
+namespace {
+using Block = detail::PieceBlock;
+// Before each piece: where it came from. Under AddressSanitizer the header stays poisoned
+// between uses, so it also serves as a red zone between the pieces of a block.
+struct alignas(16) PieceHeader {
+    Block* block;  // null: the heap
+    std::size_t size;               // the piece's bytes, rounded up to 16
+};
+static_assert(sizeof(PieceHeader) == 16);
+constexpr std::size_t kBlockHeader = (sizeof(Block) + 15) & ~std::size_t{15};
+
+thread_local GameObjectBlock* tOpen = nullptr;
+
+std::size_t Round16(std::size_t n) {
+    return (n + 15) & ~std::size_t{15};
+}
+
+void Release(Block* b) {
+    ENGINE_UNPOISON(b, kBlockHeader + b->size);
+    ::operator delete(b);
+}
+}  // namespace
+
+GameObjectBlock::GameObjectBlock(std::size_t bytes) : previous_(tOpen) {
+    if (bytes > 0) {
+        bytes = Round16(bytes);
+        auto* raw = static_cast<char*>(::operator new(kBlockHeader + bytes));
+        block_ = new (raw) Block{1, bytes, raw + kBlockHeader, raw + kBlockHeader + bytes};
+        ENGINE_POISON(block_->next, bytes);
+    }
+    tOpen = this;
+}
+
+GameObjectBlock::~GameObjectBlock() {
+    ENGINE_ASSERT(tOpen == this, "object blocks closed out of order");
+    tOpen = previous_;
+    if (block_ && --block_->live == 0) Release(block_);
+}
+
+namespace detail {
+
+void* AllocatePiece(std::size_t size) {
+    const std::size_t rounded = Round16(size);
+    const std::size_t need = sizeof(PieceHeader) + rounded;
+    Block* b = nullptr;
+    char* at = nullptr;
+    if (GameObjectBlock* open = tOpen) {
+        open->asked_ += need;
+        b = open->block_;
+        if (b && static_cast<std::size_t>(b->end - b->next) >= need) {
+            at = b->next;
+            b->next += need;
+            ++b->live;
+            ENGINE_UNPOISON(at, need);
+        } else {
+            b = nullptr;
+        }
+    }
+    if (!at) at = static_cast<char*>(::operator new(need));
+    new (at) PieceHeader{b, rounded};
+    ENGINE_POISON(at, sizeof(PieceHeader));
+    return at + sizeof(PieceHeader);
+}
+
+void FreePiece(void* p) noexcept {
+    if (!p) return;
+    char* at = static_cast<char*>(p) - sizeof(PieceHeader);
+    ENGINE_UNPOISON(at, sizeof(PieceHeader));
+    const PieceHeader h = *reinterpret_cast<PieceHeader*>(at);
+    if (!h.block) {
+        ::operator delete(at);
+        return;
+    }
+    // The memory stays in the block until the block goes; a late use of it is caught there.
+    ENGINE_POISON(at, sizeof(PieceHeader) + h.size);
+    if (--h.block->live == 0) Release(h.block);
+}
+
+bool PieceInBlock(const void* p) noexcept {
+    const char* at = static_cast<const char*>(p) - sizeof(PieceHeader);
+    ENGINE_UNPOISON(at, sizeof(PieceHeader));
+    const bool inBlock = reinterpret_cast<const PieceHeader*>(at)->block != nullptr;
+    ENGINE_POISON(at, sizeof(PieceHeader));
+    return inBlock;
+}
+
+}  // namespace detail
+
+void* Object::operator new(std::size_t size) {
+    return detail::AllocatePiece(size);
+}
+void Object::operator delete(void* p) noexcept {
+    detail::FreePiece(p);
+}
+void* Object::operator new(std::size_t size, std::align_val_t align) {
+    return ::operator new(size, align);
+}
+void Object::operator delete(void* p, std::align_val_t align) noexcept {
+    ::operator delete(p, align);
+}
+
+}  // namespace engine
