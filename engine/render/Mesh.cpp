@@ -6,7 +6,6 @@
 #include "engine/render/Mesh.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -164,41 +163,11 @@ void Mesh::Clear() {
     ++version_;
 }
 
-namespace {
-// One axis of the bounds grown one vertex at a time, as Bounds::Encapsulate grows them
-// (from the centre and half-size, rounding at every step). A step for a vertex strictly
-// inside bounds that a step would leave unchanged is a step that changes nothing: it is
-// skipped, so the result is the same to the bit.
-void GrowAxis(const std::vector<Vector3>& vertices, float Vector3::*axis, float& centre,
-              float& half) {
-    bool settled = false;
-    float lo = 0.0f, hi = 0.0f;
-    for (const Vector3& v : vertices) {
-        const float p = v.*axis;
-        if (settled && lo < p && p < hi) continue;
-        lo = centre - half;
-        hi = centre + half;
-        const float newLo = lo < p ? lo : p;
-        const float newHi = hi > p ? hi : p;
-        half = (newHi - newLo) * 0.5f;
-        centre = newLo + half;
-        lo = centre - half;
-        hi = centre + half;
-        const float nextHalf = (hi - lo) * 0.5f;
-        settled = std::bit_cast<std::uint32_t>(nextHalf) == std::bit_cast<std::uint32_t>(half) &&
-                  std::bit_cast<std::uint32_t>(lo + nextHalf) ==
-                      std::bit_cast<std::uint32_t>(centre);
-    }
-}
-}  // namespace
-
 void Mesh::RecalculateBounds() {
     bounds_ = {};
     if (!vertices_.empty()) {
         bounds_ = Bounds(vertices_[0], Vector3::zero());
-        GrowAxis(vertices_, &Vector3::x, bounds_.center.x, bounds_.extents.x);
-        GrowAxis(vertices_, &Vector3::y, bounds_.center.y, bounds_.extents.y);
-        GrowAxis(vertices_, &Vector3::z, bounds_.center.z, bounds_.extents.z);
+        for (const Vector3& v : vertices_) bounds_.Encapsulate(v);
     }
     ++version_;
 }

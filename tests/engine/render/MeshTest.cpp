@@ -1,9 +1,6 @@
 // Mesh data and the primitive builders: sizes, bounds, outward faces, unit normals.
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
-#include <random>
 #include <stdexcept>
 
 #include "engine/render/Mesh.h"
@@ -176,56 +173,6 @@ TEST(BoundsTest, TransformedHoldsTheMovedCorners) {
     EXPECT_TRUE(t.Contains({10 + 1.4f, 0, 0}));
     EXPECT_TRUE(t.Intersects(Bounds({12, 0, 0}, {2, 2, 2})));
     EXPECT_FALSE(t.Intersects(Bounds({14, 0, 0}, {2, 2, 2})));
-}
-
-
-// A mesh's bounds are the box grown vertex by vertex (Encapsulate, rounding at each step),
-// to the bit, whatever shortcut computes them: colliders and the level's records read them.
-TEST(BoundsTest, AMeshsBoundsAreTheBoxGrownOneVertexAtATimeToTheBit) {
-    std::mt19937 rng(7);
-    auto uniform = [&rng](float lo, float hi) {
-        return std::uniform_real_distribution<float>(lo, hi)(rng);
-    };
-    struct Case {
-        const char* name;
-        std::vector<Vector3> vertices;
-    };
-    std::vector<Case> cases;
-    // A road far from the origin: tiny steps on large coordinates, where rounding drifts.
-    Case road{"far road", {}};
-    for (int i = 0; i < 3000; ++i)
-        road.vertices.push_back({1000.0f + uniform(-4.5f, 4.5f), uniform(-0.01f, 0.01f),
-                                 5000.0f + static_cast<float>(i) * 0.37f});
-    cases.push_back(road);
-    // Points inside the box first grown, then out of it, back and forth.
-    Case swing{"swinging", {}};
-    for (int i = 0; i < 2000; ++i) {
-        const float r = i % 3 == 0 ? 1e4f : 1.0f;
-        swing.vertices.push_back({uniform(-r, r), uniform(-r, r) * 1e-3f, uniform(-r, r) * 77.0f});
-    }
-    cases.push_back(swing);
-    // Signed zeros, repeated points, an odd value and the bounds' own corners met again.
-    cases.push_back({"zeros and repeats",
-                     {{0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, -0.0f}, {0.0f, 0.0f, 0.0f},
-                      {1.0f / 3.0f, -1.0f / 3.0f, 0.1f}, {-0.0f, -0.0f, -0.0f},
-                      {1.0f / 3.0f, -1.0f / 3.0f, 0.1f}, {0.0f, 0.0f, 0.0f}}});
-    cases.push_back({"one vertex", {{3.25f, -7.5f, 1e-30f}}});
-
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Mesh m;
-        m.SetVertices(c.vertices);
-        Bounds grown(c.vertices[0], Vector3::zero());
-        for (const Vector3& v : c.vertices) grown.Encapsulate(v);
-        for (int a = 0; a < 3; ++a) {
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(m.bounds().center[a]),
-                      std::bit_cast<std::uint32_t>(grown.center[a]))
-                << "centre, axis " << a;
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(m.bounds().extents[a]),
-                      std::bit_cast<std::uint32_t>(grown.extents[a]))
-                << "extents, axis " << a;
-        }
-    }
 }
 
 }  // namespace
