@@ -138,7 +138,7 @@ class CloneScope {
     ~CloneScope();
     CloneScope(const CloneScope&) = delete;
     CloneScope& operator=(const CloneScope&) = delete;
-    void Map(ObjectId from, ObjectId to);
+    void Map(ObjectId from, ObjectId to) { map_.push_back({from, to}); }
     // Re-points every recorded reference whose target was copied.
     void Remap();
 

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -52,6 +53,7 @@ World::~World() {
     routines_.StopAll();
     for (auto& phase : phases_) phase.clear();
     systemIndex_.clear();
+    systemBySlot_.clear();
     systems_.clear();
     objects_.clear();
     templates_.clear();
@@ -522,6 +524,13 @@ void World::ProcessDestroyQueue() {
 }
 
 // ---------------------------------------------------------------- systems
+
+namespace detail {
+std::size_t NewSystemSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace detail
 
 void World::AddSystem(std::unique_ptr<WorldSystem> system, std::type_index type, SystemPhase phase,
                       int order) {
