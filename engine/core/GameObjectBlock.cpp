@@ -38,8 +38,8 @@ using Block = detail::PieceBlock;
 // Before each piece: where it came from. Under AddressSanitizer the header stays poisoned
 // between uses, so it also serves as a red zone between the pieces of a block.
 struct alignas(16) PieceHeader {
-    Block* block;  // null: the heap
-    std::size_t size;               // the piece's bytes, rounded up to 16
+    Block* block;      // null: the heap
+    std::size_t size;  // the piece's bytes, rounded up to 16
 };
 static_assert(sizeof(PieceHeader) == 16);
 constexpr std::size_t kBlockHeader = (sizeof(Block) + 15) & ~std::size_t{15};

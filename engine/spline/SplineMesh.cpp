@@ -153,10 +153,9 @@ void SplineMesh::Rebuild() {
                     turned = false;
                 }
                 const float a = across_[j].x * smp.size, b = across_[j].y * smp.size;
-                *outVertex++ =
-                    MultiplyPoint(toLocal, (smp.position.x + right.x * a) + smp.up.x * b,
-                                  (smp.position.y + right.y * a) + smp.up.y * b,
-                                  (smp.position.z + right.z * a) + smp.up.z * b);
+                *outVertex++ = MultiplyPoint(toLocal, (smp.position.x + right.x * a) + smp.up.x * b,
+                                             (smp.position.y + right.y * a) + smp.up.y * b,
+                                             (smp.position.z + right.z * a) + smp.up.z * b);
                 const Vector3 n = hasNormals ? pn[j] : Vector3::up();
                 if (!turned || std::memcmp(&n, &lastNormal, sizeof n) != 0) {
                     turnedNormal = toLocalRotation *

@@ -206,7 +206,6 @@ TEST_F(SplineUsersTest, ExtrudedMeshRepeatsItsPieceAlongThePath) {
     EXPECT_EQ(m.vertexCount(), 0);
 }
 
-
 // The road of a level of `corners` corners, as the level generator lays it: straights of
 // four points, corners swerving to +X and back, some points wider than others.
 std::vector<SplinePoint> LevelPath(int corners) {
@@ -270,8 +269,8 @@ TEST_F(SplineUsersTest, ExtrudedRoadKeepsEveryBitAtEveryPathLength) {
         mesh->GetChannel(1).count = c.corners;
         mesh->GetChannel(1).scale = {1.5f, 0.75f};
         const Mesh& m = mesh->mesh();
-        ASSERT_EQ(m.vertexCount(), (4 * c.corners + 3) * road->vertexCount() +
-                                       c.corners * box->vertexCount());
+        ASSERT_EQ(m.vertexCount(),
+                  (4 * c.corners + 3) * road->vertexCount() + c.corners * box->vertexCount());
         EXPECT_EQ(Fingerprint(m), c.fingerprint);
     }
 }
