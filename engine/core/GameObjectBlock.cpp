@@ -50,18 +50,51 @@ std::size_t Round16(std::size_t n) {
     return (n + 15) & ~std::size_t{15};
 }
 
+#ifndef ENGINE_ASAN
+// Blocks freed lately, kept for the next copies of the same templates (a level's items are
+// made again at every restart). Not under AddressSanitizer: a freed block must go back to
+// the heap, whose quarantine catches a late use of it. Plain storage, so it outlives every
+// object freed at exit; what it holds at a thread's end stays allocated.
+constexpr std::size_t kSpareBlocks = 64;
+thread_local Block* tSpare[kSpareBlocks];
+thread_local std::size_t tSpareCount = 0;
+#endif
+
 void Release(Block* b) {
     ENGINE_UNPOISON(b, kBlockHeader + b->size);
+#ifndef ENGINE_ASAN
+    if (tSpareCount < kSpareBlocks) {
+        tSpare[tSpareCount++] = b;
+        return;
+    }
+#endif
     ::operator delete(b);
+}
+
+Block* NewBlock(std::size_t bytes) {
+#ifndef ENGINE_ASAN
+    // A spare one that fits without wasting more than a quarter of itself.
+    for (std::size_t i = 0; i < tSpareCount; ++i) {
+        Block* b = tSpare[i];
+        if (b->size >= bytes && b->size - bytes <= b->size / 4) {
+            tSpare[i] = tSpare[--tSpareCount];
+            char* data = reinterpret_cast<char*>(b) + kBlockHeader;
+            b->live = 1;
+            b->next = data;
+            b->end = data + b->size;
+            return b;
+        }
+    }
+#endif
+    auto* raw = static_cast<char*>(::operator new(kBlockHeader + bytes));
+    return new (raw) Block{1, bytes, raw + kBlockHeader, raw + kBlockHeader + bytes};
 }
 }  // namespace
 
 GameObjectBlock::GameObjectBlock(std::size_t bytes) : previous_(tOpen) {
     if (bytes > 0) {
-        bytes = Round16(bytes);
-        auto* raw = static_cast<char*>(::operator new(kBlockHeader + bytes));
-        block_ = new (raw) Block{1, bytes, raw + kBlockHeader, raw + kBlockHeader + bytes};
-        ENGINE_POISON(block_->next, bytes);
+        block_ = NewBlock(Round16(bytes));
+        ENGINE_POISON(block_->next, block_->size);
     }
     tOpen = this;
 }
