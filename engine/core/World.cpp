@@ -318,10 +318,11 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScop
         c->gameObject_ = go;
         c->traits_ = sc.traits_;
         go->components_.emplace_back(c);
-        go->ComponentsChanged();
         if (!asTemplate) batch_.push_back(c->GetInstanceID());
         scope.Map(sc.GetInstanceID(), c->GetInstanceID());
     }
+    // Nothing reads the list while it is copied: one new stamp for all of it.
+    if (go->components_.size() > 1) go->ComponentsChanged();
     for (Transform* child : st.children_) CloneTree(child->gameObject(), &t, scope, asTemplate);
     // Attached only now: `parent` may lie inside `src`, whose child list must not grow
     // while it is being copied.
