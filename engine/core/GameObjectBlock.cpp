@@ -37,11 +37,13 @@ namespace {
 using Block = detail::PieceBlock;
 // Before each piece: where it came from. Under AddressSanitizer the header stays poisoned
 // between uses, so it also serves as a red zone between the pieces of a block.
-struct alignas(16) PieceHeader {
+struct PieceHeader {
     Block* block;      // null: the heap
     std::size_t size;  // the piece's bytes, rounded up to 16
 };
-static_assert(sizeof(PieceHeader) == 16);
+// The header takes 16 bytes whatever the pointer size, so a piece keeps the heap's alignment.
+constexpr std::size_t kPieceHeader = 16;
+static_assert(sizeof(PieceHeader) <= kPieceHeader);
 constexpr std::size_t kBlockHeader = (sizeof(Block) + 15) & ~std::size_t{15};
 
 thread_local GameObjectBlock* tOpen = nullptr;
@@ -109,7 +111,7 @@ namespace detail {
 
 void* AllocatePiece(std::size_t size) {
     const std::size_t rounded = Round16(size);
-    const std::size_t need = sizeof(PieceHeader) + rounded;
+    const std::size_t need = kPieceHeader + rounded;
     Block* b = nullptr;
     char* at = nullptr;
     if (GameObjectBlock* open = tOpen) {
@@ -126,29 +128,29 @@ void* AllocatePiece(std::size_t size) {
     }
     if (!at) at = static_cast<char*>(::operator new(need));
     new (at) PieceHeader{b, rounded};
-    ENGINE_POISON(at, sizeof(PieceHeader));
-    return at + sizeof(PieceHeader);
+    ENGINE_POISON(at, kPieceHeader);
+    return at + kPieceHeader;
 }
 
 void FreePiece(void* p) noexcept {
     if (!p) return;
-    char* at = static_cast<char*>(p) - sizeof(PieceHeader);
-    ENGINE_UNPOISON(at, sizeof(PieceHeader));
+    char* at = static_cast<char*>(p) - kPieceHeader;
+    ENGINE_UNPOISON(at, kPieceHeader);
     const PieceHeader h = *reinterpret_cast<PieceHeader*>(at);
     if (!h.block) {
         ::operator delete(at);
         return;
     }
     // The memory stays in the block until the block goes; a late use of it is caught there.
-    ENGINE_POISON(at, sizeof(PieceHeader) + h.size);
+    ENGINE_POISON(at, kPieceHeader + h.size);
     if (--h.block->live == 0) Release(h.block);
 }
 
 bool PieceInBlock(const void* p) noexcept {
-    const char* at = static_cast<const char*>(p) - sizeof(PieceHeader);
-    ENGINE_UNPOISON(at, sizeof(PieceHeader));
+    const char* at = static_cast<const char*>(p) - kPieceHeader;
+    ENGINE_UNPOISON(at, kPieceHeader);
     const bool inBlock = reinterpret_cast<const PieceHeader*>(at)->block != nullptr;
-    ENGINE_POISON(at, sizeof(PieceHeader));
+    ENGINE_POISON(at, kPieceHeader);
     return inBlock;
 }
 

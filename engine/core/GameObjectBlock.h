@@ -12,7 +12,7 @@ namespace engine {
 namespace detail {
 struct PieceBlock;
 // Every engine object (and every component list) is allocated here: from the block open on
-// this thread when there is one with room, else from the heap. Pieces are 16-byte aligned.
+// this thread when there is one with room, else from the heap, aligned as the heap aligns.
 void* AllocatePiece(std::size_t size);
 void FreePiece(void* p) noexcept;
 // Whether `p` (a live piece) lies in a block: for tests.
