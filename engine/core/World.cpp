@@ -707,6 +707,8 @@ void World::Renew(std::type_index kept) {
         std::erase_if(phase, [&](const PlacedSystem& p) { return p.system != keep.get(); });
     for (auto it = systemIndex_.begin(); it != systemIndex_.end();)
         it = it->second == keep.get() ? std::next(it) : systemIndex_.erase(it);
+    for (WorldSystem*& slot : systemBySlot_)
+        if (slot != keep.get()) slot = nullptr;
     systems_.clear();
     if (keep) systems_.push_back(std::move(keep));
     ++systemsAdded_;
