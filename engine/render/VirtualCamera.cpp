@@ -1,6 +1,8 @@
 // Virtual camera poses, their noise and the brain's cuts and blends.
 #include "engine/render/VirtualCamera.h"
 
+#include <cstring>
+
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
@@ -49,7 +51,14 @@ void VirtualCamera::UpdateState() {
         t.SetPosition(f->position() + f->rotation() * followOffset);
     if (const Transform* l = lookAt.get()) {
         Vector3 d = l->position() - t.position();
-        if (d.sqrMagnitude() > 1e-10f) t.SetRotation(Quaternion::LookRotation(d));
+        if (d.sqrMagnitude() > 1e-10f) {
+            if (!looked_ || std::memcmp(&d, &lookDirection_, sizeof d) != 0) {
+                lookDirection_ = d;
+                lookRotation_ = Quaternion::LookRotation(d);
+                looked_ = true;
+            }
+            t.SetRotation(lookRotation_);
+        }
     }
     state_.position = t.position();
     state_.rotation = t.rotation();

@@ -123,6 +123,11 @@ class VirtualCamera final : public Behaviour {
     CachedComponent<CameraNoise> noise_;
     CameraState state_;
     std::uint64_t activation_ = 0;
+    // The last look direction and its rotation: a camera whose target keeps its bearing
+    // (a still camera on a still target) turns the same way again.
+    Vector3 lookDirection_;
+    Quaternion lookRotation_;
+    bool looked_ = false;
 };
 
 enum class CameraBlendStyle { Linear, EaseInOut };

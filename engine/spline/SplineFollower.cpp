@@ -20,8 +20,14 @@ void SplineFollower::SetPercent(double percent) {
 
 void SplineFollower::Place(const SplineComputer& s) {
     if (s.pointCount() == 0) return;
+    Transform& t = transform();
+    const std::uint64_t shape = s.version();
+    if (placed_.pose != 0 && placed_.spline == s.GetInstanceID() && placed_.shape == shape &&
+        placed_.percent == percent_ && placed_.pose == t.version())
+        return;
     s.Evaluate(percent_, result_);
-    transform().SetPositionAndRotation(result_.position, result_.rotation());
+    t.SetPositionAndRotation(result_.position, result_.rotation());
+    placed_ = {s.GetInstanceID(), shape, t.version(), percent_};
 }
 
 void SplineFollower::Update() {
