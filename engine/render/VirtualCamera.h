@@ -66,6 +66,9 @@ class CameraNoise final : public Behaviour {
     void Advance(float dt) { time_ += dt * frequencyGain; }
     Vector3 PositionOffset() const;
     Vector3 OrientationOffset() const;
+    // Both offsets are zeros of some sign right now: no profile, or a gain of 0 on a profile
+    // whose sums stay finite. Added to a pose with no zero in it they change no bit.
+    bool OffsetsAreZero() const;
 
     template <class T>
     static void Reflect(TypeBuilder<T>& t) {

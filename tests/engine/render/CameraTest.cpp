@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 #include "engine/input/Input.h"
@@ -124,6 +126,58 @@ TEST_F(BrainTest, NoiseShakesByAmplitudeGain) {
     noise->frequencyGain = 3;
     tw.Step();
     EXPECT_NEAR(noise->noiseTime() - t0, 3 * 0.02f, 1e-5f);
+}
+
+// A stage turned down to 0 still adds its zeros of either sign, and the pose shows them
+// wherever they tell (a zero in the pose; sums that are not finite): bit for bit the full sum.
+TEST_F(BrainTest, ASilentNoiseStageGivesThePoseOfTheFullSum) {
+    const float inf = std::numeric_limits<float>::infinity();
+    NoiseProfile profile;
+    profile.position.push_back({{3, 3, 1}, {1, 1, 1}});
+    profile.position.push_back({{0.7f, 5, 2}, {-2, 0.5f, 3}});
+    profile.orientation.push_back({{2, 2, 2}, {5, 5, 5}});
+    NoiseProfile unbounded = profile;
+    unbounded.orientation.push_back({{1, 1, 1}, {inf, 0, 0}});
+    const Quaternion turn = Quaternion::Euler(10, 20, 30);
+    const Quaternion signedZeros{-0.0f, 0.6f, -0.0f, 0.8f};
+    struct Case {
+        Vector3 position;
+        Quaternion rotation;
+        NoiseProfile* profile;
+        float gain;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, turn, &profile, 0.0f},
+        {{0, 2, 3}, turn, &profile, -0.0f},
+        {{1, 2, 3}, signedZeros, &profile, 0.0f},
+        {{1, 2, 3}, {-0.0f, -0.0f, -0.0f, 1}, &profile, 0.0f},
+        {{0, 2, 3}, signedZeros, nullptr, 1.0f},
+        {{1, 2, 3}, turn, &unbounded, 0.0f},
+        {{1, 2, 3}, signedZeros, &profile, 1.0f},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        auto* v = MakeVcam("Cam", 10, c.position);
+        v->transform().SetRotation(c.rotation);
+        auto* noise = v->gameObject().AddComponent<CameraNoise>();
+        noise->profile = c.profile;
+        noise->amplitudeGain = c.gain;
+        for (int frame = 0; frame < 3; ++frame) {
+            noise->Advance(0.37f);
+            v->UpdateState();
+            const Quaternion r = v->transform().rotation();
+            const Vector3 p = v->transform().position() + r * noise->PositionOffset();
+            const Quaternion q = r * Quaternion::Euler(noise->OrientationOffset());
+            const CameraState& got = v->state();
+            EXPECT_EQ(std::memcmp(&got.position, &p, sizeof p), 0)
+                << "case " << i << ": " << got.position << " against " << p;
+            EXPECT_EQ(std::memcmp(&got.rotation, &q, sizeof q), 0)
+                << "case " << i << ": " << got.rotation << " against " << q;
+        }
+        Object::Destroy(&v->gameObject());
+        tw.Step();
+        ++i;
+    }
 }
 
 TEST(CameraTest, DepthFlagsCombine) {
