@@ -239,7 +239,7 @@ TEST_F(TransformTest, WorldPositionIsTheMatrixColumnBitForBit) {
         {{3, 4, 5}, turn, {2, 2, 2}, {inf, 1, 2}, turn},
         {{3, 4, 5}, turn, {1, nan, 1}, {1, 2, 3}, turn},
         {{inf, 0, 0}, turn, {1, 1, 1}, {1, 0, -0.0f}, Quaternion::identity()},
-        {{1, 2, 3}, turn, {1, 1, 1}, {1, 2, 3}, {nan, 0, 0, 1}},
+        {{1, 2, 3}, turn, {1, 1, 1}, {1, 2, 3}, {inf, 0, 0, 1}},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -253,14 +253,20 @@ TEST_F(TransformTest, WorldPositionIsTheMatrixColumnBitForBit) {
             Transform& b = Make("B", p);
             for (Transform* t : {&a, &b}) {
                 t->SetLocalPosition(c.position);
-                t->SetLocalRotation(c.rotation);
+                t->SetLocalRotation(Quaternion::identity());
                 t->SetLocalScale({2, -3, 0.5f});
             }
-            const Matrix4x4& m = b.localToWorldMatrix();
-            const Vector3 column{m.m[3][0], m.m[3][1], m.m[3][2]};
-            EXPECT_TRUE(SameBits(a.position(), column))
-                << "case " << i << (parented ? " parented: " : ": ") << a.position() << " against "
-                << column;
+            (void)a.position();
+            for (const Quaternion& r : {c.rotation, Quaternion::Euler(-3, 50, 8), c.rotation}) {
+                // A turn on the spot after the read: the position is kept or read again.
+                a.SetLocalRotation(r);
+                b.SetLocalRotation(r);
+                const Matrix4x4& m = b.localToWorldMatrix();
+                const Vector3 column{m.m[3][0], m.m[3][1], m.m[3][2]};
+                EXPECT_TRUE(SameBits(a.position(), column))
+                    << "case " << i << (parented ? " parented: " : ": ") << a.position()
+                    << " against " << column;
+            }
             ++i;
         }
     }
