@@ -69,8 +69,8 @@ bool CameraNoise::OffsetsAreZero() const {
 namespace {
 // A zero of either sign added to these values gives them back bit for bit.
 bool NoZeroIn(Vector3 v) {
-    return v.x != 0.0f && v.y != 0.0f && v.z != 0.0f && std::isfinite(v.x) &&
-           std::isfinite(v.y) && std::isfinite(v.z);
+    return v.x != 0.0f && v.y != 0.0f && v.z != 0.0f && std::isfinite(v.x) && std::isfinite(v.y) &&
+           std::isfinite(v.z);
 }
 bool NoZeroIn(Quaternion q) {
     return q.x != 0.0f && q.y != 0.0f && q.z != 0.0f && q.w != 0.0f && std::isfinite(q.x) &&

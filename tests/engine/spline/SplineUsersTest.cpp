@@ -118,7 +118,9 @@ TEST_F(SplineUsersTest, AStillFollowerIsPlacedAgainWhenWhatItReadsChanges) {
     SplineFollower* f = nullptr;
     {
         WorldBatch authored(tw.world());
-        f = tw.world().CreateGameObject("Rig", &holder->transform())->AddComponent<SplineFollower>();
+        f = tw.world()
+                .CreateGameObject("Rig", &holder->transform())
+                ->AddComponent<SplineFollower>();
         f->spline = path;
         f->startPercent = 0.5;
     }
