@@ -45,7 +45,7 @@ class SplineFollower final : public Behaviour {
     }
 
   private:
-    void Place(const SplineComputer& s);
+    void Place(const SplineComputer& s, bool still);
 
     double percent_ = 0.0;
     bool arrived_ = false;
