@@ -180,6 +180,30 @@ TEST_F(BrainTest, ASilentNoiseStageGivesThePoseOfTheFullSum) {
     }
 }
 
+// A camera that follows and looks: its state is its transform's pose after the move and the
+// turn, bit for bit, signed zeros included.
+TEST_F(BrainTest, AFollowingLookingCameraStatesItsTransformsPose) {
+    auto* rig = tw.world().CreateGameObject("Rig");
+    auto* look = tw.world().CreateGameObject("Look", &rig->transform());
+    look->transform().SetLocalPosition({0, 1, 4});
+    auto* v = MakeVcam("Cam", 10, {0, 0, 0});
+    v->follow = &rig->transform();
+    v->followOffset = {-0.0f, 11, -15};
+    v->lookAt = &look->transform();
+    const Vector3 places[] = {{0, 0, 0}, {-0.0f, 0, 3}, {2.5f, -0.0f, 7}, {2.5f, -0.0f, 7}};
+    for (const Vector3& at : places) {
+        rig->transform().SetPosition(at);
+        rig->transform().SetRotation(Quaternion::Euler(0, at.x * 10.0f, 0));
+        v->UpdateState();
+        const Vector3 p = v->transform().position();
+        const Quaternion q = v->transform().rotation();
+        EXPECT_EQ(std::memcmp(&v->state().position, &p, sizeof p), 0) << v->state().position;
+        EXPECT_EQ(std::memcmp(&v->state().rotation, &q, sizeof q), 0) << v->state().rotation;
+        const Vector3 toTarget = look->transform().position() - p;
+        EXPECT_NEAR(Vector3::Dot(v->transform().forward(), toTarget.normalized()), 1.0f, 1e-5f);
+    }
+}
+
 TEST(CameraTest, DepthFlagsCombine) {
     testing::TestWorld tw;
     auto* cam = tw.world().CreateGameObject("C")->AddComponent<Camera>();
