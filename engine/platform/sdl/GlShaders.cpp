@@ -1,7 +1,8 @@
 // The shader sources of the GL back end and the programs built from them.
 //
 //   Sources ......... the lit program (instanced meshes), the shared fog, the flat program
-//   LitProgram ...... variants (textured or not, one fog mode), the view, lights and fog
+//   LitProgram ...... variants (textured or not, glowing or not, one fog mode), the view,
+//                     lights and fog
 //   FlatProgram ..... building, the space and fog
 #include "engine/platform/sdl/GlShaders.h"
 
@@ -74,7 +75,7 @@ void main() {
     "    return mix(uFogColor, c, clamp(f, 0.0, 1.0));\n"                                       \
     "}\n"
 
-// After the version line and the variant's defines (TEXTURED, FOG_MODE).
+// After the version line and the variant's defines (TEXTURED, EMISSIVE, FOG_MODE).
 const char* kLitFragmentBody = RUNNER_FOG_GLSL R"(
 in vec3 vNormal;
 in vec2 vUv;
@@ -97,7 +98,13 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 light = uAmbient;
     for (int i = 0; i < 2; ++i) light += uLightColor[i] * max(dot(n, -uLightDir[i]), 0.0);
+    // Most meshes do not glow: their variant skips interpolating an emission of zero, which
+    // would add nothing.
+#if EMISSIVE
     vec3 c = albedo.rgb * light + vEmission;
+#else
+    vec3 c = albedo.rgb * light;
+#endif
     outColor = vec4(Fog(c, vDepth), albedo.a);
 }
 )";
@@ -147,12 +154,14 @@ void SetFog(GLint mode, GLint colour, GLint params, const DrawLighting* l) {
 
 bool LitProgram::Build(std::string& error) {
     // The variant for plain meshes without fog, so faults in the sources show at once.
-    return Compile(variants_[0][0], false, 0, error);
+    return Compile(variants_[0][0][0], false, false, 0, error);
 }
 
-bool LitProgram::Compile(Variant& v, bool textured, int fogMode, std::string& error) {
+bool LitProgram::Compile(Variant& v, bool textured, bool emissive, int fogMode,
+                         std::string& error) {
     const std::string fragment = "#version 330 core\n#define TEXTURED " +
-                                 std::to_string(textured ? 1 : 0) + "\n#define FOG_MODE " +
+                                 std::to_string(textured ? 1 : 0) + "\n#define EMISSIVE " +
+                                 std::to_string(emissive ? 1 : 0) + "\n#define FOG_MODE " +
                                  std::to_string(fogMode) + "\n" + kLitFragmentBody;
     v.id = BuildProgram(kLitVertex, fragment.c_str(), error);
     if (!v.id) {
@@ -172,11 +181,12 @@ bool LitProgram::Compile(Variant& v, bool textured, int fogMode, std::string& er
 }
 
 void LitProgram::Release() {
-    for (auto& row : variants_)
-        for (Variant& v : row) {
-            if (v.id) glDeleteProgram(v.id);
-            v = {};
-        }
+    for (auto& byTexture : variants_)
+        for (auto& byEmission : byTexture)
+            for (Variant& v : byEmission) {
+                if (v.id) glDeleteProgram(v.id);
+                v = {};
+            }
 }
 
 void LitProgram::Begin(const Matrix4x4& view, const Matrix4x4& viewProj,
@@ -187,12 +197,12 @@ void LitProgram::Begin(const Matrix4x4& view, const Matrix4x4& viewProj,
     lighting_ = lighting;
 }
 
-bool LitProgram::Use(bool textured) {
+bool LitProgram::Use(bool textured, bool emissive) {
     const int fog = lighting_.fog ? 1 + static_cast<int>(lighting_.fogMode) : 0;
-    Variant& v = variants_[textured ? 1 : 0][fog];
+    Variant& v = variants_[textured ? 1 : 0][emissive ? 1 : 0][fog];
     if (!v.id && !v.failed) {
         std::string error;
-        if (!Compile(v, textured, fog, error))
+        if (!Compile(v, textured, emissive, fog, error))
             Debug::LogError("A shader variant cannot be built: " + error);
     }
     if (!v.id) return false;

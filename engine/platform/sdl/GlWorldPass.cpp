@@ -106,7 +106,7 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches) {
         if (!gm || gm->indices == 0 || b.count == 0) continue;
         // A mirrored object turns its faces inside out.
         const GLuint tex = TextureOf(b.texture);
-        if (!lit_.Use(tex != 0)) continue;
+        if (!lit_.Use(tex != 0, b.emissive)) continue;
         glFrontFace(b.mirrored ? GL_CCW : GL_CW);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : white_);
         glBindVertexArray(gm->vao);
