@@ -3,7 +3,7 @@
 //   Sources ......... the lit program (instanced meshes), the shared fog, the flat program
 //   LitProgram ...... variants (textured or not, glowing or not, one fog mode), the view,
 //                     lights and fog
-//   FlatProgram ..... building, the space and fog
+//   FlatProgram ..... variants (fogged or not), the space and fog
 #include "engine/platform/sdl/GlShaders.h"
 
 #include "engine/core/Debug.h"
@@ -126,7 +126,8 @@ void main() {
 }
 )";
 
-const char* kFlatFragment = "#version 330 core\n#define FOG_MODE 0\n" RUNNER_FOG_GLSL R"(
+// After the version line and the variant's define (FOGGED).
+const char* kFlatFragmentBody = "#define FOG_MODE 0\n" RUNNER_FOG_GLSL R"(
 in vec4 vColor;
 in vec2 vUv;
 in float vDepth;
@@ -134,7 +135,13 @@ uniform sampler2D uTex;
 out vec4 outColor;
 void main() {
     vec4 c = vColor * texture(uTex, vUv);
+    // Screen-space pieces have no fog: their variant leaves out the fog's per-pixel choice,
+    // which with fog off and a black fog colour gives back the colour unchanged.
+#if FOGGED
     outColor = vec4(Fog(c.rgb, vDepth), c.a);
+#else
+    outColor = c;
+#endif
 }
 )";
 
@@ -238,29 +245,40 @@ void LitProgram::Upload(const Variant& v) const {
 // ---------------------------------------------------------------- flat program
 
 bool FlatProgram::Build(std::string& error) {
-    id_ = BuildProgram(kFlatVertex, kFlatFragment, error);
-    if (!id_) return false;
-    view_ = glGetUniformLocation(id_, "uView");
-    viewProj_ = glGetUniformLocation(id_, "uViewProj");
-    tex_ = glGetUniformLocation(id_, "uTex");
-    fogMode_ = glGetUniformLocation(id_, "uFogMode");
-    fogColor_ = glGetUniformLocation(id_, "uFogColor");
-    fogParams_ = glGetUniformLocation(id_, "uFogParams");
+    return Compile(fogged_, true, error) && Compile(plain_, false, error);
+}
+
+bool FlatProgram::Compile(Variant& v, bool fogged, std::string& error) {
+    const std::string fragment = std::string("#version 330 core\n#define FOGGED ") +
+                                 (fogged ? "1" : "0") + "\n" + kFlatFragmentBody;
+    v.id = BuildProgram(kFlatVertex, fragment.c_str(), error);
+    if (!v.id) return false;
+    v.view = glGetUniformLocation(v.id, "uView");
+    v.viewProj = glGetUniformLocation(v.id, "uViewProj");
+    v.tex = glGetUniformLocation(v.id, "uTex");
+    v.fogMode = glGetUniformLocation(v.id, "uFogMode");
+    v.fogColor = glGetUniformLocation(v.id, "uFogColor");
+    v.fogParams = glGetUniformLocation(v.id, "uFogParams");
     return true;
 }
 
 void FlatProgram::Release() {
-    if (id_) glDeleteProgram(id_);
-    id_ = 0;
+    for (Variant* v : {&fogged_, &plain_}) {
+        if (v->id) glDeleteProgram(v->id);
+        *v = {};
+    }
 }
 
 void FlatProgram::Use(const Matrix4x4& viewProj, const Matrix4x4& view,
                       const DrawLighting* lighting) const {
-    glUseProgram(id_);
-    glUniformMatrix4fv(viewProj_, 1, GL_FALSE, viewProj.data());
-    glUniformMatrix4fv(view_, 1, GL_FALSE, view.data());
-    glUniform1i(tex_, 0);
-    SetFog(fogMode_, fogColor_, fogParams_, lighting);
+    // Without a camera's lighting nothing is fogged; a camera's pieces keep the fog's
+    // uniforms, fog on or off, as the lit meshes beside them do.
+    const Variant& v = lighting ? fogged_ : plain_;
+    glUseProgram(v.id);
+    glUniformMatrix4fv(v.viewProj, 1, GL_FALSE, viewProj.data());
+    glUniformMatrix4fv(v.view, 1, GL_FALSE, view.data());
+    glUniform1i(v.tex, 0);
+    if (lighting) SetFog(v.fogMode, v.fogColor, v.fogParams, lighting);
 }
 
 }  // namespace engine::gl

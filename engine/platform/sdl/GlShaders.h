@@ -53,7 +53,8 @@ class LitProgram {
     DrawLighting lighting_;
 };
 
-// Coloured, textured triangles in any space, fogged or not.
+// Coloured, textured triangles in any space, fogged or not: a variant for a camera's
+// pieces (lines, labels), fogged as its lighting says, and one without fog for the screen.
 class FlatProgram {
   public:
     bool Build(std::string& error);
@@ -62,8 +63,12 @@ class FlatProgram {
     void Use(const Matrix4x4& viewProj, const Matrix4x4& view, const DrawLighting* lighting) const;
 
   private:
-    GLuint id_ = 0;
-    GLint view_ = -1, viewProj_ = -1, tex_ = -1, fogMode_ = -1, fogColor_ = -1, fogParams_ = -1;
+    struct Variant {
+        GLuint id = 0;
+        GLint view = -1, viewProj = -1, tex = -1, fogMode = -1, fogColor = -1, fogParams = -1;
+    };
+    static bool Compile(Variant& v, bool fogged, std::string& error);
+    Variant fogged_, plain_;
 };
 
 }  // namespace engine::gl
