@@ -73,6 +73,7 @@ void GlRenderer::Draw(World& world, int width, int height) {
         lists_.Build(*rs);
     else
         lists_.Clear();
+    LayOutLabels(height);
     // A first camera that clears paints the whole frame; only without one is it cleared here,
     // a second full clear being most of an empty frame's cost under a software rasteriser.
     if (!FirstCameraClears(lists_.lists())) {
@@ -80,7 +81,7 @@ void GlRenderer::Draw(World& world, int width, int height) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (const DrawList& list : lists_.lists()) DrawCamera(list, height);
+    for (const DrawList& list : lists_.lists()) DrawCamera(list);
 
     // Under a strip only the canvases not meant to cover it; the others come with it.
     const ScreenOverlays* overlays = world.FindSystem<ScreenOverlays>();

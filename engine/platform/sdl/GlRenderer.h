@@ -74,15 +74,18 @@ class GlRenderer {
     };
 
     // --- the world pass (GlWorldPass.cpp)
-    void DrawCamera(const DrawList& list, int height);
+    void DrawCamera(const DrawList& list);
     void ClearFor(const DrawView& view);
     void BeginLit(const DrawList& list);
     // Every item's instance data in one upload, then one instanced draw per batch in order.
     void UploadInstances(const DrawList& list);
     void DrawBatches(const std::vector<DrawBatch>& batches);
-    void DrawLinesAndLabels(const DrawList& list, int height);
+    void DrawLinesAndLabels(const DrawList& list);
     void DrawLine(const LineRenderer& line, const DrawList& list);
-    void DrawLabel(const TextLabel& label, const DrawList& list, float pixelsPerUnitAtOne);
+    // Every camera's labels laid out before anything of the frame is drawn: a text put into
+    // the atlas while queued draws still use it makes a software GL finish them first.
+    void LayOutLabels(int height);
+    void DrawLabel(const TextLabel& label, const DrawList& list, const TextBlock& block, float px);
 
     // --- the UI and overlay pass (GlUiPass.cpp)
     // The UI of canvases drawn under the screen overlays' strip, over it, or all of it.
@@ -141,6 +144,9 @@ class GlRenderer {
     FrameDrawLists lists_;
     std::vector<float> instances_;
     std::vector<FlatVertex> flatBatch_;
+    std::vector<TextBlock> labelBlocks_;  // this frame's labels, camera by camera, in order
+    std::vector<float> labelSizes_;       // the pixel size each was laid out at
+    std::size_t labelNext_ = 0;
     GLuint flatTexture_ = 0;
     bool flatActive_ = false;  // the flat program is bound with the space below
     const DrawLighting* flatFog_ = nullptr;

@@ -29,7 +29,7 @@ float PixelsPerUnitAtOne(const DrawView& v, int height) {
 
 // ---------------------------------------------------------------- a camera
 
-void GlRenderer::DrawCamera(const DrawList& list, int height) {
+void GlRenderer::DrawCamera(const DrawList& list) {
     ClearFor(list.view);
     BeginLit(list);
     UploadInstances(list);
@@ -39,7 +39,7 @@ void GlRenderer::DrawCamera(const DrawList& list, int height) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     DrawBatches(list.transparent);
-    DrawLinesAndLabels(list, height);
+    DrawLinesAndLabels(list);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
@@ -121,11 +121,14 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches) {
 
 // ---------------------------------------------------------------- lines and labels
 
-void GlRenderer::DrawLinesAndLabels(const DrawList& list, int height) {
+void GlRenderer::DrawLinesAndLabels(const DrawList& list) {
     glDisable(GL_CULL_FACE);
     for (const LineRenderer* l : list.lines) DrawLine(*l, list);
-    const float ppu = PixelsPerUnitAtOne(list.view, height);
-    for (const TextLabel* label : list.labels) DrawLabel(*label, list, ppu);
+    for (const TextLabel* label : list.labels) {
+        if (labelNext_ >= labelBlocks_.size()) break;
+        DrawLabel(*label, list, labelBlocks_[labelNext_], labelSizes_[labelNext_]);
+        ++labelNext_;
+    }
     FlushFlat();
 }
 
@@ -163,22 +166,39 @@ void GlRenderer::DrawLine(const LineRenderer& line, const DrawList& list) {
     DrawFlat(strip, GL_TRIANGLE_STRIP, 0);
 }
 
-void GlRenderer::DrawLabel(const TextLabel& label, const DrawList& list, float pixelsPerUnitAtOne) {
-    if (label.text.empty() || !text_ || !text_->ok()) return;
-    // Drawn at about the size it takes on screen, in steps of 8 pixels so that a moving
-    // label does not make a new texture every frame.
-    const float lineUnits =
-        kLabelUnitsPerPoint * label.fontSize * std::fabs(label.transform().lossyScale().y);
-    const float distance = std::max(
-        0.1f, Vector3::Dot(label.transform().position() - list.view.eye, list.view.forward));
-    float px = lineUnits * pixelsPerUnitAtOne / distance;
-    px = std::clamp(std::ceil(px / 8.0f) * 8.0f, 8.0f, 256.0f);
-    TextStyle style;
-    style.font = label.font.get();
-    style.color = label.color;
-    style.size = px;
-    std::vector<TextRun> runs{{label.text, false, {}, 0}};
-    TextBlock block = text_->Layout(runs, style);
+void GlRenderer::LayOutLabels(int height) {
+    labelBlocks_.clear();
+    labelSizes_.clear();
+    labelNext_ = 0;
+    for (const DrawList& list : lists_.lists()) {
+        const float ppu = PixelsPerUnitAtOne(list.view, height);
+        for (const TextLabel* label : list.labels) {
+            labelBlocks_.emplace_back();
+            labelSizes_.push_back(0);
+            if (label->text.empty() || !text_ || !text_->ok()) continue;
+            // Drawn at about the size it takes on screen, in steps of 8 pixels so that a
+            // moving label does not make a new texture every frame.
+            const float lineUnits = kLabelUnitsPerPoint * label->fontSize *
+                                    std::fabs(label->transform().lossyScale().y);
+            const float distance = std::max(
+                0.1f,
+                Vector3::Dot(label->transform().position() - list.view.eye, list.view.forward));
+            float px = lineUnits * ppu / distance;
+            px = std::clamp(std::ceil(px / 8.0f) * 8.0f, 8.0f, 256.0f);
+            TextStyle style;
+            style.font = label->font.get();
+            style.color = label->color;
+            style.size = px;
+            std::vector<TextRun> runs{{label->text, false, {}, 0}};
+            labelBlocks_.back() = text_->Layout(runs, style);
+            labelSizes_.back() = px;
+        }
+    }
+}
+
+void GlRenderer::DrawLabel(const TextLabel& label, const DrawList& list, const TextBlock& block,
+                           float px) {
+    if (px <= 0) return;  // not laid out: nothing to show
     // World units a pixel of the block spans, before the label's own scale.
     const float unit = kLabelUnitsPerPoint * label.fontSize / px;
     const float align = label.alignment == TextAlignment::Left     ? 0.0f
