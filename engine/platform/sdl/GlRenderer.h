@@ -56,6 +56,15 @@ class GlRenderer {
     // Draw calls the last frame made, for the benchmark.
     std::size_t drawCalls() const { return drawCalls_; }
 
+    // Told before and after each clear and draw call of a frame, with what it drew: how the
+    // benchmark times and counts the pixels of each on its own. None in the game.
+    struct DrawWatcher {
+        virtual ~DrawWatcher() = default;
+        virtual void Before() = 0;
+        virtual void After(const std::string& what) = 0;
+    };
+    void Watch(DrawWatcher* watcher) { watcher_ = watcher; }
+
     // GPU copies held now (meshes and textures), for checking that the caches let go.
     std::size_t cachedMeshes() const { return meshes_.size(); }
     std::size_t cachedTextures() const { return textures_.size(); }
@@ -79,7 +88,7 @@ class GlRenderer {
     void BeginLit(const DrawList& list);
     // Every item's instance data in one upload, then one instanced draw per batch in order.
     void UploadInstances(const DrawList& list);
-    void DrawBatches(const std::vector<DrawBatch>& batches);
+    void DrawBatches(const std::vector<DrawBatch>& batches, const std::vector<DrawItem>& items);
     void DrawLinesAndLabels(const DrawList& list);
     void DrawLine(const LineRenderer& line, const DrawList& list);
     // Every camera's labels laid out before anything of the frame is drawn: a text put into
@@ -157,6 +166,7 @@ class GlRenderer {
     std::unique_ptr<TextRenderer> text_;
     std::uint64_t frame_ = 0;
     std::size_t drawCalls_ = 0;
+    DrawWatcher* watcher_ = nullptr;
 };
 
 }  // namespace gl

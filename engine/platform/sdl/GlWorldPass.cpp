@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/sdl/GlRenderer.h"
 #include "engine/platform/sdl/TextRenderer.h"
@@ -33,12 +34,12 @@ void GlRenderer::DrawCamera(const DrawList& list) {
     ClearFor(list.view);
     BeginLit(list);
     UploadInstances(list);
-    DrawBatches(list.opaque);
+    DrawBatches(list.opaque, list.items);
     // Blended pieces over the solid ones, reading depth but not writing it.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawBatches(list.transparent);
+    DrawBatches(list.transparent, list.items);
     DrawLinesAndLabels(list);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -47,6 +48,7 @@ void GlRenderer::DrawCamera(const DrawList& list) {
 // ---------------------------------------------------------------- clearing and state
 
 void GlRenderer::ClearFor(const DrawView& v) {
+    if (watcher_ && v.clearFlags != CameraClearFlags::Nothing) watcher_->Before();
     switch (v.clearFlags) {
         case CameraClearFlags::Skybox:
         case CameraClearFlags::SolidColor:
@@ -59,8 +61,9 @@ void GlRenderer::ClearFor(const DrawView& v) {
             glClear(GL_DEPTH_BUFFER_BIT);
             break;
         case CameraClearFlags::Nothing:
-            break;
+            return;
     }
+    if (watcher_) watcher_->After("camera clear");
 }
 
 void GlRenderer::BeginLit(const DrawList& list) {
@@ -96,7 +99,8 @@ void GlRenderer::UploadInstances(const DrawList& list) {
                  GL_STREAM_DRAW);
 }
 
-void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches) {
+void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches,
+                             const std::vector<DrawItem>& items) {
     if (batches.empty()) return;
     FlushFlat();
     flatActive_ = false;
@@ -111,8 +115,14 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches) {
         glBindTexture(GL_TEXTURE_2D, tex ? tex : white_);
         glBindVertexArray(gm->vao);
         PointInstances(b.first);
+        if (watcher_) watcher_->Before();
         glDrawElementsInstanced(GL_TRIANGLES, gm->indices, GL_UNSIGNED_INT, nullptr,
                                 GLsizei(b.count));
+        if (watcher_)
+            watcher_->After(std::string(items[b.first].renderer->gameObject().name) + " x" +
+                            std::to_string(b.count) + ", " + std::to_string(gm->indices / 3) +
+                            " triangles" + (tex ? ", textured" : "") +
+                            (b.emissive ? ", glowing" : ""));
         ++drawCalls_;
         glBindVertexArray(0);
     }
