@@ -14,6 +14,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/haptics/Haptics.h"
+#include "engine/platform/sdl/GlRenderer.h"
+#include "engine/platform/sdl/GlUtil.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -240,6 +242,43 @@ TEST_F(WindowTest, UiImagesFillAndFadeOverTheScene) {
     ExpectNear(At(frame, 0.1f, 0.5f), {0, 255, 0});
     ExpectNear(At(frame, 0.4f, 0.5f), {0, 0, 0});
     ExpectNear(At(frame, 0.75f, 0.5f), {128, 128, 128});
+}
+
+TEST_F(WindowTest, AWatcherIsToldOfEachClearAndDrawOnceBeforeAndOnceAfter) {
+    // What the benchmark's draw-by-draw table stands on: every GL clear and draw of the
+    // frame is bracketed, in order, and described.
+    struct Log final : gl::GlRenderer::DrawWatcher {
+        std::vector<std::string> seen;
+        void Before() override { seen.push_back("before"); }
+        void After(const std::string& what) override { seen.push_back(what); }
+    } log;
+    AddCamera({0, 0, -5}, {0, 0, 0, 0});
+    AddSun();
+    AddBox({-1, 0, 0}, Color::red());
+    AddBox({1, 0, 0}, Color::green());
+    AddUi(AddCanvas(), {0, 0}, {0.5f, 0.5f})->AddComponent<Image>()->color = Color::white();
+    tw.Step();
+
+    gl::GlRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Init(error)) << error;
+    gl::FrameTarget target;
+    ASSERT_TRUE(target.Ensure(64, 64));
+    target.Bind();
+    renderer.Watch(&log);
+    renderer.Draw(world(), 64, 64);
+    renderer.Watch(nullptr);
+    renderer.Draw(world(), 64, 64);  // unwatched: nothing more is told
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    // A clear, the two boxes (each its own mesh) and the image.
+    ASSERT_EQ(log.seen.size(), 2 * (1 + renderer.drawCalls()));
+    ASSERT_EQ(renderer.drawCalls(), 3u);
+    for (std::size_t i = 0; i < log.seen.size(); i += 2) EXPECT_EQ(log.seen[i], "before");
+    EXPECT_EQ(log.seen[1], "camera clear");
+    EXPECT_EQ(log.seen[3], "Box x1, 12 triangles");
+    EXPECT_EQ(log.seen[5], "Box x1, 12 triangles");
+    EXPECT_EQ(log.seen[7], "flat, 2 triangles");
 }
 
 TEST_F(WindowTest, AMaskClipsItsBranch) {
