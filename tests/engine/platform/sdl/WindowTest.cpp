@@ -171,6 +171,59 @@ TEST_F(WindowTest, LightingFogAndEmissionShadeTheSurface) {
     }
 }
 
+TEST_F(WindowTest, LinesAreFoggedAsTheSceneSaysAndTheUiNever) {
+    // A red line across the view 5 units away, a white image in the corner, a cyan fog.
+    struct Case {
+        const char* name;
+        bool fog;
+        FogMode mode;
+        float start, end, density;
+        Pixel line;
+    };
+    const Pixel red{255, 0, 0}, cyan{0, 255, 255};
+    const Case cases[] = {
+        {"fog off", false, FogMode::Linear, 0.5f, 1.0f, 10.0f, red},
+        {"linear, past its end", true, FogMode::Linear, 0.5f, 1.0f, 0.0f, cyan},
+        {"linear, before its start", true, FogMode::Linear, 100.0f, 200.0f, 0.0f, red},
+        {"exponential, dense", true, FogMode::Exponential, 0.0f, 300.0f, 10.0f, cyan},
+        {"exponential, thin", true, FogMode::Exponential, 0.0f, 300.0f, 0.0f, red},
+        {"squared, dense", true, FogMode::ExponentialSquared, 0.0f, 300.0f, 10.0f, cyan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TestWorld local{1, 60};
+        RenderSettings::Reset();
+        RenderSettings::ambientLight = Color::black();
+        RenderSettings::fog = c.fog;
+        RenderSettings::fogMode = c.mode;
+        RenderSettings::fogColor = {0, 1, 1};
+        RenderSettings::fogStartDistance = c.start;
+        RenderSettings::fogEndDistance = c.end;
+        RenderSettings::fogDensity = c.density;
+        World& wd = local.world();
+        GameObject* cam = wd.CreateGameObject("Camera");
+        cam->transform().SetPosition({0, 0, -5});
+        cam->AddComponent<Camera>()->backgroundColor = Color::black();
+        auto* line = wd.CreateGameObject("Line")->AddComponent<LineRenderer>();
+        line->SetPositions({{-3, 0, 0}, {3, 0, 0}});
+        line->startWidth = line->endWidth = 1.0f;
+        line->startColor = line->endColor = Color::red();
+        GameObject* canvas = wd.CreateGameObject("Canvas");
+        RectTransform::Of(*canvas);
+        canvas->AddComponent<Canvas>();
+        GameObject* ui = wd.CreateGameObject("UI", &canvas->transform());
+        RectTransform& rt = RectTransform::Of(*ui);
+        rt.anchorMin = {0, 0};
+        rt.anchorMax = {0.25f, 0.25f};
+        rt.sizeDelta = {0, 0};
+        ui->AddComponent<Image>()->color = Color::white();
+        RunFrames(wd, *platform, 2);
+        const RgbImage frame = platform->ReadFrame();
+        ExpectNear(At(frame, 0.5f, 0.5f), c.line);
+        ExpectNear(At(frame, 0.1f, 0.1f), {255, 255, 255});
+    }
+}
+
 TEST_F(WindowTest, SharedMeshesDrawTogetherEachWithItsOwnColourAndTexture) {
     AddCamera({0, 0, -5}, {0, 0, 0, 0});
     AddSun();
