@@ -3,7 +3,7 @@
 //   Sources ......... the lit program (instanced meshes), the shared fog, the flat program
 //   LitProgram ...... variants (textured or not, glowing or not, one fog mode), the view,
 //                     lights and fog
-//   FlatProgram ..... variants (unfogged, or for one fog mode), the space and fog
+//   FlatProgram ..... variants (fogged or not), the space and fog
 #include "engine/platform/sdl/GlShaders.h"
 
 #include "engine/core/Debug.h"
@@ -126,8 +126,8 @@ void main() {
 }
 )";
 
-// After the version line and the variant's defines (FOGGED, FOG_MODE).
-const char* kFlatFragmentBody = RUNNER_FOG_GLSL R"(
+// After the version line and the variant's define (FOGGED).
+const char* kFlatFragmentBody = "#define FOG_MODE 0\n" RUNNER_FOG_GLSL R"(
 in vec4 vColor;
 in vec2 vUv;
 in float vDepth;
@@ -245,18 +245,14 @@ void LitProgram::Upload(const Variant& v) const {
 // ---------------------------------------------------------------- flat program
 
 bool FlatProgram::Build(std::string& error) {
-    return Compile(fogged_[0], true, 0, error) && Compile(plain_, false, 0, error);
+    return Compile(fogged_, true, error) && Compile(plain_, false, error);
 }
 
-bool FlatProgram::Compile(Variant& v, bool fogged, int fogMode, std::string& error) {
+bool FlatProgram::Compile(Variant& v, bool fogged, std::string& error) {
     const std::string fragment = std::string("#version 330 core\n#define FOGGED ") +
-                                 (fogged ? "1" : "0") + "\n#define FOG_MODE " +
-                                 std::to_string(fogMode) + "\n" + kFlatFragmentBody;
+                                 (fogged ? "1" : "0") + "\n" + kFlatFragmentBody;
     v.id = BuildProgram(kFlatVertex, fragment.c_str(), error);
-    if (!v.id) {
-        v.failed = true;
-        return false;
-    }
+    if (!v.id) return false;
     v.view = glGetUniformLocation(v.id, "uView");
     v.viewProj = glGetUniformLocation(v.id, "uViewProj");
     v.tex = glGetUniformLocation(v.id, "uTex");
@@ -267,27 +263,17 @@ bool FlatProgram::Compile(Variant& v, bool fogged, int fogMode, std::string& err
 }
 
 void FlatProgram::Release() {
-    for (Variant& v : fogged_) {
-        if (v.id) glDeleteProgram(v.id);
-        v = {};
+    for (Variant* v : {&fogged_, &plain_}) {
+        if (v->id) glDeleteProgram(v->id);
+        *v = {};
     }
-    if (plain_.id) glDeleteProgram(plain_.id);
-    plain_ = {};
 }
 
 void FlatProgram::Use(const Matrix4x4& viewProj, const Matrix4x4& view,
-                      const DrawLighting* lighting) {
-    // Without a camera's lighting nothing is fogged; a camera's pieces are fogged as the lit
-    // meshes beside them are: by the variant of the fog's mode, or, fog off, by the uniform.
-    const int fog = lighting && lighting->fog ? 1 + static_cast<int>(lighting->fogMode) : 0;
-    Variant* chosen = lighting ? &fogged_[fog] : &plain_;
-    if (!chosen->id && !chosen->failed) {
-        std::string error;
-        if (!Compile(*chosen, true, fog, error))
-            Debug::LogError("A shader variant cannot be built: " + error);
-    }
-    if (!chosen->id) chosen = &fogged_[0];  // the uniform's choice, built at start
-    const Variant& v = *chosen;
+                      const DrawLighting* lighting) const {
+    // Without a camera's lighting nothing is fogged; a camera's pieces keep the fog's
+    // uniforms, fog on or off, as the lit meshes beside them do.
+    const Variant& v = lighting ? fogged_ : plain_;
     glUseProgram(v.id);
     glUniformMatrix4fv(v.viewProj, 1, GL_FALSE, viewProj.data());
     glUniformMatrix4fv(v.view, 1, GL_FALSE, view.data());

@@ -53,24 +53,22 @@ class LitProgram {
     DrawLighting lighting_;
 };
 
-// Coloured, textured triangles in any space, fogged or not: variants for a camera's pieces
-// (lines, labels), fogged as its lighting says, and one without fog for the screen.
+// Coloured, textured triangles in any space, fogged or not: a variant for a camera's
+// pieces (lines, labels), fogged as its lighting says, and one without fog for the screen.
 class FlatProgram {
   public:
     bool Build(std::string& error);
     void Release();
     // Binds the program for this space; with `lighting`, fogged as it says.
-    void Use(const Matrix4x4& viewProj, const Matrix4x4& view, const DrawLighting* lighting);
+    void Use(const Matrix4x4& viewProj, const Matrix4x4& view, const DrawLighting* lighting) const;
 
   private:
     struct Variant {
         GLuint id = 0;
         GLint view = -1, viewProj = -1, tex = -1, fogMode = -1, fogColor = -1, fogParams = -1;
-        bool failed = false;
     };
-    static bool Compile(Variant& v, bool fogged, int fogMode, std::string& error);
-    Variant fogged_[4];  // fog: 0 off (the uniform chooses), else 1 + FogMode
-    Variant plain_;
+    static bool Compile(Variant& v, bool fogged, std::string& error);
+    Variant fogged_, plain_;
 };
 
 }  // namespace engine::gl
