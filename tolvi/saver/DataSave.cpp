@@ -584,7 +584,8 @@ void DataSave::LoadDictionary(ByteReader& r) {
                     twice = hashes[k] == hash && keys[k] == added;
                 hashes[j] = hash;
             } else {
-                twice = seen.FindOrAdd(hash, j, [&](std::size_t k) { return keys[k] == added; }) >= 0;
+                twice =
+                    seen.FindOrAdd(hash, j, [&](std::size_t k) { return keys[k] == added; }) >= 0;
             }
             if (twice) r.Fail(keyAt, "the dictionary key \"" + added + "\" appears twice");
             ReadValueInto(r, h.kind, values);
