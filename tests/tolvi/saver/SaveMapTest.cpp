@@ -1,13 +1,13 @@
 // The store's map and its hash index: order, lookups, and erasing inside runs of colliding
 // slots, checked against a plain list of pairs.
-#include "tolvi/saver/SaveMap.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tolvi/saver/SaveMap.h"
 
 namespace com::Tolvi::Saver {
 namespace {
@@ -49,7 +49,8 @@ TEST(SaveMapTest, RandomEditsMatchAListOfPairs) {
     SaveMap<int> map;
     Entries model;
     auto at = [&](const std::string& k) {
-        return std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == k; });
+        return std::find_if(model.begin(), model.end(),
+                            [&](const auto& e) { return e.first == k; });
     };
     for (int step = 0; step < 5000; ++step) {
         const std::string& k = pool[random() % pool.size()];
@@ -106,7 +107,8 @@ TEST(SaveMapTest, RandomEditsMatchAListOfPairs) {
 
 TEST(SaveMapTest, GrowingOneEntryAtATimeKeepsOrderAndFindsAll) {
     SaveMap<int> map;
-    for (int i = 0; i < 20000; ++i) ASSERT_TRUE(map.try_emplace("entry" + std::to_string(i), i).second);
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_TRUE(map.try_emplace("entry" + std::to_string(i), i).second);
     int expected = 0;
     for (const auto& [k, v] : map) ASSERT_EQ(v, expected++);
     for (int i = 0; i < 20000; i += 7) EXPECT_EQ(map.at("entry" + std::to_string(i)), i);
