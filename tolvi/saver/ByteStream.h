@@ -117,6 +117,10 @@ class ByteReader {
     const std::string& section() const { return section_; }
     std::size_t Position() const { return pos_; }
     std::size_t Remaining() const { return data_.size() - pos_; }
+    // Back to a position already read past, to read the same items again.
+    void Rewind(std::size_t to) {
+        if (to <= pos_) pos_ = to;
+    }
 
     bool ReadBoolean() { return ReadByte() != 0; }
     std::uint8_t ReadByte() {

@@ -455,18 +455,52 @@ void ReadValueInto(ByteReader& r, Kind k, std::vector<Value>& out) {
     }
 }
 
+// Working room for indexing a section's keys, kept through a load.
+using Scratch = std::vector<std::uint64_t>;
+
+// Entries go in unchecked and each section's keys are indexed at its end, in one pass; a key
+// found twice is then reported where it stands, as it would have been had each key been
+// looked up on reading: also when the section fails after it. `skipEntry` reads one entry
+// again, to find where the repeated key stands.
+template <class V, class Read, class Skip>
+void IndexSection(ByteReader& r, SaveMap<V>& m, std::size_t first, std::size_t start,
+                  Scratch& scratch, Read&& read, Skip&& skipEntry) {
+    auto judge = [&] {
+        const std::size_t twice = m.IndexAppended(first, scratch);
+        if (twice == m.size()) return;
+        r.Rewind(start);
+        for (std::size_t i = first; i < twice; ++i) skipEntry();
+        r.Fail(r.Position(), Twice(m.nth(twice).key()));
+    };
+    try {
+        read();
+    } catch (const LayoutError&) {
+        judge();
+        throw;
+    }
+    judge();
+}
+
 template <class V, class F>
 void ReadSection(ByteReader& r, SaveMap<V>& m, const char* section, std::size_t valueBytes,
-                 F&& readValue) {
+                 Scratch& scratch, F&& readValue) {
     r.SetSection(section);
     const std::size_t n = r.ReadCount(1 + valueBytes);
-    m.reserve(m.size() + n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t at = r.Position();
-        const std::string_view key = r.ReadText();
-        // The value is read before the key is judged, and built where it is kept.
-        if (!m.try_emplace(key, readValue()).second) r.Fail(at, Twice(std::string(key)));
-    }
+    const std::size_t first = m.size();
+    m.reserve(first + n);
+    IndexSection(
+        r, m, first, r.Position(), scratch,
+        [&] {
+            // The value is built where it is kept.
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::string_view key = r.ReadText();
+                m.AppendUnindexed(key, readValue());
+            }
+        },
+        [&] {
+            (void)r.ReadText();
+            (void)readValue();
+        });
 }
 
 // The element count and tag of a list or dictionary entry; the count is checked against
@@ -493,20 +527,19 @@ Header ReadHeader(ByteReader& r, std::size_t bytesPerItemBesidesValue) {
     return h;
 }
 
-}  // namespace
-
-void DataSave::LoadBools(ByteReader& r) {
+void ReadBools(SaveMap<bool>& boolSave, ByteReader& r, Scratch& scratch) {
     r.SetSection("boolSave");
     const std::size_t n = r.ReadCount(1);
-    // Keys go in at once, in file order, so that a duplicate is caught where it stands; the
-    // values follow the keys in the file and are filled in once read.
+    // The keys come first, then the values in flag words; a key found twice is reported
+    // before the flags are read.
     const std::size_t first = boolSave.size();
     boolSave.reserve(first + n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t at = r.Position();
-        const std::string_view key = r.ReadText();
-        if (!boolSave.try_emplace(key, false).second) r.Fail(at, Twice(std::string(key)));
-    }
+    IndexSection(
+        r, boolSave, first, r.Position(), scratch,
+        [&] {
+            for (std::size_t i = 0; i < n; ++i) boolSave.AppendUnindexed(r.ReadText(), false);
+        },
+        [&] { (void)r.ReadText(); });
     auto set = [&](std::size_t i, bool v) { boolSave.nth(first + i).value() = v; };
     if (n <= 8) {
         BitFlag8 f(r.ReadByte());
@@ -525,6 +558,13 @@ void DataSave::LoadBools(ByteReader& r) {
                 set(i, f.CheckBit(static_cast<int>(i - b * 64)));
         }
     }
+}
+
+}  // namespace
+
+void DataSave::LoadBools(ByteReader& r) {
+    Scratch scratch;
+    ReadBools(boolSave, r, scratch);
 }
 
 void DataSave::LoadArray(ByteReader& r) {
@@ -597,14 +637,15 @@ void DataSave::LoadDictionary(ByteReader& r) {
 namespace {
 
 void ReadAll(DataSave& s, ByteReader& r) {
-    s.LoadBools(r);
-    ReadSection(r, s.byteSave, "byteSave", 1, [&] { return r.ReadByte(); });
-    ReadSection(r, s.shortSave, "shortSave", 2, [&] { return r.ReadInt16(); });
-    ReadSection(r, s.intSave, "intSave", 4, [&] { return r.ReadInt32(); });
-    ReadSection(r, s.longSave, "longSave", 8, [&] { return r.ReadInt64(); });
-    ReadSection(r, s.floatSave, "floatSave", 4, [&] { return r.ReadSingle(); });
-    ReadSection(r, s.stringSave, "stringSave", 1, [&] { return r.ReadText(); });
-    ReadSection(r, s.vector3Save, "vector3Save", 12, [&] {
+    Scratch scratch;
+    ReadBools(s.boolSave, r, scratch);
+    ReadSection(r, s.byteSave, "byteSave", 1, scratch, [&] { return r.ReadByte(); });
+    ReadSection(r, s.shortSave, "shortSave", 2, scratch, [&] { return r.ReadInt16(); });
+    ReadSection(r, s.intSave, "intSave", 4, scratch, [&] { return r.ReadInt32(); });
+    ReadSection(r, s.longSave, "longSave", 8, scratch, [&] { return r.ReadInt64(); });
+    ReadSection(r, s.floatSave, "floatSave", 4, scratch, [&] { return r.ReadSingle(); });
+    ReadSection(r, s.stringSave, "stringSave", 1, scratch, [&] { return r.ReadText(); });
+    ReadSection(r, s.vector3Save, "vector3Save", 12, scratch, [&] {
         const float x = r.ReadSingle(), y = r.ReadSingle(), z = r.ReadSingle();
         return Vec3(x, y, z);
     });

@@ -446,8 +446,27 @@ TEST(FormatTest, StrictReaderNamesSectionAndOffsetOfEveryFault) {
     for (int i = 0; i < 19; ++i) many.Text(Numbered("k", i)).Raw({i});
     const std::size_t manyAt = many.b.size();
     many.Text("k5").Raw({0});
+    // Two keys repeated far apart in a long section: the first repeat in file order is named
+    // ("y" at entry 300), though "x" repeats too (at entry 500).
+    Layout far;
+    far.Int(0).Raw({0}).Counts(2).Int(600);
+    std::size_t farAt = 0;
+    for (int i = 0; i < 600; ++i) {
+        if (i == 300) farAt = far.b.size();
+        far.Text(i == 100 || i == 500 ? "x" : i == 200 || i == 300 ? "y" : Numbered("k", i)).Int(i);
+    }
+    far.Counts(6);
+    // A repeated key, then the section cut short: the repeat is what is named.
+    Layout cut;
+    cut.Int(0).Raw({0}).Counts(2).Int(3).Text("a").Int(1).Text("a").Int(2).Text("b").Raw({1});
+    // Boolean keys are judged before their flag word is read.
+    Layout flags;
+    flags.Int(3).Text("p").Text("q").Text("p");
     const BadCase cases[] = {
         {"nothing at all", {}, "boolSave", 0, "ends inside a 32-bit integer"},
+        {"keys repeated far apart", far.b, "intSave", farAt, "\"y\" appears twice"},
+        {"key twice, then the section ends", cut.b, "intSave", 23, "\"a\" appears twice"},
+        {"boolean key twice, no flags", flags.b, "boolSave", 8, "\"p\" appears twice"},
         {"ends before the last count", Bytes(40, 0), "dictionarySave", 37, "ends inside"},
         {"negative count", Replace(empty, 13, {0xFF, 0xFF, 0xFF, 0xFF}), "intSave", 13,
          "negative count -1"},
