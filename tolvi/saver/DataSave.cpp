@@ -455,18 +455,15 @@ void ReadValueInto(ByteReader& r, Kind k, std::vector<Value>& out) {
     }
 }
 
-// Working room for indexing a section's keys, kept through a load.
-using Scratch = std::vector<std::uint64_t>;
-
-// Entries go in unchecked and each section's keys are indexed at its end, in one pass; a key
+// Entries go in unchecked and each section's keys are indexed at its end; a key
 // found twice is then reported where it stands, as it would have been had each key been
 // looked up on reading: also when the section fails after it. `skipEntry` reads one entry
 // again, to find where the repeated key stands.
 template <class V, class Read, class Skip>
-void IndexSection(ByteReader& r, SaveMap<V>& m, std::size_t first, std::size_t start,
-                  Scratch& scratch, Read&& read, Skip&& skipEntry) {
+void IndexSection(ByteReader& r, SaveMap<V>& m, std::size_t first, std::size_t start, Read&& read,
+                  Skip&& skipEntry) {
     auto judge = [&] {
-        const std::size_t twice = m.IndexAppended(first, scratch);
+        const std::size_t twice = m.IndexAppended(first);
         if (twice == m.size()) return;
         r.Rewind(start);
         for (std::size_t i = first; i < twice; ++i) skipEntry();
@@ -483,13 +480,13 @@ void IndexSection(ByteReader& r, SaveMap<V>& m, std::size_t first, std::size_t s
 
 template <class V, class F>
 void ReadSection(ByteReader& r, SaveMap<V>& m, const char* section, std::size_t valueBytes,
-                 Scratch& scratch, F&& readValue) {
+                 F&& readValue) {
     r.SetSection(section);
     const std::size_t n = r.ReadCount(1 + valueBytes);
     const std::size_t first = m.size();
     m.reserve(first + n);
     IndexSection(
-        r, m, first, r.Position(), scratch,
+        r, m, first, r.Position(),
         [&] {
             // The value is built where it is kept.
             for (std::size_t i = 0; i < n; ++i) {
@@ -527,7 +524,7 @@ Header ReadHeader(ByteReader& r, std::size_t bytesPerItemBesidesValue) {
     return h;
 }
 
-void ReadBools(SaveMap<bool>& boolSave, ByteReader& r, Scratch& scratch) {
+void ReadBools(SaveMap<bool>& boolSave, ByteReader& r) {
     r.SetSection("boolSave");
     const std::size_t n = r.ReadCount(1);
     // The keys come first, then the values in flag words; a key found twice is reported
@@ -535,7 +532,7 @@ void ReadBools(SaveMap<bool>& boolSave, ByteReader& r, Scratch& scratch) {
     const std::size_t first = boolSave.size();
     boolSave.reserve(first + n);
     IndexSection(
-        r, boolSave, first, r.Position(), scratch,
+        r, boolSave, first, r.Position(),
         [&] {
             for (std::size_t i = 0; i < n; ++i) boolSave.AppendUnindexed(r.ReadText(), false);
         },
@@ -563,8 +560,7 @@ void ReadBools(SaveMap<bool>& boolSave, ByteReader& r, Scratch& scratch) {
 }  // namespace
 
 void DataSave::LoadBools(ByteReader& r) {
-    Scratch scratch;
-    ReadBools(boolSave, r, scratch);
+    ReadBools(boolSave, r);
 }
 
 void DataSave::LoadArray(ByteReader& r) {
@@ -637,15 +633,14 @@ void DataSave::LoadDictionary(ByteReader& r) {
 namespace {
 
 void ReadAll(DataSave& s, ByteReader& r) {
-    Scratch scratch;
-    ReadBools(s.boolSave, r, scratch);
-    ReadSection(r, s.byteSave, "byteSave", 1, scratch, [&] { return r.ReadByte(); });
-    ReadSection(r, s.shortSave, "shortSave", 2, scratch, [&] { return r.ReadInt16(); });
-    ReadSection(r, s.intSave, "intSave", 4, scratch, [&] { return r.ReadInt32(); });
-    ReadSection(r, s.longSave, "longSave", 8, scratch, [&] { return r.ReadInt64(); });
-    ReadSection(r, s.floatSave, "floatSave", 4, scratch, [&] { return r.ReadSingle(); });
-    ReadSection(r, s.stringSave, "stringSave", 1, scratch, [&] { return r.ReadText(); });
-    ReadSection(r, s.vector3Save, "vector3Save", 12, scratch, [&] {
+    ReadBools(s.boolSave, r);
+    ReadSection(r, s.byteSave, "byteSave", 1, [&] { return r.ReadByte(); });
+    ReadSection(r, s.shortSave, "shortSave", 2, [&] { return r.ReadInt16(); });
+    ReadSection(r, s.intSave, "intSave", 4, [&] { return r.ReadInt32(); });
+    ReadSection(r, s.longSave, "longSave", 8, [&] { return r.ReadInt64(); });
+    ReadSection(r, s.floatSave, "floatSave", 4, [&] { return r.ReadSingle(); });
+    ReadSection(r, s.stringSave, "stringSave", 1, [&] { return r.ReadText(); });
+    ReadSection(r, s.vector3Save, "vector3Save", 12, [&] {
         const float x = r.ReadSingle(), y = r.ReadSingle(), z = r.ReadSingle();
         return Vec3(x, y, z);
     });

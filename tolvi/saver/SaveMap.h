@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -26,7 +25,7 @@ struct SaveKeyHash {
         h *= 0xFF51AFD7ED558CCDull;
         return h ^ (h >> 29);
     }
-    std::size_t operator()(std::string_view s) const noexcept {
+    [[gnu::always_inline]] std::size_t operator()(std::string_view s) const noexcept {
         const char* p = s.data();
         const std::size_t n = s.size();
         std::uint64_t a = 0, b = 0;
@@ -92,49 +91,6 @@ class KeyIndex {
         slots_[i] = Slot(hash, position);
         ++used_;
         return -1;
-    }
-    // Adds the positions in `items[0 .. count)`, each as hash << 32 | position, to an empty
-    // index, in the order of their slots rather than as given: the table is then written
-    // from one end to the other instead of at random, which a large load feels. Of two
-    // positions that `same(a, b)` says hold one key the smaller is kept. Returns the smallest
-    // position whose key a smaller one holds too, or SIZE_MAX. Uses `items[count .. 2 count)`.
-    template <class Same>
-    std::size_t AddAll(std::uint64_t* items, std::size_t count, Same&& same) {
-        Reserve(used_ + count);
-        // One counting pass on the top bits of the slot number puts the items in slot order
-        // closely enough: each group of them lands within a few cache lines.
-        constexpr std::size_t kGroups = 256;
-        std::size_t bits = 0;
-        while ((std::size_t{1} << bits) <= mask_) ++bits;
-        const std::size_t shift = bits > 8 ? bits - 8 : 0;
-        std::size_t start[kGroups + 1] = {};
-        for (std::size_t k = 0; k < count; ++k) ++start[1 + ((items[k] >> 32 & mask_) >> shift)];
-        for (std::size_t g = 1; g <= kGroups; ++g) start[g] += start[g - 1];
-        std::uint64_t* sorted = items + count;
-        for (std::size_t k = 0; k < count; ++k) sorted[start[(items[k] >> 32 & mask_) >> shift]++] = items[k];
-        std::size_t twice = SIZE_MAX;
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::uint64_t item = sorted[k];
-            const std::uint32_t hash = static_cast<std::uint32_t>(item >> 32);
-            const std::size_t position = static_cast<std::uint32_t>(item);
-            for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
-                const std::uint64_t s = slots_[i];
-                if (s == 0) {
-                    slots_[i] = Slot(hash, position);
-                    ++used_;
-                    break;
-                }
-                const std::size_t at = static_cast<std::uint32_t>(s) - 1;
-                if (static_cast<std::uint32_t>(s >> 32) == hash && same(at, position)) {
-                    // The slot keeps the smallest position of the key, so the second smallest
-                    // meets it and is the one reported.
-                    twice = std::min(twice, std::max(at, position));
-                    if (position < at) slots_[i] = Slot(hash, position);
-                    break;
-                }
-            }
-        }
-        return twice;
     }
     // Forgets `position` (found under `hash`), and moves every later position down by one,
     // as the list does when it loses that element.
@@ -342,22 +298,11 @@ class SaveMap {
     }
     // Indexes the entries from position `from` on, appended unindexed, and returns the first
     // position whose key an earlier entry holds too, or size() when none does (the map must
-    // then be cleared or dropped). `scratch` is working room that a caller may keep for
-    // the next call.
-    std::size_t IndexAppended(std::size_t from, std::vector<std::uint64_t>& scratch) {
+    // then be cleared or dropped). Each key is hashed once, in a pass of its own over keys
+    // that were just written.
+    std::size_t IndexAppended(std::size_t from) {
         const std::size_t n = entries_.size();
-        if (from == 0) {
-            // Into an empty index, hashed once each, in one pass over the table.
-            scratch.resize(2 * n);
-            for (std::size_t i = 0; i < n; ++i)
-                scratch[i] = std::uint64_t{KeyIndex::Hash32(entries_[i].first)} << 32 | i;
-            index_.Clear();
-            const std::size_t twice =
-                index_.AddAll(scratch.data(), n, [&](std::size_t a, std::size_t b) {
-                    return entries_[a].first == entries_[b].first;
-                });
-            return twice == SIZE_MAX ? n : twice;
-        }
+        index_.Reserve(n);
         for (std::size_t i = from; i < n; ++i) {
             const std::string& key = entries_[i].first;
             if (index_.FindOrAdd(KeyIndex::Hash32(key), i,
