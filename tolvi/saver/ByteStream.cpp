@@ -185,6 +185,10 @@ std::string_view ByteReader::ReadTextInFull() {
     return s;
 }
 
+void ByteReader::EndsInside(const char* what) const {
+    Fail(pos_, std::string("the data ends inside ") + what);
+}
+
 void ByteReader::TextPastEnd(std::size_t at, std::uint32_t n) const {
     Fail(at, "a text of " + std::to_string(n) + " bytes runs past the end");
 }

@@ -117,10 +117,6 @@ class ByteReader {
     const std::string& section() const { return section_; }
     std::size_t Position() const { return pos_; }
     std::size_t Remaining() const { return data_.size() - pos_; }
-    // Back to a position already read past, to read the same items again.
-    void Rewind(std::size_t to) {
-        if (to <= pos_) pos_ = to;
-    }
 
     bool ReadBoolean() { return ReadByte() != 0; }
     std::uint8_t ReadByte() {
@@ -184,8 +180,9 @@ class ByteReader {
     std::uint32_t ReadLengthPrefix(std::size_t at);
     [[noreturn]] void TextPastEnd(std::size_t at, std::uint32_t n) const;
     void Need(std::size_t n, const char* what) const {
-        if (Remaining() < n) Fail(pos_, std::string("the data ends inside ") + what);
+        if (Remaining() < n) EndsInside(what);
     }
+    [[noreturn]] void EndsInside(const char* what) const;
     template <class T>
     T Raw(const char* what) {
         Need(sizeof(T), what);

@@ -455,49 +455,18 @@ void ReadValueInto(ByteReader& r, Kind k, std::vector<Value>& out) {
     }
 }
 
-// Entries go in unchecked and each section's keys are indexed at its end; a key
-// found twice is then reported where it stands, as it would have been had each key been
-// looked up on reading: also when the section fails after it. `skipEntry` reads one entry
-// again, to find where the repeated key stands.
-template <class V, class Read, class Skip>
-void IndexSection(ByteReader& r, SaveMap<V>& m, std::size_t first, std::size_t start, Read&& read,
-                  Skip&& skipEntry) {
-    auto judge = [&] {
-        const std::size_t twice = m.IndexAppended(first);
-        if (twice == m.size()) return;
-        r.Rewind(start);
-        for (std::size_t i = first; i < twice; ++i) skipEntry();
-        r.Fail(r.Position(), Twice(m.nth(twice).key()));
-    };
-    try {
-        read();
-    } catch (const LayoutError&) {
-        judge();
-        throw;
-    }
-    judge();
-}
-
 template <class V, class F>
 void ReadSection(ByteReader& r, SaveMap<V>& m, const char* section, std::size_t valueBytes,
                  F&& readValue) {
     r.SetSection(section);
     const std::size_t n = r.ReadCount(1 + valueBytes);
-    const std::size_t first = m.size();
-    m.reserve(first + n);
-    IndexSection(
-        r, m, first, r.Position(),
-        [&] {
-            // The value is built where it is kept.
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::string_view key = r.ReadText();
-                m.AppendUnindexed(key, readValue());
-            }
-        },
-        [&] {
-            (void)r.ReadText();
-            (void)readValue();
-        });
+    m.reserve(m.size() + n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = r.Position();
+        const std::string_view key = r.ReadText();
+        // The value is read before the key is judged, and built where it is kept.
+        if (!m.AppendIfNew(key, readValue())) r.Fail(at, Twice(std::string(key)));
+    }
 }
 
 // The element count and tag of a list or dictionary entry; the count is checked against
@@ -527,16 +496,15 @@ Header ReadHeader(ByteReader& r, std::size_t bytesPerItemBesidesValue) {
 void ReadBools(SaveMap<bool>& boolSave, ByteReader& r) {
     r.SetSection("boolSave");
     const std::size_t n = r.ReadCount(1);
-    // The keys come first, then the values in flag words; a key found twice is reported
-    // before the flags are read.
+    // Keys go in at once, in file order, so that a duplicate is caught where it stands; the
+    // values follow the keys in the file and are filled in once read.
     const std::size_t first = boolSave.size();
     boolSave.reserve(first + n);
-    IndexSection(
-        r, boolSave, first, r.Position(),
-        [&] {
-            for (std::size_t i = 0; i < n; ++i) boolSave.AppendUnindexed(r.ReadText(), false);
-        },
-        [&] { (void)r.ReadText(); });
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = r.Position();
+        const std::string_view key = r.ReadText();
+        if (!boolSave.AppendIfNew(key, false)) r.Fail(at, Twice(std::string(key)));
+    }
     auto set = [&](std::size_t i, bool v) { boolSave.nth(first + i).value() = v; };
     if (n <= 8) {
         BitFlag8 f(r.ReadByte());

@@ -60,7 +60,7 @@ struct SaveKeyHash {
 // hash spares most key comparisons.
 class KeyIndex {
   public:
-    static std::uint32_t Hash32(std::string_view key) {
+    [[gnu::always_inline]] static std::uint32_t Hash32(std::string_view key) {
         return static_cast<std::uint32_t>(SaveKeyHash{}(key));
     }
 
@@ -289,27 +289,25 @@ class SaveMap {
         return r;
     }
 
-    // For a load: adds (key, V(args...)) without looking for the key. IndexAppended must
-    // follow before the map is used otherwise.
+    // For a load, which reads each key once: adds (key, V(args...)) unless the key is there,
+    // in which case it returns false and changes nothing. The entry is built first, in place,
+    // and indexed after, so nothing is looked up twice or moved.
     template <class... Args>
-    void AppendUnindexed(std::string_view key, Args&&... args) {
+    [[gnu::always_inline]] bool AppendIfNew(std::string_view key, Args&&... args) {
+        const std::size_t n = entries_.size();
         entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
                               std::forward_as_tuple(std::forward<Args>(args)...));
-    }
-    // Indexes the entries from position `from` on, appended unindexed, and returns the first
-    // position whose key an earlier entry holds too, or size() when none does (the map must
-    // then be cleared or dropped). Each key is hashed once, in a pass of its own over keys
-    // that were just written.
-    std::size_t IndexAppended(std::size_t from) {
-        const std::size_t n = entries_.size();
-        index_.Reserve(n);
-        for (std::size_t i = from; i < n; ++i) {
-            const std::string& key = entries_[i].first;
-            if (index_.FindOrAdd(KeyIndex::Hash32(key), i,
-                                 [&](std::size_t at) { return entries_[at].first == key; }) >= 0)
-                return i;
+        std::ptrdiff_t was;
+        try {
+            was = index_.FindOrAdd(KeyIndex::Hash32(key), n,
+                                   [&](std::size_t at) { return entries_[at].first == key; });
+        } catch (...) {
+            entries_.pop_back();
+            throw;
         }
-        return n;
+        if (was < 0) return true;
+        entries_.pop_back();
+        return false;
     }
 
     // Removes the key's entry; 1 when there was one.
