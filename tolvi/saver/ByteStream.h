@@ -39,13 +39,19 @@ inline bool IsValidUtf8(std::string_view s) {
         if (((a | b) & 0x8080808080808080ull) == 0) return true;
         return IsValidUtf8Slow(s);
     }
-    for (; n >= 8; p += 8, n -= 8) {
+    if (n >= 8) {
+        // Whole words, then the last eight bytes, which may overlap the words before.
         std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080ull) return IsValidUtf8Slow(std::string_view(p, n));
+        for (std::size_t at = 0; at + 8 <= n; at += 8) {
+            std::memcpy(&word, p + at, 8);
+            if (word & 0x8080808080808080ull) return IsValidUtf8Slow(s);
+        }
+        std::memcpy(&word, p + n - 8, 8);
+        if ((word & 0x8080808080808080ull) == 0) return true;
+        return IsValidUtf8Slow(s);
     }
     for (; n > 0; ++p, --n)
-        if (static_cast<unsigned char>(*p) >= 0x80) return IsValidUtf8Slow(std::string_view(p, n));
+        if (static_cast<unsigned char>(*p) >= 0x80) return IsValidUtf8Slow(s);
     return true;
 }
 

@@ -572,9 +572,11 @@ void DataSave::LoadDictionary(ByteReader& r) {
         keys.reserve(h.count);
         values.reserve(h.count);
         // Each key is hashed once. Small dictionaries compare the hashes pair by pair, larger
-        // ones keep them in an index; texts are compared only when two hashes agree.
+        // ones keep them in an index; texts are compared only when two hashes agree. A word
+        // with one bit per hash (of 64) skips the comparisons for nearly every new key.
         constexpr std::size_t kScanned = 16;
         std::array<std::uint32_t, kScanned> hashes;
+        std::uint64_t bits = 0;
         KeyIndex seen;
         if (h.count > kScanned) seen.Reserve(h.count);
         for (std::size_t j = 0; j < h.count; ++j) {
@@ -584,8 +586,11 @@ void DataSave::LoadDictionary(ByteReader& r) {
             const std::uint32_t hash = KeyIndex::Hash32(text);
             bool twice = false;
             if (h.count <= kScanned) {
-                for (std::size_t k = 0; k < j && !twice; ++k)
-                    twice = hashes[k] == hash && keys[k] == added;
+                const std::uint64_t bit = std::uint64_t{1} << (hash & 63);
+                if (bits & bit)
+                    for (std::size_t k = 0; k < j && !twice; ++k)
+                        twice = hashes[k] == hash && keys[k] == added;
+                bits |= bit;
                 hashes[j] = hash;
             } else {
                 twice =
