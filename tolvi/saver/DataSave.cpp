@@ -493,7 +493,9 @@ Header ReadHeader(ByteReader& r, std::size_t bytesPerItemBesidesValue) {
     return h;
 }
 
-void ReadBools(SaveMap<bool>& boolSave, ByteReader& r) {
+}  // namespace
+
+void DataSave::LoadBools(ByteReader& r) {
     r.SetSection("boolSave");
     const std::size_t n = r.ReadCount(1);
     // Keys go in at once, in file order, so that a duplicate is caught where it stands; the
@@ -523,12 +525,6 @@ void ReadBools(SaveMap<bool>& boolSave, ByteReader& r) {
                 set(i, f.CheckBit(static_cast<int>(i - b * 64)));
         }
     }
-}
-
-}  // namespace
-
-void DataSave::LoadBools(ByteReader& r) {
-    ReadBools(boolSave, r);
 }
 
 void DataSave::LoadArray(ByteReader& r) {
@@ -606,7 +602,7 @@ void DataSave::LoadDictionary(ByteReader& r) {
 namespace {
 
 void ReadAll(DataSave& s, ByteReader& r) {
-    ReadBools(s.boolSave, r);
+    s.LoadBools(r);
     ReadSection(r, s.byteSave, "byteSave", 1, [&] { return r.ReadByte(); });
     ReadSection(r, s.shortSave, "shortSave", 2, [&] { return r.ReadInt16(); });
     ReadSection(r, s.intSave, "intSave", 4, [&] { return r.ReadInt32(); });
