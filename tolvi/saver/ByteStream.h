@@ -147,9 +147,9 @@ class ByteReader {
     char16_t ReadChar();
     std::string ReadString() { return std::string(ReadText()); }
     // The same text as a view into the data, checked, for a caller that builds the string
-    // where it is kept. Inline for the usual text: a one-byte prefix and 4 to 16 bytes of
-    // ASCII, told by two overlapping loads; everything else takes the full path. Inlined
-    // always: a load reads a text per entry, and the call would cost as much as the check.
+    // where it is kept. The usual text, a one-byte prefix and 4 to 16 bytes of ASCII told by
+    // two overlapping loads, is read inline wherever it is asked for (a load reads one per
+    // entry, and a call would cost as much as the check); anything else takes the full path.
     [[gnu::always_inline]] std::string_view ReadText() {
         const std::size_t left = data_.size() - pos_;
         if (left > 0) {
