@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -161,10 +162,31 @@ void BM_BareDesDecrypt(benchmark::State& state) {
     Bytes(state);
 }
 
+// A moment on the wall clock and on the process's processor clock (all its threads). On a
+// shared machine the processor time is the steadier figure: time spent waiting for the core
+// while another program has it is not counted.
+struct Stamp {
+    std::chrono::steady_clock::time_point wall;
+    double cpuUs = 0;
+    static Stamp Now() {
+        Stamp s;
+        s.wall = std::chrono::steady_clock::now();
+#if defined(__linux__)
+        timespec t;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        s.cpuUs = static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+#else
+        s.cpuUs = static_cast<double>(std::clock()) * 1e6 / CLOCKS_PER_SEC;
+#endif
+        return s;
+    }
+};
+
 // A side (the save or the load) and its bare cipher timed in turn in every iteration, the
 // order alternating, so that whatever else the shared machine does falls on both alike.
-// Counters: each one's mean time, "ratio" (the side's over the cipher's), and "allocs", the
-// side's heap allocations per call (its threads' included).
+// Counters: each one's mean time, "ratio" (the side's over the cipher's), the same from the
+// processor clock ("cpu_ratio"), and "allocs", the side's heap allocations per call (its
+// threads' included).
 template <class Side>
 void Beside(benchmark::State& state, int mode, Side&& side) {
     using Clock = std::chrono::steady_clock;
@@ -172,27 +194,32 @@ void Beside(benchmark::State& state, int mode, Side&& side) {
     const Sized& sized = Of(entries);
     BareDes bare(mode, sized.file);
     Clock::duration sideTime{}, bareTime{};
+    double sideCpu = 0, bareCpu = 0;
     std::size_t allocs = 0;
     bool sideFirst = true;
     for (auto _ : state) {
-        Clock::time_point t0, t1, t2;
+        Stamp t0, t1, t2;
         if (sideFirst) {
-            t0 = Clock::now();
+            t0 = Stamp::Now();
             allocs += side(sized, t1);
             bare();
-            t2 = Clock::now();
-            sideTime += t1 - t0;
-            bareTime += t2 - t1;
+            t2 = Stamp::Now();
+            sideTime += t1.wall - t0.wall;
+            bareTime += t2.wall - t1.wall;
+            sideCpu += t1.cpuUs - t0.cpuUs;
+            bareCpu += t2.cpuUs - t1.cpuUs;
         } else {
-            t0 = Clock::now();
+            t0 = Stamp::Now();
             bare();
-            t1 = Clock::now();
+            t1 = Stamp::Now();
             allocs += side(sized, t2);
-            bareTime += t1 - t0;
-            sideTime += t2 - t1;
+            bareTime += t1.wall - t0.wall;
+            sideTime += t2.wall - t1.wall;
+            bareCpu += t1.cpuUs - t0.cpuUs;
+            sideCpu += t2.cpuUs - t1.cpuUs;
         }
         sideFirst = !sideFirst;
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+        state.SetIterationTime(std::chrono::duration<double>(t2.wall - t0.wall).count());
     }
     const auto n = static_cast<double>(state.iterations());
     auto us = [&](Clock::duration d) {
@@ -201,6 +228,7 @@ void Beside(benchmark::State& state, int mode, Side&& side) {
     state.counters["side_us"] = us(sideTime);
     state.counters["bare_us"] = us(bareTime);
     state.counters["ratio"] = us(sideTime) / us(bareTime);
+    state.counters["cpu_ratio"] = sideCpu / bareCpu;
     state.counters["allocs"] = static_cast<double>(allocs) / n;
     Bytes(state, sized.plain);
 }
@@ -211,7 +239,7 @@ void BM_SaveBesideEncryption(benchmark::State& state) {
         const std::size_t before = bench::AllocCount();
         std::vector<std::uint8_t> file = Saver::ToFileBytes(s.store, kKey);
         benchmark::DoNotOptimize(file.data());
-        done = std::chrono::steady_clock::now();
+        done = Stamp::Now();
         return bench::AllocCount() - before;
     });
 }
@@ -222,7 +250,7 @@ void BM_LoadBesideDecryption(benchmark::State& state) {
         const std::size_t before = bench::AllocCount();
         DataSave loaded = Saver::FromFileBytes(s.file, kKey);
         benchmark::DoNotOptimize(loaded);
-        done = std::chrono::steady_clock::now();
+        done = Stamp::Now();
         return bench::AllocCount() - before;
     });
 }
@@ -304,7 +332,7 @@ int Cores() {
 class TableReporter : public benchmark::ConsoleReporter {
   public:
     struct Figures {
-        std::vector<double> side, bare, ratio;
+        std::vector<double> side, bare, ratio, cpuRatio;
     };
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -322,6 +350,7 @@ class TableReporter : public benchmark::ConsoleReporter {
             f.side.push_back(run.counters.at("side_us"));
             f.bare.push_back(run.counters.at("bare_us"));
             f.ratio.push_back(run.counters.at("ratio"));
+            f.cpuRatio.push_back(run.counters.at("cpu_ratio"));
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -332,15 +361,16 @@ class TableReporter : public benchmark::ConsoleReporter {
         if (table.empty()) return;
         std::printf(
             "\nGrowth table, %d usable cores (medians of the runs; bare = "
-            "single-thread DES-CBC over the same bytes)\n",
+            "single-thread DES-CBC over the same bytes; cpu ratio = the same from the "
+            "processor time of all threads)\n",
             Cores());
-        std::printf("%-24s %9s %6s %12s %12s %8s %10s\n", "figure", "entries", "runs", "side us",
-                    "bare us", "ratio", "ns/entry");
+        std::printf("%-24s %9s %6s %12s %12s %8s %10s %10s\n", "figure", "entries", "runs",
+                    "side us", "bare us", "ratio", "cpu ratio", "ns/entry");
         for (const auto& [at, f] : table) {
             const double side = Median(f.side);
-            std::printf("%-24s %9d %6zu %12.1f %12.1f %8.3f %10.1f\n", at.first.c_str(), at.second,
-                        f.ratio.size(), side, Median(f.bare), Median(f.ratio),
-                        side * 1000 / at.second);
+            std::printf("%-24s %9d %6zu %12.1f %12.1f %8.3f %10.3f %10.1f\n", at.first.c_str(),
+                        at.second, f.ratio.size(), side, Median(f.bare), Median(f.ratio),
+                        Median(f.cpuRatio), side * 1000 / at.second);
         }
     }
 

@@ -173,6 +173,22 @@ char16_t ByteReader::ReadChar() {
     return static_cast<char16_t>(cp);
 }
 
+std::string_view ByteReader::ReadTextInFull() {
+    const std::size_t at = pos_;
+    // Keys and most texts are shorter than 128 bytes: a one-byte prefix.
+    const std::uint32_t n =
+        pos_ < data_.size() && data_[pos_] < 0x80 ? data_[pos_++] : ReadLengthPrefix(at);
+    if (n > Remaining()) TextPastEnd(at, n);
+    const std::string_view s(reinterpret_cast<const char*>(data_.data() + pos_), n);
+    if (!IsValidUtf8(s)) Fail(at, "a text that is not valid UTF-8");
+    pos_ += n;
+    return s;
+}
+
+void ByteReader::EndsInside(const char* what) const {
+    Fail(pos_, std::string("the data ends inside ") + what);
+}
+
 void ByteReader::TextPastEnd(std::size_t at, std::uint32_t n) const {
     Fail(at, "a text of " + std::to_string(n) + " bytes runs past the end");
 }

@@ -39,13 +39,19 @@ inline bool IsValidUtf8(std::string_view s) {
         if (((a | b) & 0x8080808080808080ull) == 0) return true;
         return IsValidUtf8Slow(s);
     }
-    for (; n >= 8; p += 8, n -= 8) {
+    if (n >= 8) {
+        // Whole words, then the last eight bytes, which may overlap the words before.
         std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080ull) return IsValidUtf8Slow(std::string_view(p, n));
+        for (std::size_t at = 0; at + 8 <= n; at += 8) {
+            std::memcpy(&word, p + at, 8);
+            if (word & 0x8080808080808080ull) return IsValidUtf8Slow(s);
+        }
+        std::memcpy(&word, p + n - 8, 8);
+        if ((word & 0x8080808080808080ull) == 0) return true;
+        return IsValidUtf8Slow(s);
     }
     for (; n > 0; ++p, --n)
-        if (static_cast<unsigned char>(*p) >= 0x80) return IsValidUtf8Slow(std::string_view(p, n));
+        if (static_cast<unsigned char>(*p) >= 0x80) return IsValidUtf8Slow(s);
     return true;
 }
 
@@ -141,17 +147,32 @@ class ByteReader {
     char16_t ReadChar();
     std::string ReadString() { return std::string(ReadText()); }
     // The same text as a view into the data, checked, for a caller that builds the string
-    // where it is kept.
-    std::string_view ReadText() {
-        const std::size_t at = pos_;
-        // Keys and most texts are shorter than 128 bytes: a one-byte prefix.
-        const std::uint32_t n =
-            pos_ < data_.size() && data_[pos_] < 0x80 ? data_[pos_++] : ReadLengthPrefix(at);
-        if (n > Remaining()) TextPastEnd(at, n);
-        const std::string_view s(reinterpret_cast<const char*>(data_.data() + pos_), n);
-        if (!IsValidUtf8(s)) Fail(at, "a text that is not valid UTF-8");
-        pos_ += n;
-        return s;
+    // where it is kept. The usual text, a one-byte prefix and 4 to 16 bytes of ASCII told by
+    // two overlapping loads, is read inline wherever it is asked for (a load reads one per
+    // entry, and a call would cost as much as the check); anything else takes the full path.
+    [[gnu::always_inline]] std::string_view ReadText() {
+        const std::size_t left = data_.size() - pos_;
+        if (left > 0) {
+            const std::uint8_t* p = data_.data() + pos_;
+            const std::size_t n = p[0];
+            if (n >= 4 && n <= 16 && n < left) {
+                std::uint64_t a, b;
+                if (n >= 8) {
+                    std::memcpy(&a, p + 1, 8);
+                    std::memcpy(&b, p + 1 + n - 8, 8);
+                } else {
+                    std::uint32_t a4, b4;
+                    std::memcpy(&a4, p + 1, 4);
+                    std::memcpy(&b4, p + 1 + n - 4, 4);
+                    a = a4, b = b4;
+                }
+                if (((a | b) & 0x8080808080808080ull) == 0) {
+                    pos_ += 1 + n;
+                    return std::string_view(reinterpret_cast<const char*>(p + 1), n);
+                }
+            }
+        }
+        return ReadTextInFull();
     }
     // A count of items each at least `minItemBytes` long (plus `extraBytes` after them):
     // refused when negative or when the remaining bytes cannot hold that many, so that a
@@ -161,11 +182,13 @@ class ByteReader {
     [[noreturn]] void Fail(std::size_t at, const std::string& problem) const;
 
   private:
+    std::string_view ReadTextInFull();
     std::uint32_t ReadLengthPrefix(std::size_t at);
     [[noreturn]] void TextPastEnd(std::size_t at, std::uint32_t n) const;
     void Need(std::size_t n, const char* what) const {
-        if (Remaining() < n) Fail(pos_, std::string("the data ends inside ") + what);
+        if (Remaining() < n) EndsInside(what);
     }
+    [[noreturn]] void EndsInside(const char* what) const;
     template <class T>
     T Raw(const char* what) {
         Need(sizeof(T), what);

@@ -464,8 +464,8 @@ void ReadSection(ByteReader& r, SaveMap<V>& m, const char* section, std::size_t 
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t at = r.Position();
         const std::string_view key = r.ReadText();
-        if (!m.try_emplace(std::string(key), readValue()).second)
-            r.Fail(at, Twice(std::string(key)));
+        // The value is read before the key is judged, and built where it is kept.
+        if (!m.AppendIfNew(key, readValue())) r.Fail(at, Twice(std::string(key)));
     }
 }
 
@@ -473,22 +473,22 @@ void ReadSection(ByteReader& r, SaveMap<V>& m, const char* section, std::size_t 
 // the remaining bytes once the tag says how long an element is.
 struct Header {
     std::size_t count;
-    std::string tag;
+    std::string_view tag;
     Kind kind;
 };
 Header ReadHeader(ByteReader& r, std::size_t bytesPerItemBesidesValue) {
     const std::size_t at = r.Position();
     const std::int32_t n = r.ReadInt32();
     if (n < 0) r.Fail(at, "negative count " + std::to_string(n));
-    Header h{static_cast<std::size_t>(n), r.ReadString(), Kind::Other};
+    Header h{static_cast<std::size_t>(n), r.ReadText(), Kind::Other};
     h.kind = KindFromTag(h.tag);
     if (h.kind != Kind::Other) {
         const std::uint64_t need =
             static_cast<std::uint64_t>(n) * (MinBytes(h.kind) + bytesPerItemBesidesValue);
         if (need > r.Remaining())
-            r.Fail(at, "count " + std::to_string(n) + " of " + h.tag + " needs at least " +
-                           std::to_string(need) + " more bytes, " + std::to_string(r.Remaining()) +
-                           " remain");
+            r.Fail(at, "count " + std::to_string(n) + " of " + std::string(h.tag) +
+                           " needs at least " + std::to_string(need) + " more bytes, " +
+                           std::to_string(r.Remaining()) + " remain");
     }
     return h;
 }
@@ -505,8 +505,7 @@ void DataSave::LoadBools(ByteReader& r) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t at = r.Position();
         const std::string_view key = r.ReadText();
-        if (!boolSave.try_emplace(std::string(key), false).second)
-            r.Fail(at, Twice(std::string(key)));
+        if (!boolSave.AppendIfNew(key, false)) r.Fail(at, Twice(std::string(key)));
     }
     auto set = [&](std::size_t i, bool v) { boolSave.nth(first + i).value() = v; };
     if (n <= 8) {
@@ -535,15 +534,16 @@ void DataSave::LoadArray(ByteReader& r) {
     arraySave.reserve(arraySave.size() + n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t at = r.Position();
-        std::string key = r.ReadString();
-        if (arraySave.contains(key) || dropped.contains(key)) r.Fail(at, Twice(key));
-        Header h = ReadHeader(r, 0);
+        const std::string_view key = r.ReadText();
+        if (arraySave.contains(key) || (!dropped.empty() && dropped.contains(std::string(key))))
+            r.Fail(at, Twice(std::string(key)));
+        const Header h = ReadHeader(r, 0);
         if (h.kind == Kind::Other) {
-            dropped.insert(std::move(key));
+            dropped.emplace(key);
             continue;
         }
         auto list = ReadList(r, h.kind, h.count);
-        arraySave.try_emplace(std::move(key), Type::FromName(std::move(h.tag)), std::move(list));
+        arraySave.try_emplace(key, Type::Encoded(h.kind), std::move(list));
     }
 }
 
@@ -554,35 +554,48 @@ void DataSave::LoadDictionary(ByteReader& r) {
     dictionarySave.reserve(dictionarySave.size() + n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t at = r.Position();
-        std::string key = r.ReadString();
-        if (dictionarySave.contains(key) || dropped.contains(key)) r.Fail(at, Twice(key));
-        Header h = ReadHeader(r, 1);
+        const std::string_view key = r.ReadText();
+        if (dictionarySave.contains(key) ||
+            (!dropped.empty() && dropped.contains(std::string(key))))
+            r.Fail(at, Twice(std::string(key)));
+        const Header h = ReadHeader(r, 1);
         if (h.kind == Kind::Other) {
-            dropped.insert(std::move(key));
+            dropped.emplace(key);
             continue;
         }
         std::vector<std::string> keys;
         std::vector<Value> values;
         keys.reserve(h.count);
         values.reserve(h.count);
-        // Small dictionaries are checked pair by pair; a set for larger ones holds views
-        // into `keys`, which never reallocates: it was reserved to its final size.
+        // Each key is hashed once. Small dictionaries compare the hashes pair by pair, larger
+        // ones keep them in an index; texts are compared only when two hashes agree. A word
+        // with one bit per hash (of 64) skips the comparisons for nearly every new key.
         constexpr std::size_t kScanned = 16;
-        std::unordered_set<std::string_view> seen;
+        std::array<std::uint32_t, kScanned> hashes;
+        std::uint64_t bits = 0;
+        KeyIndex seen;
+        if (h.count > kScanned) seen.Reserve(h.count);
         for (std::size_t j = 0; j < h.count; ++j) {
             const std::size_t keyAt = r.Position();
-            const std::string& added = keys.emplace_back(r.ReadText());
+            const std::string_view text = r.ReadText();
+            const std::string& added = keys.emplace_back(text);
+            const std::uint32_t hash = KeyIndex::Hash32(text);
             bool twice = false;
             if (h.count <= kScanned) {
-                for (std::size_t k = 0; k < j && !twice; ++k) twice = keys[k] == added;
+                const std::uint64_t bit = std::uint64_t{1} << (hash & 63);
+                if (bits & bit)
+                    for (std::size_t k = 0; k < j && !twice; ++k)
+                        twice = hashes[k] == hash && keys[k] == added;
+                bits |= bit;
+                hashes[j] = hash;
             } else {
-                twice = !seen.insert(added).second;
+                twice =
+                    seen.FindOrAdd(hash, j, [&](std::size_t k) { return keys[k] == added; }) >= 0;
             }
             if (twice) r.Fail(keyAt, "the dictionary key \"" + added + "\" appears twice");
             ReadValueInto(r, h.kind, values);
         }
-        dictionarySave.try_emplace(std::move(key), Type::FromName(std::move(h.tag)),
-                                   std::move(keys), std::move(values));
+        dictionarySave.try_emplace(key, Type::Encoded(h.kind), std::move(keys), std::move(values));
     }
 }
 
@@ -595,7 +608,7 @@ void ReadAll(DataSave& s, ByteReader& r) {
     ReadSection(r, s.intSave, "intSave", 4, [&] { return r.ReadInt32(); });
     ReadSection(r, s.longSave, "longSave", 8, [&] { return r.ReadInt64(); });
     ReadSection(r, s.floatSave, "floatSave", 4, [&] { return r.ReadSingle(); });
-    ReadSection(r, s.stringSave, "stringSave", 1, [&] { return r.ReadString(); });
+    ReadSection(r, s.stringSave, "stringSave", 1, [&] { return r.ReadText(); });
     ReadSection(r, s.vector3Save, "vector3Save", 12, [&] {
         const float x = r.ReadSingle(), y = r.ReadSingle(), z = r.ReadSingle();
         return Vec3(x, y, z);

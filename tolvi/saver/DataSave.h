@@ -2,8 +2,6 @@
 // with key and tag queries, and its file layout (Serialize / Deserialize).
 #pragma once
 
-#include <tsl/ordered_map.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,53 +9,10 @@
 #include <vector>
 
 #include "tolvi/saver/ByteStream.h"
+#include "tolvi/saver/SaveMap.h"
 #include "tolvi/saver/Wrappers.h"
 
 namespace com::Tolvi::Saver {
-
-// Keys are short texts: hashed inline from at most two overlapping loads for the usual key
-// of up to 16 bytes, eight bytes at a time beyond; a whole load feels every instruction.
-struct SaveKeyHash {
-    static std::uint64_t Mix(std::uint64_t h) {
-        h ^= h >> 32;
-        h *= 0xFF51AFD7ED558CCDull;
-        return h ^ (h >> 29);
-    }
-    std::size_t operator()(std::string_view s) const noexcept {
-        const char* p = s.data();
-        const std::size_t n = s.size();
-        std::uint64_t a = 0, b = 0;
-        if (n >= 8) {
-            std::size_t at = 0;
-            std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-            for (; n - at > 16; at += 8) {
-                std::memcpy(&a, p + at, 8);
-                h = (h ^ a) * 0xC4CEB9FE1A85EC53ull;
-            }
-            std::memcpy(&a, p + at, 8);
-            std::memcpy(&b, p + n - 8, 8);
-            return static_cast<std::size_t>(Mix((h ^ a) * 0xC4CEB9FE1A85EC53ull ^ b));
-        }
-        if (n >= 4) {
-            std::uint32_t a4, b4;
-            std::memcpy(&a4, p, 4);
-            std::memcpy(&b4, p + n - 4, 4);
-            a = (std::uint64_t{a4} << 32) | b4;
-        } else if (n > 0) {
-            a = (std::uint64_t{static_cast<unsigned char>(p[0])} << 16) |
-                (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) |
-                static_cast<unsigned char>(p[n - 1]);
-        }
-        return static_cast<std::size_t>(Mix((a ^ n) * 0xC4CEB9FE1A85EC53ull));
-    }
-};
-
-// Enumeration order is insertion order: the file and the tag queries follow it. The
-// entries lie in one vector, reserved to size when a file is read.
-template <class V>
-using SaveMap = tsl::ordered_map<std::string, V, SaveKeyHash, std::equal_to<std::string>,
-                                 std::allocator<std::pair<std::string, V>>,
-                                 std::vector<std::pair<std::string, V>>>;
 
 class DataSave {
   public:

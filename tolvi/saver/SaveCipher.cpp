@@ -71,16 +71,26 @@ class Des {
                 std::memcpy(&chain, out + at, kBlock);
             }
         } else {
+            // The block function stores its output a byte at a time, and a word read of those
+            // bytes right after them stalls until all are written; so each block is chained
+            // one block later, once the next one has been through the cipher.
+            auto chainInto = [](std::uint8_t* block, std::uint64_t with) {
+                std::uint64_t plain;
+                std::memcpy(&plain, block, kBlock);
+                plain ^= with;
+                std::memcpy(block, &plain, kBlock);
+            };
+            std::uint64_t twoBack = 0, oneBack = chain;  // ciphertext blocks k - 2 and k - 1
             for (std::size_t at = 0; at < n; at += kBlock) {
                 std::uint64_t cipher;
                 std::memcpy(&cipher, in + at, kBlock);  // before `out` may overwrite it
                 Block(in + at, out + at);
-                std::uint64_t plain;
-                std::memcpy(&plain, out + at, kBlock);
-                plain ^= chain;
-                std::memcpy(out + at, &plain, kBlock);
-                chain = cipher;
+                if (at > 0) chainInto(out + at - kBlock, twoBack);
+                twoBack = oneBack;
+                oneBack = cipher;
             }
+            if (n > 0) chainInto(out + n - kBlock, twoBack);
+            chain = oneBack;
         }
         std::memcpy(iv, &chain, kBlock);
     }

@@ -82,6 +82,8 @@ class Type {
   public:
     Type() = default;
     static Type FromName(std::string fullName);
+    // The descriptor of an encoded kind, named by its tag.
+    static Type Encoded(Kind k) { return Type(k, std::string(KindTag(k))); }
     template <class T>
     static Type Of() {
         constexpr Kind k = KindOf<T>();

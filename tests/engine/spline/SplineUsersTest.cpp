@@ -114,6 +114,37 @@ TEST_F(SplineUsersTest, FollowerSwitchedOffStaysButIsStillPlaced) {
     EXPECT_EQ(arrivals, 1);
 }
 
+// A follower standing still is placed again only when something it reads has changed: its
+// path, its percent, its own pose or a pose above it.
+TEST_F(SplineUsersTest, AStillFollowerIsPlacedAgainWhenWhatItReadsChanges) {
+    auto* holder = tw.world().CreateGameObject("Holder");
+    SplineFollower* f = nullptr;
+    {
+        WorldBatch authored(tw.world());
+        f = tw.world()
+                .CreateGameObject("Rig", &holder->transform())
+                ->AddComponent<SplineFollower>();
+        f->spline = path;
+        f->startPercent = 0.5;
+    }
+    tw.Step(2);
+    ExpectNear(f->transform().position(), path->EvaluatePosition(0.5), 1e-4f);
+    path->SetPoints({SplinePoint({0, 0, 0}), SplinePoint({0, 0, 100})});
+    tw.Step();
+    ExpectNear(f->transform().position(), {0, 0, 50}, 1e-3f);
+    holder->transform().SetPosition({7, 0, 0});  // the holder carries it off the path
+    tw.Step();
+    ExpectNear(f->transform().position(), {0, 0, 50}, 1e-3f);
+    f->transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    tw.Step();
+    ExpectNear(f->transform().forward(), {0, 0, 1}, 1e-4f);
+    auto* other = tw.world().CreateGameObject("Other")->AddComponent<SplineComputer>();
+    other->SetPoints({SplinePoint({0, 5, 0}), SplinePoint({100, 5, 0})});
+    f->SetSpline(other);
+    tw.Step();
+    ExpectNear(f->transform().position(), {50, 5, 0}, 1e-3f);
+}
+
 TEST_F(SplineUsersTest, PositionerPlacesAtADistanceAlignedAndFollowsChanges) {
     auto* item = tw.world().CreateGameObject("Item");
     auto* child = tw.world().CreateGameObject("Model", &item->transform());

@@ -120,6 +120,43 @@ TEST(FormatTest, TextIsLengthPrefixedUtf8) {
     }
 }
 
+// Keys of every length around the reader's short-text path, with a two-byte character or a
+// stray byte at either end or in the middle: the valid ones read back whole, the others fail
+// at their prefix, and what follows them is never taken for a key.
+TEST(FormatTest, ReaderChecksTextsOfEveryLengthAndPlace) {
+    for (std::size_t n = 2; n <= 40; ++n) {
+        for (std::size_t at : {std::size_t{0}, n / 2 - 1, n - 2}) {
+            std::string good(n, 'k');
+            good.replace(at, 2, "\xC3\xA9");
+            std::string bad(n, 'k');
+            bad[at + 1] = '\xFF';
+            const auto layout = [](const std::string& key) {
+                // One int entry, with non-ASCII bytes right after the key to catch a check
+                // that reads past it.
+                return Layout()
+                    .Int(0)
+                    .Raw({0})
+                    .Counts(2)
+                    .Int(1)
+                    .Text(key)
+                    .Raw({0x80, 0x80, 0x80, 0x80})
+                    .Counts(6)
+                    .b;
+            };
+            const DataSave read = DataSave::FromBytes(layout(good));
+            EXPECT_EQ(read.intSave.at(good), static_cast<std::int32_t>(0x80808080u))
+                << n << " " << at;
+            try {
+                (void)DataSave::FromBytes(layout(bad));
+                ADD_FAILURE() << "accepted " << n << " " << at;
+            } catch (const LayoutError& e) {
+                EXPECT_EQ(e.offset(), 17u) << n << " " << at;
+                EXPECT_NE(std::string(e.what()).find("not valid UTF-8"), std::string::npos);
+            }
+        }
+    }
+}
+
 // The writer grows its buffer ahead of what it writes: once it goes, the buffer holds what
 // was there before and exactly what was written, also when a write failed part-way, and
 // texts of every length around the short-text path keep their bytes.
@@ -446,8 +483,27 @@ TEST(FormatTest, StrictReaderNamesSectionAndOffsetOfEveryFault) {
     for (int i = 0; i < 19; ++i) many.Text(Numbered("k", i)).Raw({i});
     const std::size_t manyAt = many.b.size();
     many.Text("k5").Raw({0});
+    // Two keys repeated far apart in a long section: the first repeat in file order is named
+    // ("y" at entry 300), though "x" repeats too (at entry 500).
+    Layout far;
+    far.Int(0).Raw({0}).Counts(2).Int(600);
+    std::size_t farAt = 0;
+    for (int i = 0; i < 600; ++i) {
+        if (i == 300) farAt = far.b.size();
+        far.Text(i == 100 || i == 500 ? "x" : i == 200 || i == 300 ? "y" : Numbered("k", i)).Int(i);
+    }
+    far.Counts(6);
+    // A repeated key, then the section cut short: the repeat is what is named.
+    Layout cut;
+    cut.Int(0).Raw({0}).Counts(2).Int(3).Text("a").Int(1).Text("a").Int(2).Text("b").Raw({1});
+    // Boolean keys are judged before their flag word is read.
+    Layout flags;
+    flags.Int(3).Text("p").Text("q").Text("p");
     const BadCase cases[] = {
         {"nothing at all", {}, "boolSave", 0, "ends inside a 32-bit integer"},
+        {"keys repeated far apart", far.b, "intSave", farAt, "\"y\" appears twice"},
+        {"key twice, then the section ends", cut.b, "intSave", 23, "\"a\" appears twice"},
+        {"boolean key twice, no flags", flags.b, "boolSave", 8, "\"p\" appears twice"},
         {"ends before the last count", Bytes(40, 0), "dictionarySave", 37, "ends inside"},
         {"negative count", Replace(empty, 13, {0xFF, 0xFF, 0xFF, 0xFF}), "intSave", 13,
          "negative count -1"},
