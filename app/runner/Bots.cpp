@@ -135,6 +135,7 @@ class SteerBot final : public TappingBot {
         energy_ = energy;
         grabbable_ = grabbable;
         items_.clear();
+        rig_ = RigMotion{};
     }
 
     void Play(engine::World& world, const std::string& state, engine::InputFrame& in) override {
@@ -153,10 +154,63 @@ class SteerBot final : public TappingBot {
     }
 
   private:
+    // How far outside the lanes' reach an item's offset (rig space) may be before it counts
+    // for none of them: lanes go to 3.5 either side, an item reaches kReach from its own.
+    static constexpr float kSideReach = 3.5f + kReach + 1e-2f;
+
+    // An item far from where it could count is not looked at again until the rig has moved
+    // (or turned) enough to bring it there. Pick-ups and spikes stay where the level put
+    // them (their models bob and spin, not they), so only the rig's motion is followed.
     struct Item {
         engine::Ref<engine::GameObject> object;
         enum Kind { Energy, Part, Spikes } kind;
+        bool far = false;
+        double gap = 0;                             // how far its offset was outside the reach
+        double distance = 0;                        // from the rig, in world units
+        double turned = 0, moved = 0, carried = 0;  // the rig's sums when it was seen
     };
+
+    // Sums over the rig's samples of how its forward and side axes (rows of its inverse
+    // matrix) turned, how far it moved, and how far that moved an item's offsets: an item
+    // offset seen at distance D changes by at most D * dTurned + dTurned * dMoved + dCarried.
+    struct RigMotion {
+        bool seen = false;
+        engine::Vector3 at, side, forward;
+        double turned = 0, moved = 0, carried = 0;
+    };
+
+    void FollowRig(const engine::Matrix4x4& toRig, engine::Vector3 at) {
+        const engine::Vector3 side{toRig.m[0][0], toRig.m[1][0], toRig.m[2][0]};
+        const engine::Vector3 forward{toRig.m[0][2], toRig.m[1][2], toRig.m[2][2]};
+        RigMotion& r = rig_;
+        if (r.seen) {
+            const double step = (at - r.at).magnitude();
+            const double turn =
+                std::max((side - r.side).magnitude(), (forward - r.forward).magnitude());
+            const double axis = std::max(side.magnitude(), forward.magnitude());
+            r.turned += turn;
+            r.moved += step;
+            r.carried += axis * step;
+        }
+        r.seen = true;
+        r.at = at, r.side = side, r.forward = forward;
+    }
+
+    // Whether the item's offsets may have come within reach since it was seen (with room
+    // for the rounding of the sums and of its offsets).
+    bool MayBeNear(const Item& item) const {
+        const double turned = rig_.turned - item.turned, moved = rig_.moved - item.moved;
+        const double change =
+            item.distance * turned + turned * moved + (rig_.carried - item.carried);
+        return change + 1e-2 + 1e-5 * item.distance >= item.gap;
+    }
+
+    void SetAside(Item& item, double gap, engine::Vector3 world) {
+        item.far = true;
+        item.gap = gap;
+        item.distance = (world - rig_.at).magnitude();
+        item.turned = rig_.turned, item.moved = rig_.moved, item.carried = rig_.carried;
+    }
 
     // The active energies, then parts, then spikes, each kind in scene order: one walk over
     // the scene.
@@ -185,10 +239,21 @@ class SteerBot final : public TappingBot {
         ahead_.clear();
         // InverseTransformPoint's matrix, inverted once for every item.
         const engine::Matrix4x4 toRig = rig.localToWorldMatrix().inverse();
-        for (const Item& item : items_) {
+        FollowRig(toRig, rig.position());
+        for (Item& item : items_) {
+            if (item.far && !MayBeNear(item)) continue;
             engine::GameObject* go = item.object.get();
             if (!go || !go->activeInHierarchy()) continue;
-            const engine::Vector3 p = toRig.MultiplyPoint3x4(go->transform().position());
+            const engine::Vector3 world = go->transform().position();
+            const engine::Vector3 p = toRig.MultiplyPoint3x4(world);
+            // Out of every lane's reach: too far ahead or not ahead, or too far aside.
+            const double gap = std::max({0.5 - p.z, p.z - static_cast<double>(kLookAhead),
+                                         std::fabs(static_cast<double>(p.x)) - kSideReach});
+            if (gap > 0) {
+                SetAside(item, gap, world);
+                continue;
+            }
+            item.far = false;
             if (p.z <= 0.5f || p.z >= kLookAhead) continue;
             // Nearer items matter more: they must be met first.
             const float nearness = 1.0f - p.z / (kLookAhead * 1.5f);
@@ -223,6 +288,7 @@ class SteerBot final : public TappingBot {
     engine::Ref<game::RandomNPC> grabbable_;
     std::vector<Item> items_;
     std::vector<std::pair<float, float>> ahead_;  // sideways offset and weight
+    RigMotion rig_;
 };
 
 }  // namespace
