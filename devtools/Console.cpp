@@ -323,7 +323,10 @@ LogElement* Console::ReuseOldest() {
     if (!oldest || !freshBackground || !background ||
         oldest->transform().parent() != viewport.get())
         return nullptr;
-    elements.erase(elements.begin());
+    // Moved up by id, without the bookkeeping of moving references: this list is never part
+    // of a copy being made.
+    for (std::size_t i = 1; i < elements.size(); ++i) elements[i - 1].SetId(elements[i].id());
+    elements.pop_back();
     background->color = freshBackground->color;
     oldest->gameObject().SetActive(logElementObj->activeSelf());
     return oldest;

@@ -135,7 +135,7 @@ class SteerBot final : public TappingBot {
         energy_ = energy;
         grabbable_ = grabbable;
         items_.clear();
-        rig_ = RigMotion{};
+        rig_.Reset();
     }
 
     void Play(engine::World& world, const std::string& state, engine::InputFrame& in) override {
@@ -159,58 +159,14 @@ class SteerBot final : public TappingBot {
     static constexpr float kSideReach = 3.5f + kReach + 1e-2f;
 
     // An item far from where it could count is not looked at again until the rig has moved
-    // (or turned) enough to bring it there. Pick-ups and spikes stay where the level put
-    // them (their models bob and spin, not they), so only the rig's motion is followed.
+    // or turned enough to bring it there: pick-ups and spikes stay where the level put them
+    // (their models bob and spin, not they).
     struct Item {
         engine::Ref<engine::GameObject> object;
         enum Kind { Energy, Part, Spikes } kind;
         bool far = false;
-        double gap = 0;                             // how far its offset was outside the reach
-        double distance = 0;                        // from the rig, in world units
-        double turned = 0, moved = 0, carried = 0;  // the rig's sums when it was seen
+        FrameMotion::Seen seen;
     };
-
-    // Sums over the rig's samples of how its forward and side axes (rows of its inverse
-    // matrix) turned, how far it moved, and how far that moved an item's offsets: an item
-    // offset seen at distance D changes by at most D * dTurned + dTurned * dMoved + dCarried.
-    struct RigMotion {
-        bool seen = false;
-        engine::Vector3 at, side, forward;
-        double turned = 0, moved = 0, carried = 0;
-    };
-
-    void FollowRig(const engine::Matrix4x4& toRig, engine::Vector3 at) {
-        const engine::Vector3 side{toRig.m[0][0], toRig.m[1][0], toRig.m[2][0]};
-        const engine::Vector3 forward{toRig.m[0][2], toRig.m[1][2], toRig.m[2][2]};
-        RigMotion& r = rig_;
-        if (r.seen) {
-            const double step = (at - r.at).magnitude();
-            const double turn =
-                std::max((side - r.side).magnitude(), (forward - r.forward).magnitude());
-            const double axis = std::max(side.magnitude(), forward.magnitude());
-            r.turned += turn;
-            r.moved += step;
-            r.carried += axis * step;
-        }
-        r.seen = true;
-        r.at = at, r.side = side, r.forward = forward;
-    }
-
-    // Whether the item's offsets may have come within reach since it was seen (with room
-    // for the rounding of the sums and of its offsets).
-    bool MayBeNear(const Item& item) const {
-        const double turned = rig_.turned - item.turned, moved = rig_.moved - item.moved;
-        const double change =
-            item.distance * turned + turned * moved + (rig_.carried - item.carried);
-        return change + 1e-2 + 1e-5 * item.distance >= item.gap;
-    }
-
-    void SetAside(Item& item, double gap, engine::Vector3 world) {
-        item.far = true;
-        item.gap = gap;
-        item.distance = (world - rig_.at).magnitude();
-        item.turned = rig_.turned, item.moved = rig_.moved, item.carried = rig_.carried;
-    }
 
     // The active energies, then parts, then spikes, each kind in scene order: one walk over
     // the scene.
@@ -220,11 +176,11 @@ class SteerBot final : public TappingBot {
             if (!go.activeInHierarchy()) return;
             for (auto& c : go.components()) {
                 if (engine::ComponentAs<game::PickUpEnergy>(c.get()))
-                    items_.push_back({&go, Item::Energy});
+                    items_.push_back({&go, Item::Energy, false, {}});
                 if (engine::ComponentAs<game::PickUpPart>(c.get()))
-                    parts.push_back({&go, Item::Part});
+                    parts.push_back({&go, Item::Part, false, {}});
                 if (engine::ComponentAs<game::ObstacleSpikes>(c.get()))
-                    spikes.push_back({&go, Item::Spikes});
+                    spikes.push_back({&go, Item::Spikes, false, {}});
             }
         });
         items_.insert(items_.end(), parts.begin(), parts.end());
@@ -239,9 +195,9 @@ class SteerBot final : public TappingBot {
         ahead_.clear();
         // InverseTransformPoint's matrix, inverted once for every item.
         const engine::Matrix4x4 toRig = rig.localToWorldMatrix().inverse();
-        FollowRig(toRig, rig.position());
+        rig_.Follow(toRig, rig.position());
         for (Item& item : items_) {
-            if (item.far && !MayBeNear(item)) continue;
+            if (item.far && !rig_.MayHaveCome(item.seen)) continue;
             engine::GameObject* go = item.object.get();
             if (!go || !go->activeInHierarchy()) continue;
             const engine::Vector3 world = go->transform().position();
@@ -250,7 +206,8 @@ class SteerBot final : public TappingBot {
             const double gap = std::max({0.5 - p.z, p.z - static_cast<double>(kLookAhead),
                                          std::fabs(static_cast<double>(p.x)) - kSideReach});
             if (gap > 0) {
-                SetAside(item, gap, world);
+                item.far = true;
+                item.seen = rig_.Note(gap, world);
                 continue;
             }
             item.far = false;
@@ -288,10 +245,35 @@ class SteerBot final : public TappingBot {
     engine::Ref<game::RandomNPC> grabbable_;
     std::vector<Item> items_;
     std::vector<std::pair<float, float>> ahead_;  // sideways offset and weight
-    RigMotion rig_;
+    FrameMotion rig_;
 };
 
 }  // namespace
+
+void FrameMotion::Follow(const engine::Matrix4x4& toLocal, engine::Vector3 origin) {
+    const engine::Vector3 side{toLocal.m[0][0], toLocal.m[1][0], toLocal.m[2][0]};
+    const engine::Vector3 forward{toLocal.m[0][2], toLocal.m[1][2], toLocal.m[2][2]};
+    if (sampled_) {
+        // A local offset is row . (world - origin): between two samples it changes by
+        // (row' - row) . (world - origin) + row' . (origin - origin').
+        const double step = (origin - origin_).magnitude();
+        turned_ += std::max((side - side_).magnitude(), (forward - forward_).magnitude());
+        moved_ += step;
+        carried_ += std::max(side.magnitude(), forward.magnitude()) * step;
+    }
+    sampled_ = true;
+    origin_ = origin, side_ = side, forward_ = forward;
+}
+
+FrameMotion::Seen FrameMotion::Note(double gap, engine::Vector3 world) const {
+    return {gap, (world - origin_).magnitude(), turned_, moved_, carried_};
+}
+
+bool FrameMotion::MayHaveCome(const Seen& seen) const {
+    const double turned = turned_ - seen.turned, moved = moved_ - seen.moved;
+    const double change = seen.distance * turned + turned * moved + (carried_ - seen.carried);
+    return change + 1e-2 + 1e-5 * seen.distance >= seen.gap;
+}
 
 std::unique_ptr<Bot> MakeBot(BotKind kind) {
     if (kind == BotKind::Idle) return std::make_unique<IdleBot>();

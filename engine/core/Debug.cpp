@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <deque>
@@ -39,6 +40,8 @@ struct LogState {
     SubList main = std::make_shared<const std::vector<Sub>>();
     SubList threaded = std::make_shared<const std::vector<Sub>>();
     std::deque<Pending> pending;
+    // Set with the first pending message, so a frame with none takes no lock.
+    std::atomic<bool> anyPending{false};
     std::thread::id mainThread = std::this_thread::get_id();
     // The log file: appended through one descriptor, opened again when the file (or its
     // directory) went away or a write failed, so logging resumes once it can.
@@ -248,6 +251,7 @@ void Debug::Write(LogType type, std::string_view message, Loc loc) {
             mainSubs = s.main;
         } else {
             s.pending.push_back({msg, trace, type});
+            s.anyPending.store(true, std::memory_order_release);
         }
     }
     Deliver(*threaded, msg, trace, type);
@@ -329,10 +333,12 @@ void Debug::SetMainThread() {
 void Debug::DispatchPending() {
     auto& s = State();
     // Called every frame: the common case, nothing pending, must not allocate.
+    if (!s.anyPending.load(std::memory_order_acquire)) return;
     std::unique_lock lock(s.mutex);
     if (s.pending.empty() || std::this_thread::get_id() != s.mainThread) return;
     std::deque<Pending> batch;
     batch.swap(s.pending);
+    s.anyPending.store(false, std::memory_order_relaxed);
     const SubList subs = s.main;
     lock.unlock();
     for (auto& p : batch) Deliver(*subs, p.message, p.trace, p.type);
