@@ -41,7 +41,10 @@ class TappingBot : public Bot {
             releaseAt_.reset();
             return;
         }
-        const std::string& state = manager->CurrentStateName();
+        // Its name where the state keeps it: a copy every frame is work for nothing.
+        static const std::string kNoState;
+        const auto* current = manager->CurrentState();
+        const std::string& state = current ? current->Name() : kNoState;
         const engine::Vector2 middle{engine::Screen::width() * 0.5f,
                                      engine::Screen::height() * 0.4f};
         if (!started_ && state == "Start" && manager->CanInteract()) {

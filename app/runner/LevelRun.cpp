@@ -28,7 +28,9 @@ class LevelWatcher {
         game::GameManager* gm = game::GameManager::Instance.get();
         if (!gm) return;
         if (gm != scene_.get()) Cache(*gm);
-        const std::string state = gm->CurrentStateName();
+        static const std::string kNoState;
+        const auto* current = gm->CurrentState();
+        const std::string& state = current ? current->Name() : kNoState;
         if (!open_ && !endedHere_ && state == "Gameplay" && previous_ != "Gameplay") Open(*gm);
         if (open_) {
             // The stored level and tries are read again only once the stored settings moved.
