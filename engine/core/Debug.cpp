@@ -106,26 +106,38 @@ struct LogScratch {
     std::string message, trace, line;
 };
 
+// A thread's scratch, one for each depth. Messages logged as the thread (or the process)
+// ends, once it is gone, are formatted in scratch of their own.
+thread_local bool tScratchGone = false;
+struct LogScratchStack {
+    std::vector<std::unique_ptr<LogScratch>> levels;
+    std::size_t depth = 0;
+    ~LogScratchStack() { tScratchGone = true; }
+};
+thread_local LogScratchStack tScratch;
+
 class LogScratchLease {
   public:
     LogScratchLease() {
-        if (Stack().size() <= depth()) Stack().push_back(std::make_unique<LogScratch>());
-        scratch_ = Stack()[depth()++].get();
+        if (tScratchGone) {
+            own_ = std::make_unique<LogScratch>();
+            scratch_ = own_.get();
+            return;
+        }
+        LogScratchStack& stack = tScratch;
+        if (stack.levels.size() <= stack.depth)
+            stack.levels.push_back(std::make_unique<LogScratch>());
+        scratch_ = stack.levels[stack.depth++].get();
     }
-    ~LogScratchLease() { --depth(); }
+    ~LogScratchLease() {
+        if (!own_) --tScratch.depth;
+    }
     LogScratchLease(const LogScratchLease&) = delete;
     LogScratchLease& operator=(const LogScratchLease&) = delete;
     LogScratch& operator*() const { return *scratch_; }
 
   private:
-    static std::vector<std::unique_ptr<LogScratch>>& Stack() {
-        thread_local std::vector<std::unique_ptr<LogScratch>> stack;
-        return stack;
-    }
-    static std::size_t& depth() {
-        thread_local std::size_t d = 0;
-        return d;
-    }
+    std::unique_ptr<LogScratch> own_;
     LogScratch* scratch_;
 };
 
