@@ -45,6 +45,8 @@ class TappingBot : public Bot {
         static const std::string kNoState;
         const auto* current = manager->CurrentState();
         const std::string& state = current ? current->Name() : kNoState;
+        // The states of play first: most frames are theirs.
+        if (state == "Gameplay" || state == "EndAnimation") return Play(world, state, in);
         const engine::Vector2 middle{engine::Screen::width() * 0.5f,
                                      engine::Screen::height() * 0.4f};
         if (!started_ && state == "Start" && manager->CanInteract()) {
@@ -53,9 +55,7 @@ class TappingBot : public Bot {
         }
         if (state == "EndScreen") {
             if (auto point = RestartPoint()) return Press(*point, in, true);
-            return;
         }
-        if (state == "Gameplay" || state == "EndAnimation") Play(world, state, in);
     }
 
   protected:
@@ -270,12 +270,6 @@ void FrameMotion::Follow(const engine::Matrix4x4& toLocal, engine::Vector3 origi
 
 FrameMotion::Seen FrameMotion::Note(double gap, engine::Vector3 world) const {
     return {gap, (world - origin_).magnitude(), turned_, moved_, carried_};
-}
-
-bool FrameMotion::MayHaveCome(const Seen& seen) const {
-    const double turned = turned_ - seen.turned, moved = moved_ - seen.moved;
-    const double change = seen.distance * turned + turned * moved + (carried_ - seen.carried);
-    return change + 1e-2 + 1e-5 * seen.distance >= seen.gap;
 }
 
 std::unique_ptr<Bot> MakeBot(BotKind kind) {

@@ -29,7 +29,11 @@ class FrameMotion {
     // At the last sample, a point at `world` whose local x or z lay `gap` outside the box.
     Seen Note(double gap, engine::Vector3 world) const;
     // Whether its local x or z may have changed by its gap since (with room for rounding).
-    bool MayHaveCome(const Seen& seen) const;
+    bool MayHaveCome(const Seen& seen) const {
+        const double turned = turned_ - seen.turned, moved = moved_ - seen.moved;
+        const double change = seen.distance * turned + turned * moved + (carried_ - seen.carried);
+        return change + 1e-2 + 1e-5 * seen.distance >= seen.gap;
+    }
 
   private:
     // Sums over the samples of how much the local x and z axes (rows of the matrix) turned,
