@@ -1,9 +1,9 @@
 // The runner's headless start (`runner --headless --frames 1`) as a whole process, beside a
 // bare C++ program (bench_bare_program: prints a line with iostream) started the same way in
-// the same iteration. Also the start on the same content copied to a folder the build did
-// not bake, so it parses the JSON as starts did before the content was baked. The data
-// directory is in memory (/dev/shm) where there is one, so the disk's flushes of the stored
-// settings are not what is timed.
+// the same iteration, with the page faults of each. Also the start on the same content
+// copied to a folder the build did not bake, so it parses the JSON as starts did before the
+// content was baked. The data directory is in memory (/dev/shm) where there is one, so the
+// disk's flushes of the stored settings are not what is timed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -27,9 +27,11 @@ using Clock = std::chrono::steady_clock;
 
 struct Times {
     double wallMs = 0, cpuMs = 0;
+    double faults = 0;  // pages first touched: each a trip into the kernel
 };
 
-// Runs `args` with its output thrown away; its wall time and CPU time (user and system).
+// Runs `args` with its output thrown away; its wall time, CPU time (user and system) and
+// page faults.
 Times RunProcess(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -56,7 +58,8 @@ Times RunProcess(const std::vector<std::string>& args) {
     }
     auto ms = [](timeval t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     return {std::chrono::duration<double, std::milli>(t1 - t0).count(),
-            ms(usage.ru_utime) + ms(usage.ru_stime)};
+            ms(usage.ru_utime) + ms(usage.ru_stime),
+            static_cast<double>(usage.ru_minflt + usage.ru_majflt)};
 }
 
 std::string Scratch() {
@@ -101,8 +104,10 @@ void StartBeside(benchmark::State& state, bool unbaked) {
         state.SetIterationTime(tr.wallMs / 1e3);
         r.wallMs += tr.wallMs;
         r.cpuMs += tr.cpuMs;
+        r.faults += tr.faults;
         b.wallMs += tb.wallMs;
         b.cpuMs += tb.cpuMs;
+        b.faults += tb.faults;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["runner_ms"] = r.wallMs / n;
@@ -111,6 +116,8 @@ void StartBeside(benchmark::State& state, bool unbaked) {
     state.counters["runner_cpu_ms"] = r.cpuMs / n;
     state.counters["bare_cpu_ms"] = b.cpuMs / n;
     state.counters["cpu_ratio"] = b.cpuMs > 0 ? r.cpuMs / b.cpuMs : 0;
+    state.counters["runner_faults"] = r.faults / n;
+    state.counters["bare_faults"] = b.faults / n;
 }
 
 void BM_StartBesideBareProgram(benchmark::State& state) {

@@ -485,6 +485,9 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         return Stopped(*r, e);
     }
-    return Finish(*r, run);
+    const int status = Finish(*r, run);
+    // The world still goes with its hooks; its content's documents go with the process.
+    r->world->GetSystem<engine::ContentStore>().LeaveDocumentsToExit();
+    return status;
 #endif
 }

@@ -2,12 +2,11 @@
 #include "engine/audio/AudioClip.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/Wav.h"
 #include "engine/core/Debug.h"
+#include "engine/core/FileAccess.h"
 #include "engine/core/Settings.h"
 
 namespace engine {
@@ -23,14 +22,18 @@ void AudioClip::SetFile(std::string file) {
     if (file_.empty()) return;
     const std::filesystem::path p(file_);
     const std::string full = p.is_absolute() ? file_ : Settings::ContentRoot() + "/" + file_;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        Debug::LogWarning(file_ + " was not found!");
-        return;
+    // Read straight into one buffer: clips are read at every start.
+    std::string bytes, why;
+    switch (ReadWholeFile(full, bytes, why)) {
+        case ReadOutcome::Read:
+            break;
+        case ReadOutcome::Missing:
+            Debug::LogWarning(file_ + " was not found!");
+            return;
+        case ReadOutcome::Unreadable:
+            Debug::LogWarning(file_ + " is not a sound clip: the file " + why);
+            return;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string bytes = ss.str();
     WavData wav;
     std::string error;
     if (!ReadWav(bytes, wav, error)) {

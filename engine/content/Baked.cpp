@@ -8,11 +8,14 @@
 // public side: ContentHash, EncodeDocument, DecodeDocument, and BakedContent's look-ups.
 #include "engine/content/Baked.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -276,34 +279,106 @@ std::unique_ptr<BakedContent> Open(const std::string& path, const std::string& r
 
 }  // namespace
 
-std::uint64_t ContentHash(std::string_view bytes) {
+ContentHasher::ContentHasher() : lanes_{kP1 + kP2, kP2, 0, 0 - kP1} {}
+
+void ContentHasher::Stripe(const char* p) {
+    lanes_[0] = Round(lanes_[0], Load64(p));
+    lanes_[1] = Round(lanes_[1], Load64(p + 8));
+    lanes_[2] = Round(lanes_[2], Load64(p + 16));
+    lanes_[3] = Round(lanes_[3], Load64(p + 24));
+}
+
+void ContentHasher::Update(std::string_view bytes) {
+    if (bytes.empty()) return;
     const char* p = bytes.data();
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    std::uint64_t h;
+    std::size_t n = bytes.size();
+    total_ += n;
+    if (pendingSize_ > 0) {
+        const std::size_t take = std::min(n, sizeof pending_ - pendingSize_);
+        std::memcpy(pending_ + pendingSize_, p, take);
+        pendingSize_ += take;
+        p += take;
+        n -= take;
+        if (pendingSize_ < sizeof pending_) return;
+        Stripe(pending_);
+        pendingSize_ = 0;
+    }
     // Four lanes over 32-byte stripes, so a large file hashes at memory speed.
-    if (n >= 32) {
-        std::uint64_t a = kP1 + kP2, b = kP2, c = 0, d = 0 - kP1;
-        for (; i + 32 <= n; i += 32) {
-            a = Round(a, Load64(p + i));
-            b = Round(b, Load64(p + i + 8));
-            c = Round(c, Load64(p + i + 16));
-            d = Round(d, Load64(p + i + 24));
-        }
+    for (; n >= 32; p += 32, n -= 32) Stripe(p);
+    if (n > 0) std::memcpy(pending_, p, n);
+    pendingSize_ = n;
+}
+
+std::uint64_t ContentHasher::Finish() const {
+    std::uint64_t h;
+    if (total_ >= 32) {
+        const auto [a, b, c, d] = lanes_;
         h = Rotl(a, 1) + Rotl(b, 7) + Rotl(c, 12) + Rotl(d, 18);
-        for (std::uint64_t lane : {a, b, c, d}) h = (h ^ Round(0, lane)) * kP1 + kP3;
+        for (std::uint64_t lane : lanes_) h = (h ^ Round(0, lane)) * kP1 + kP3;
     } else {
         h = kP3;
     }
-    h += n;
-    for (; i + 8 <= n; i += 8) h = Rotl(h ^ Round(0, Load64(p + i)), 27) * kP1 + kP3;
-    for (; i < n; ++i) h = Rotl(h ^ (static_cast<std::uint8_t>(p[i]) * kP3), 11) * kP1;
+    h += total_;
+    std::size_t i = 0;
+    for (; i + 8 <= pendingSize_; i += 8)
+        h = Rotl(h ^ Round(0, Load64(pending_ + i)), 27) * kP1 + kP3;
+    for (; i < pendingSize_; ++i)
+        h = Rotl(h ^ (static_cast<std::uint8_t>(pending_[i]) * kP3), 11) * kP1;
     h ^= h >> 33;
     h *= kP2;
     h ^= h >> 29;
     h *= kP3;
     h ^= h >> 32;
     return h;
+}
+
+std::uint64_t ContentHash(std::string_view bytes) {
+    ContentHasher h;
+    h.Update(bytes);
+    return h.Finish();
+}
+
+ReadOutcome ContentHashOfFile(const std::string& path, std::uint64_t& hash, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            why = "does not exist";
+            return ReadOutcome::Missing;
+        }
+        why = std::string("cannot be opened: ") + std::strerror(errno);
+        return ReadOutcome::Unreadable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        why = "is a directory";
+        return ReadOutcome::Unreadable;
+    }
+    // Piece by piece through one small buffer: a large source is not copied into fresh
+    // memory only to be hashed and freed.
+    ContentHasher hasher;
+    std::uint64_t total = 0;
+    char buf[1 << 15];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = std::string("cannot be read: ") + std::strerror(errno);
+            ::close(fd);
+            return ReadOutcome::Unreadable;
+        }
+        if (n == 0) break;
+        total += static_cast<std::uint64_t>(n);
+        if (total > kMaxFileRead) {
+            ::close(fd);
+            why = "is larger than the limit of " + FileReadLimitText() + " for a file read whole";
+            return ReadOutcome::Unreadable;
+        }
+        hasher.Update(std::string_view(buf, static_cast<std::size_t>(n)));
+    }
+    ::close(fd);
+    hash = hasher.Finish();
+    return ReadOutcome::Read;
 }
 
 void EncodeDocument(const Json& doc, std::string& out) {
@@ -419,8 +494,9 @@ const BakedContent::Entry* BakedContent::Find(const std::string& file) const {
 std::optional<Json> BakedContent::Document(const std::string& file) const {
     const Entry* e = Find(file);
     if (!e) return std::nullopt;
-    std::string text, why;
-    switch (ReadWholeFile(file, text, why)) {
+    std::uint64_t sourceHash = 0;
+    std::string why;
+    switch (ContentHashOfFile(file, sourceHash, why)) {
         case ReadOutcome::Missing:
             // A build's file stands for nothing that is gone from the folder.
             if (!package_) return std::nullopt;
@@ -428,7 +504,7 @@ std::optional<Json> BakedContent::Document(const std::string& file) const {
         case ReadOutcome::Unreadable:
             return std::nullopt;  // the loader's own read says why
         case ReadOutcome::Read:
-            if (ContentHash(text) != e->sourceHash) {
+            if (sourceHash != e->sourceHash) {
                 SayOnce(gSaidStale, "content: " + file +
                                         " has changed since the content was baked: reading "
                                         "the JSON files that changed (rebuild to bake them)");

@@ -12,10 +12,32 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/FileAccess.h"
+
 namespace engine {
 
 // A 64-bit hash of a file's bytes (the same on every target).
 std::uint64_t ContentHash(std::string_view bytes);
+
+// The same hash over bytes given in pieces of any sizes: Finish gives what ContentHash gives
+// for all the pieces as one.
+class ContentHasher {
+  public:
+    ContentHasher();
+    void Update(std::string_view bytes);
+    std::uint64_t Finish() const;
+
+  private:
+    void Stripe(const char* p);
+    std::uint64_t lanes_[4];
+    std::uint64_t total_ = 0;
+    char pending_[32];  // a stripe not yet whole
+    std::size_t pendingSize_ = 0;
+};
+
+// The hash of the file at `path`, read in pieces; Missing and Unreadable (with `why`) as
+// ReadWholeFile says them.
+ReadOutcome ContentHashOfFile(const std::string& path, std::uint64_t& hash, std::string& why);
 
 // One document's value in the binary form, and back. DecodeDocument throws
 // std::runtime_error on bytes that are not a whole document.

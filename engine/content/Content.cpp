@@ -9,10 +9,12 @@
 #include "engine/content/Content.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <memory>
-#include <set>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/content/Baked.h"
 #include "engine/content/TemplateBase.h"
@@ -66,6 +68,14 @@ std::shared_ptr<const T> ParsedOnce(const std::string& file, Make&& make) {
     return it->second;
 }
 
+// The same for a caller that changes what it is given: a document not kept for later worlds
+// is handed over as parsed, not copied.
+template <class Make>
+Json ParsedForChange(const std::string& file, Make&& make) {
+    if (!gKeepParsed) return make(file);
+    return *ParsedOnce<Json>(file, std::forward<Make>(make));
+}
+
 // A document of the content folder `root`: baked when it can be, else read and parsed.
 Json ReadDocument(const std::string& root, const std::string& file) {
     if (const BakedContent* baked = BakedContent::For(root))
@@ -90,15 +100,50 @@ Shape ShapeOf(GameObject& root) {
     return s;
 }
 
-const std::set<std::string> kObjectKeys = {"name",     "tag",      "layer", "active",
-                                           "position", "rotation", "scale", "components",
-                                           "children", "template"};
-const std::set<std::string> kInstanceKeys = {"template", "name",     "tag",      "layer",
-                                             "active",   "position", "rotation", "scale"};
-const std::set<std::string> kComponentKeys = {"type", "enabled", "fields"};
-const std::set<std::string> kAssetKeys = {"name", "type", "fields"};
-const std::set<std::string> kBindingKeys = {"target", "component", "method", "arg"};
-const std::set<std::string> kSceneKeys = {"name", "assets", "objects"};
+// The keys a description may have: a handful each, so a scan beats a tree of strings.
+class KeySet {
+  public:
+    KeySet(std::initializer_list<std::string_view> keys) : keys_(keys) {}
+    bool Has(std::string_view key) const {
+        return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
+    }
+
+  private:
+    std::vector<std::string_view> keys_;
+};
+
+const KeySet kObjectKeys = {"name",     "tag",   "layer",      "active",   "position",
+                            "rotation", "scale", "components", "children", "template"};
+const KeySet kInstanceKeys = {"template", "name",     "tag",      "layer",
+                              "active",   "position", "rotation", "scale"};
+const KeySet kComponentKeys = {"type", "enabled", "fields"};
+const KeySet kAssetKeys = {"name", "type", "fields"};
+const KeySet kBindingKeys = {"target", "component", "method", "arg"};
+const KeySet kSceneKeys = {"name", "assets", "objects"};
+
+// Where a description sits in its file ("$.objects[2].components[0]"): a chain of steps that
+// lives as long as the load, spelt out only for a message, so a load that succeeds builds
+// no path text.
+struct JsonPath {
+    static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+    JsonPath(const char* step, const JsonPath* parent = nullptr, std::size_t index = kNoIndex)
+        : parent(parent), step(step), index(index) {}
+
+    std::string Text() const {
+        std::string out = parent ? parent->Text() : std::string();
+        out += step;
+        if (index != kNoIndex) out += "[" + std::to_string(index) + "]";
+        return out;
+    }
+    operator std::string() const { return Text(); }
+
+    const JsonPath* parent;
+    const char* step;  // "$", ".objects", ".fields", ...
+    std::size_t index;
+};
+std::string operator+(const JsonPath& p, const char* more) {
+    return p.Text() + more;
+}
 
 // A reference fixed at load time, handed to an operation when the event list runs.
 class FixedResolve final : public ResolveContext {
@@ -152,14 +197,14 @@ class Loader final : public ResolveContext {
         throw ContentError(file_, path, problem);
     }
 
-    void CheckKeys(const Json& desc, const std::set<std::string>& allowed, const std::string& path,
+    void CheckKeys(const Json& desc, const KeySet& allowed, const JsonPath& path,
                    const char* what) const {
         for (auto& [k, v] : desc.items())
-            if (!allowed.count(k)) Fail(path + "." + k, std::string("unknown key of ") + what);
+            if (!allowed.Has(k)) Fail(path + "." + k, std::string("unknown key of ") + what);
     }
 
     template <class V>
-    V Value(const Json& desc, const char* key, const std::string& path, V def) const {
+    V Value(const Json& desc, const char* key, const JsonPath& path, V def) const {
         auto it = desc.find(key);
         if (it == desc.end()) return def;
         V v{};
@@ -171,7 +216,7 @@ class Loader final : public ResolveContext {
         return v;
     }
 
-    void ApplyPose(GameObject& go, const Json& desc, const std::string& path) {
+    void ApplyPose(GameObject& go, const Json& desc, const JsonPath& path) {
         Transform& t = go.transform();
         if (desc.contains("position"))
             t.SetLocalPosition(Value<Vector3>(desc, "position", path, {}));
@@ -180,14 +225,15 @@ class Loader final : public ResolveContext {
         if (desc.contains("scale")) t.SetLocalScale(Value<Vector3>(desc, "scale", path, {}));
     }
 
-    void ApplyIdentity(GameObject& go, const Json& desc, const std::string& path) {
-        if (desc.contains("name")) go.name = Value<std::string>(desc, "name", path, "");
+    // `named`: the object was created with the description's name already.
+    void ApplyIdentity(GameObject& go, const Json& desc, const JsonPath& path, bool named = false) {
+        if (!named && desc.contains("name")) go.name = Value<std::string>(desc, "name", path, "");
         if (desc.contains("tag")) go.tag = Value<std::string>(desc, "tag", path, "Untagged");
         if (desc.contains("layer")) go.layer = Value<int>(desc, "layer", path, 0);
     }
 
     // `depth`: 1 for a root object, one more for each level of children.
-    GameObject* BuildObject(const Json& desc, Transform* parent, const std::string& path,
+    GameObject* BuildObject(const Json& desc, Transform* parent, const JsonPath& path,
                             std::size_t depth = 1) {
         if (!desc.is_object()) Fail(path, "expected an object description");
         if (base_ + depth > kMaxObjectDepth)
@@ -225,23 +271,22 @@ class Loader final : public ResolveContext {
         CheckKeys(desc, kObjectKeys, path, "an object");
         Count(1, path);
         std::string name = Value<std::string>(desc, "name", path, "GameObject");
-        go = templateMode_ ? world_.CreateTemplate(name, parent)
-                           : world_.CreateGameObject(name, parent);
+        go = templateMode_ ? world_.CreateTemplate(std::move(name), parent)
+                           : world_.CreateGameObject(std::move(name), parent);
         Track(go, parent);
-        ApplyIdentity(*go, desc, path);
+        ApplyIdentity(*go, desc, path, true);
         go->SetActive(Value<bool>(desc, "active", path, true));
         ApplyPose(*go, desc, path);
 
         if (auto it = desc.find("components"); it != desc.end()) {
             if (!it->is_array()) Fail(path + ".components", "expected a list of components");
             for (std::size_t i = 0; i < it->size(); ++i)
-                BuildComponent(*go, (*it)[i], path + ".components[" + std::to_string(i) + "]");
+                BuildComponent(*go, (*it)[i], Step(".components", path, i));
         }
         if (auto it = desc.find("children"); it != desc.end()) {
             if (!it->is_array()) Fail(path + ".children", "expected a list of objects");
             for (std::size_t i = 0; i < it->size(); ++i)
-                BuildObject((*it)[i], &go->transform(),
-                            path + ".children[" + std::to_string(i) + "]", depth + 1);
+                BuildObject((*it)[i], &go->transform(), Step(".children", path, i), depth + 1);
         }
         return go;
     }
@@ -253,14 +298,14 @@ class Loader final : public ResolveContext {
     }
 
     // Refuses the load once it would create more objects than the limit.
-    void Count(std::size_t objects, const std::string& path) {
+    void Count(std::size_t objects, const JsonPath& path) {
         created_ += objects;
         if (created_ > kMaxObjectsPerLoad)
             Fail(path, "the load would create more than the limit of " +
                            std::to_string(kMaxObjectsPerLoad) + " objects");
     }
 
-    void BuildComponent(GameObject& go, const Json& desc, const std::string& path) {
+    void BuildComponent(GameObject& go, const Json& desc, const JsonPath& path) {
         if (!desc.is_object()) Fail(path, "expected a component description");
         CheckKeys(desc, kComponentKeys, path, "a component");
         if (!desc.contains("type")) Fail(path, "a component needs a \"type\"");
@@ -282,18 +327,21 @@ class Loader final : public ResolveContext {
             }
         }
         if (auto it = desc.find("fields"); it != desc.end())
-            pending_.push_back({RefBase(c), info, &*it, path + ".fields", {}});
+            pending_.push_back({RefBase(c), info, &*it, &Step(".fields", path), {}});
     }
 
     // `from`: the file the description is in, when not this loader's (a template's base).
-    void BuildAsset(const Json& desc, const std::string& path, const std::string& from = {}) {
+    // `owner`: the document `desc` lies in, when it is shared (the asset's source keeps it,
+    // not a copy).
+    void BuildAsset(const Json& desc, const JsonPath& path, const std::string& from = {},
+                    const std::shared_ptr<const Json>& owner = nullptr) {
         const std::string& file = from.empty() ? file_ : from;
         auto fail = [&](const std::string& at, const std::string& problem) {
             throw ContentError(file, at, problem);
         };
         if (!desc.is_object()) fail(path, "expected an asset description");
         for (auto& [k, v] : desc.items())
-            if (!kAssetKeys.count(k)) fail(path + "." + k, "unknown key of an asset");
+            if (!kAssetKeys.Has(k)) fail(path + "." + k, "unknown key of an asset");
         if (!desc.contains("name")) fail(path, "an asset needs a \"name\"");
         if (!desc.contains("type")) fail(path, "an asset needs a \"type\"");
         auto text = [&](const char* key) {
@@ -320,7 +368,8 @@ class Loader final : public ResolveContext {
             // The same definition again (a scene loaded again, a copy in a second file) is
             // the asset that is there; another one would be ignored without a word.
             const ContentStore::AssetSource* first = store_.SourceOf(name);
-            if (first && first->description && *first->description != desc)
+            if (first && first->description && first->description.get() != &desc &&
+                *first->description != desc)
                 fail(path, "the asset \"" + name + "\" is defined in " + first->file +
                                " with other fields; an asset has one definition (shared ones "
                                "in assets.json): change that one, or give this one its own name");
@@ -330,32 +379,41 @@ class Loader final : public ResolveContext {
         std::unique_ptr<Object> made = info->create();
         auto* asset = static_cast<ScriptableObject*>(made.release());
         asset->name = name;
-        store_.AddAsset(std::unique_ptr<ScriptableObject>(asset), file, &desc);
+        store_.AddAsset(std::unique_ptr<ScriptableObject>(asset), file, &desc, owner);
         newAssets_.push_back(name);
         if (auto it = desc.find("fields"); it != desc.end())
-            pending_.push_back({RefBase(asset), info, &*it, path + ".fields", file});
+            pending_.push_back({RefBase(asset), info, &*it, &Step(".fields", path), file});
     }
 
-    void SetFields() {
+    // `kept`: the lists decoded from this loader's description before, when the description
+    // is kept unchanged between builds.
+    void SetFields(DecodedLists* kept = nullptr) {
+        // Only the description's own values: an override's value is no place in it.
+        kept_ = kept;
+        struct Done {
+            Loader& l;
+            ~Done() { l.kept_ = nullptr; }
+        } done{*this};
         for (auto& p : pending_) {
             auto fail = [&](const std::string& at, const std::string& problem) {
                 throw ContentError(p.file.empty() ? file_ : p.file, at, problem);
             };
-            if (!p.fields->is_object()) fail(p.path, "expected an object of field values");
+            if (!p.fields->is_object()) fail(*p.path, "expected an object of field values");
             Object* target = p.target.object();
             if (!target) continue;
             void* self = p.type->fromObject(target);
             for (auto& [key, value] : p.fields->items()) {
-                std::string path = p.path + "." + key;
+                const std::string& name = key;  // a lambda cannot capture a binding here
+                auto path = [&] { return *p.path + "." + name; };
                 const FieldInfo* f = p.type->Field(key);
-                if (!f) fail(path, "unknown field \"" + key + "\" of " + p.type->name);
-                if (!f->set) fail(path, "field \"" + key + "\" cannot be set");
+                if (!f) fail(path(), "unknown field \"" + key + "\" of " + p.type->name);
+                if (!f->set) fail(path(), "field \"" + key + "\" cannot be set");
                 try {
                     f->set(self, value, this);
                 } catch (const FieldError& e) {
-                    fail(path, e.what());
+                    fail(path(), e.what());
                 } catch (const Json::exception& e) {
-                    fail(path, e.what());
+                    fail(path(), e.what());
                 }
             }
         }
@@ -447,7 +505,11 @@ class Loader final : public ResolveContext {
         throw FieldError("\"" + go->name + "\" has no " + info->name);
     }
 
+    DecodedLists* Decoded() override { return kept_; }
+    std::uint64_t ResolveCount() const override { return resolved_; }
+
     Object* Resolve(const Json& ref, const std::type_info& wanted) override {
+        ++resolved_;
         GameObject* go = nullptr;
         if (ref.is_string()) {
             go = FindPath(ref.get<std::string>());
@@ -490,6 +552,7 @@ class Loader final : public ResolveContext {
     static void Mismatch(const char* what, const Json& j) { detail::Mismatch(what, j); }
 
     void Bind(const Json& bindings, EventList& list) override {
+        ++resolved_;
         if (!bindings.is_array()) Mismatch("a list of bindings", bindings);
         for (std::size_t i = 0; i < bindings.size(); ++i) {
             try {
@@ -511,7 +574,7 @@ class Loader final : public ResolveContext {
     static void CheckBinding(const Json& b) {
         if (!b.is_object()) Mismatch("a binding object", b);
         for (auto& [k, v] : b.items())
-            if (!kBindingKeys.count(k)) throw FieldError("unknown key \"" + k + "\" of a binding");
+            if (!kBindingKeys.Has(k)) throw FieldError("unknown key \"" + k + "\" of a binding");
         if (!b.contains("method") || !b["method"].is_string())
             throw FieldError("a binding needs a \"method\" name");
         if (!b.contains("target")) throw FieldError("a binding needs a \"target\"");
@@ -639,13 +702,20 @@ class Loader final : public ResolveContext {
     }
 
     void SetRoot(GameObject* r) { root_ = r; }
+
+    // A step below `parent` (itself from Step, or the root), kept until the load ends.
+    const JsonPath& Step(const char* step, const JsonPath& parent,
+                         std::size_t index = JsonPath::kNoIndex) {
+        return paths_.emplace_back(step, &parent, index);
+    }
+    const JsonPath& Root() const { return rootPath_; }
     const std::vector<Ref<GameObject>>& roots() const { return roots_; }
 
     struct Pending {
         RefBase target;
         const TypeInfo* type;
         const Json* fields;
-        std::string path;
+        const JsonPath* path;
         std::string file;  // empty: this loader's
     };
 
@@ -658,8 +728,12 @@ class Loader final : public ResolveContext {
     std::vector<Ref<GameObject>> roots_;
     std::vector<std::string> newAssets_;
     std::vector<Pending> pending_;
+    const JsonPath rootPath_{"$"};
+    std::deque<JsonPath> paths_;  // stable: pending fields point into it
     std::size_t base_;
     std::size_t created_ = 0;
+    DecodedLists* kept_ = nullptr;  // while SetFields sets a kept description's fields
+    std::uint64_t resolved_ = 0;
 };
 
 }  // namespace
@@ -806,14 +880,29 @@ ScriptableObject* ContentStore::Asset(const std::string& name) {
 }
 
 ScriptableObject* ContentStore::AddAsset(std::unique_ptr<ScriptableObject> a,
-                                         const std::string& file, const Json* description) {
+                                         const std::string& file, const Json* description,
+                                         std::shared_ptr<const Json> owner) {
     auto* raw = a.get();
-    if (description)
+    if (description && owner)
+        sources_[a->name] = {file, std::shared_ptr<const Json>(std::move(owner), description)};
+    else if (description)
         sources_[a->name] = {file, std::make_shared<const Json>(*description)};
     else
         sources_.erase(a->name);
     assets_[a->name] = std::move(a);
     return raw;
+}
+
+void ContentStore::LeaveDocumentsToExit() {
+    // Reachable from here to the end, so a leak checker does not count them.
+    static auto* left = new std::vector<std::shared_ptr<const Json>>();
+    for (auto* kept : {&scenes_, &files_})
+        for (auto& [file, doc] : *kept) left->push_back(std::move(doc));
+    for (auto& [name, source] : sources_) left->push_back(std::move(source.description));
+    decoded_.clear();
+    scenes_.clear();
+    files_.clear();
+    sources_.clear();
 }
 
 const ContentStore::AssetSource* ContentStore::SourceOf(const std::string& name) const {
@@ -824,6 +913,10 @@ const ContentStore::AssetSource* ContentStore::SourceOf(const std::string& name)
 // ---------------------------------------------------------------- loader
 
 const Json& ContentStore::SceneDescription(const std::string& file) {
+    return *SharedSceneDescription(file);
+}
+
+std::shared_ptr<const Json> ContentStore::SharedSceneDescription(const std::string& file) {
     auto it = scenes_.find(file);
     if (it == scenes_.end())
         it =
@@ -832,10 +925,18 @@ const Json& ContentStore::SceneDescription(const std::string& file) {
                          ParsedOnce<Json>(
                              file, [this](const std::string& f) { return ReadDocument(root_, f); }))
                 .first;
-    return *it->second;
+    return it->second;
+}
+
+DecodedLists& ContentStore::DecodedListsOf(const std::string& file) {
+    return decoded_[file];
 }
 
 const Json& ContentStore::FileDescription(const std::string& file) {
+    return *SharedFileDescription(file);
+}
+
+std::shared_ptr<const Json> ContentStore::SharedFileDescription(const std::string& file) {
     auto it = files_.find(file);
     if (it == files_.end())
         it =
@@ -844,13 +945,16 @@ const Json& ContentStore::FileDescription(const std::string& file) {
                          ParsedOnce<Json>(
                              file, [this](const std::string& f) { return ReadDocument(root_, f); }))
                 .first;
-    return *it->second;
+    return it->second;
 }
 
 namespace {
 
 // Builds a scene from its parsed description (which it only reads).
-void BuildScene(World& world, const Json& doc, const std::string& file, Scene* scene) {
+// `kept`: the lists decoded from `doc` before, when `doc` is kept unchanged between builds.
+// `owner`: `doc` when it is shared.
+void BuildScene(World& world, const Json& doc, const std::string& file, Scene* scene,
+                DecodedLists* kept = nullptr, const std::shared_ptr<const Json>& owner = nullptr) {
     auto& store = world.GetSystem<ContentStore>();
     WorldBatch batch(world);
     Loader l(world, store, file, false);
@@ -859,14 +963,14 @@ void BuildScene(World& world, const Json& doc, const std::string& file, Scene* s
     if (auto it = doc.find("assets"); it != doc.end()) {
         if (!it->is_array()) l.Fail("$.assets", "expected a list of assets");
         for (std::size_t i = 0; i < it->size(); ++i)
-            l.BuildAsset((*it)[i], "$.assets[" + std::to_string(i) + "]");
+            l.BuildAsset((*it)[i], l.Step(".assets", l.Root(), i), {}, owner);
     }
     if (auto it = doc.find("objects"); it != doc.end()) {
         if (!it->is_array()) l.Fail("$.objects", "expected a list of objects");
         for (std::size_t i = 0; i < it->size(); ++i)
-            l.BuildObject((*it)[i], nullptr, "$.objects[" + std::to_string(i) + "]");
+            l.BuildObject((*it)[i], nullptr, l.Step(".objects", l.Root(), i));
     }
-    l.SetFields();
+    l.SetFields(kept);
     for (const FieldOverride& o : store.overrides()) l.ApplyOverride(o);
     if (scene && doc.contains("name")) scene->name = l.Value<std::string>(doc, "name", "$", "");
     if (scene) scene->file = file;  // before the commit, so components see it when they wake
@@ -877,7 +981,9 @@ void BuildScene(World& world, const Json& doc, const std::string& file, Scene* s
 
 void ContentLoader::LoadScene(World& world, const std::string& file, Scene* scene) {
     RegisterContentTypes();
-    BuildScene(world, world.GetSystem<ContentStore>().SceneDescription(file), file, scene);
+    auto& store = world.GetSystem<ContentStore>();
+    const std::shared_ptr<const Json> doc = store.SharedSceneDescription(file);
+    BuildScene(world, *doc, file, scene, &store.DecodedListsOf(file), doc);
 }
 
 void ContentLoader::LoadSceneText(World& world, const std::string& text, const std::string& file,
@@ -892,20 +998,22 @@ GameObject* ContentLoader::LoadTemplate(World& world, const std::string& file) {
     // Outlives the loader, which reads the assets' fields from it.
     TemplateDescription desc = DescribeTemplate(
         store,
-        *ParsedOnce<Json>(file,
-                          [&](const std::string& f) { return ReadDocument(store.root(), f); }),
+        ParsedForChange(file, [&](const std::string& f) { return ReadDocument(store.root(), f); }),
         file);
     Json& doc = desc.object;
     Loader l(world, store, file, true);
     // A template may bring the assets its objects use (meshes, materials): templates load
     // before any scene, so they cannot lean on a scene's. An asset already there by the
     // same name, type and fields is shared. A base's assets come first, named by its file.
-    for (const auto& [from, assets] : desc.assets) {
+    // Each list is held where the sources of the assets it defines can share it.
+    std::vector<std::shared_ptr<const Json>> held;
+    for (auto& [from, assets] : desc.assets) {
         if (!assets.is_array()) throw ContentError(from, "$.assets", "expected a list of assets");
-        for (std::size_t i = 0; i < assets.size(); ++i)
-            l.BuildAsset(assets[i], "$.assets[" + std::to_string(i) + "]", from);
+        const auto& list = held.emplace_back(std::make_shared<const Json>(std::move(assets)));
+        for (std::size_t i = 0; i < list->size(); ++i)
+            l.BuildAsset((*list)[i], l.Step(".assets", l.Root(), i), from, list);
     }
-    GameObject* root = l.BuildObject(doc, nullptr, "$");
+    GameObject* root = l.BuildObject(doc, nullptr, l.Root());
     l.SetRoot(root);
     l.SetFields();
     l.Commit();
@@ -916,9 +1024,10 @@ void ContentLoader::LoadAssets(World& world, const std::string& file,
                                const std::vector<std::size_t>& which) {
     RegisterContentTypes();
     auto& store = world.GetSystem<ContentStore>();
-    const Json& assets = store.FileDescription(file)["assets"];  // checked by its index
+    const std::shared_ptr<const Json> doc = store.SharedFileDescription(file);
+    const Json& assets = (*doc)["assets"];  // checked by its index
     Loader l(world, store, file, true);
-    for (std::size_t i : which) l.BuildAsset(assets[i], "$.assets[" + std::to_string(i) + "]");
+    for (std::size_t i : which) l.BuildAsset(assets[i], l.Step(".assets", l.Root(), i), {}, doc);
     l.SetFields();
     l.Commit();
 }

@@ -13,6 +13,7 @@
 
 #include "engine/core/ScriptableObject.h"
 #include "engine/core/World.h"
+#include "engine/reflect/TypeInfo.h"
 
 namespace engine {
 
@@ -74,8 +75,12 @@ class ContentStore final : public WorldSystem {
     // The parsed description of a scene file, read and parsed on its first load only: a
     // restart builds from it again without touching the file. Throws ContentError.
     const nlohmann::json& SceneDescription(const std::string& file);
+    std::shared_ptr<const nlohmann::json> SharedSceneDescription(const std::string& file);
     // The same for any content file (a template's base, the asset library).
     const nlohmann::json& FileDescription(const std::string& file);
+    std::shared_ptr<const nlohmann::json> SharedFileDescription(const std::string& file);
+    // The lists decoded from the scene file's kept description, for its next build.
+    DecodedLists& DecodedListsOf(const std::string& file);
 
     // The template file a "base" names: templates/NAME.json, or templates/bases/NAME.json
     // for one that is only a base (never copied, not loaded on its own). Empty if neither.
@@ -96,15 +101,21 @@ class ContentStore final : public WorldSystem {
     // Only one already built.
     ScriptableObject* BuiltAsset(const std::string& name) const;
     // `file` and `description`: where and how content defined it, so that a second
-    // definition is checked against the first.
+    // definition is checked against the first. `owner`: the document `description` lies
+    // in, kept by sharing it; without it the description is copied.
     ScriptableObject* AddAsset(std::unique_ptr<ScriptableObject> a, const std::string& file = {},
-                               const nlohmann::json* description = nullptr);
+                               const nlohmann::json* description = nullptr,
+                               std::shared_ptr<const nlohmann::json> owner = nullptr);
     struct AssetSource {
         std::string file;
         std::shared_ptr<const nlohmann::json> description;
     };
     // Nothing for an asset made in code.
     const AssetSource* SourceOf(const std::string& name) const;
+    // At the end of a process: the parsed scene, file and asset descriptions are handed to
+    // the process, whose exit returns their memory at once instead of node by node. The
+    // store reads the files again if asked after this.
+    void LeaveDocumentsToExit();
     void RemoveAsset(const std::string& name) {
         assets_.erase(name);
         sources_.erase(name);
@@ -126,6 +137,7 @@ class ContentStore final : public WorldSystem {
     std::unordered_map<std::string, std::unique_ptr<ScriptableObject>> assets_;
     std::unordered_map<std::string, AssetSource> sources_;
     std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> scenes_;
+    std::unordered_map<std::string, DecodedLists> decoded_;  // by scene file
     std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> files_;
     // The library's assets by name: their place in its "assets", read on first use.
     const std::unordered_map<std::string, std::size_t>& LibraryIndex();

@@ -19,44 +19,49 @@ bool SameType(const Json& a, const Json& b) {
     return ta && tb ? ta == tb : a == b;
 }
 
+// The overlays take what they lay over the base from `over`, which the template's own
+// document gives up: its values are moved, not copied.
+
 // A component laid over the base's: its fields one by one, its other keys whole.
-void OverlayComponent(Json& base, const Json& over, const std::string& file,
-                      const std::string& path) {
+void OverlayComponent(Json& base, Json& over, const std::string& file, const std::string& path) {
     for (auto& [k, v] : over.items()) {
         if (k != "fields" || !base.contains("fields")) {
-            base[k] = v;
+            base[k] = std::move(v);
             continue;
         }
         if (!v.is_object() || !base["fields"].is_object())
             throw ContentError(file, path + ".fields", "expected an object of field values");
-        for (auto& [field, value] : v.items()) base["fields"][field] = value;
+        for (auto& [field, value] : v.items()) base["fields"][field] = std::move(value);
     }
 }
 
-void OverlayObject(Json& base, const Json& over, const std::string& file, const std::string& path);
+void OverlayObject(Json& base, Json& over, const std::string& file, const std::string& path);
 
 // The n-th component of a type laid over the base's n-th of that type; one the base does
 // not have is added after the base's.
-void OverlayComponents(Json& base, const Json& over, const std::string& file,
-                       const std::string& path) {
+void OverlayComponents(Json& base, Json& over, const std::string& file, const std::string& path) {
     if (!over.is_array()) throw ContentError(file, path, "expected a list of components");
     if (!base.is_array()) throw ContentError(file, path, "the base's components are not a list");
     const std::size_t inBase = base.size();
+    // Read before any component is moved away.
+    std::vector<Json> types(over.size());
+    for (std::size_t i = 0; i < over.size(); ++i)
+        if (over[i].is_object()) types[i] = over[i].value("type", Json());
     for (std::size_t i = 0; i < over.size(); ++i) {
-        const Json& c = over[i];
+        Json& c = over[i];
         const std::string at = path + "[" + std::to_string(i) + "]";
         if (!c.is_object() || !c.contains("type"))
             throw ContentError(file, at, "a component needs a \"type\"");
         std::size_t nth = 0;
         for (std::size_t j = 0; j < i; ++j)
-            if (over[j].is_object() && SameType(over[j].value("type", Json()), c["type"])) ++nth;
+            if (SameType(types[j], types[i])) ++nth;
         std::size_t match = inBase;
         for (std::size_t j = 0; j < inBase && match == inBase; ++j)
-            if (base[j].is_object() && SameType(base[j].value("type", Json()), c["type"]) &&
+            if (base[j].is_object() && SameType(base[j].value("type", Json()), types[i]) &&
                 nth-- == 0)
                 match = j;
         if (match == inBase)
-            base.push_back(c);
+            base.push_back(std::move(c));
         else
             OverlayComponent(base[match], c, file, at);
     }
@@ -64,14 +69,13 @@ void OverlayComponents(Json& base, const Json& over, const std::string& file,
 
 // A child laid over the base's child of the same name; one of a new name is added after
 // the base's children.
-void OverlayChildren(Json& base, const Json& over, const std::string& file,
-                     const std::string& path) {
+void OverlayChildren(Json& base, Json& over, const std::string& file, const std::string& path) {
     if (!over.is_array()) throw ContentError(file, path, "expected a list of objects");
     if (!base.is_array()) throw ContentError(file, path, "the base's children are not a list");
     const std::size_t inBase = base.size();
     std::vector<bool> taken(inBase, false);
     for (std::size_t i = 0; i < over.size(); ++i) {
-        const Json& c = over[i];
+        Json& c = over[i];
         const std::string at = path + "[" + std::to_string(i) + "]";
         if (!c.is_object()) throw ContentError(file, at, "expected an object description");
         std::size_t match = inBase;
@@ -80,7 +84,7 @@ void OverlayChildren(Json& base, const Json& over, const std::string& file,
                 if (!taken[j] && base[j].is_object() && base[j].value("name", Json()) == *n)
                     match = j;
         if (match == inBase) {
-            base.push_back(c);
+            base.push_back(std::move(c));
         } else {
             taken[match] = true;
             OverlayObject(base[match], c, file, at);
@@ -88,7 +92,7 @@ void OverlayChildren(Json& base, const Json& over, const std::string& file,
     }
 }
 
-void OverlayObject(Json& base, const Json& over, const std::string& file, const std::string& path) {
+void OverlayObject(Json& base, Json& over, const std::string& file, const std::string& path) {
     if (!over.is_object()) throw ContentError(file, path, "expected an object description");
     for (auto& [k, v] : over.items()) {
         if (k == "components" && base.contains(k))
@@ -96,7 +100,7 @@ void OverlayObject(Json& base, const Json& over, const std::string& file, const 
         else if (k == "children" && base.contains(k))
             OverlayChildren(base[k], v, file, path + "." + k);
         else
-            base[k] = v;
+            base[k] = std::move(v);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -25,6 +26,33 @@ struct FieldError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Lists decoded from a description that is kept unchanged (a scene's, built again at every
+// restart), by the place of their JSON value in it, so the next build copies a list instead
+// of decoding it again. Only a list whose decoding resolved no reference and bound no event
+// is kept: it depends on its text alone.
+class DecodedLists {
+  public:
+    template <class L>
+    const L* Find(const Json* at) const {
+        auto it = byNode_.find(at);
+        return it != byNode_.end() && it->second.type == typeid(L)
+                   ? static_cast<const L*>(it->second.value.get())
+                   : nullptr;
+    }
+    template <class L>
+    void Keep(const Json* at, const L& list) {
+        byNode_.try_emplace(at, Entry{typeid(L), std::make_shared<const L>(list)});
+    }
+    void Clear() { byNode_.clear(); }
+
+  private:
+    struct Entry {
+        std::type_index type;
+        std::shared_ptr<const void> value;
+    };
+    std::unordered_map<const Json*, Entry> byNode_;
+};
+
 // Turns references written in content into live objects; the content loader provides it.
 class ResolveContext {
   public:
@@ -33,6 +61,10 @@ class ResolveContext {
     virtual Object* Resolve(const Json& ref, const std::type_info& wanted) = 0;
     // Adds the bindings written in content to `list`. Throws FieldError.
     virtual void Bind(const Json& bindings, EventList& list) = 0;
+    // The lists kept for the description being built, when it is kept unchanged; null else.
+    virtual DecodedLists* Decoded() { return nullptr; }
+    // How many Resolve and Bind calls this context has answered so far.
+    virtual std::uint64_t ResolveCount() const { return 0; }
 };
 
 enum class TypeKind { Component, Asset, Struct };

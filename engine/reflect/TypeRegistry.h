@@ -94,7 +94,21 @@ class TypeBuilder {
             return static_cast<const T*>(self)->*member;
         });
         f.set = [member](void* self, const Json& j, ResolveContext* ctx) {
-            Codec<M>::From(j, static_cast<T*>(self)->*member, ctx);
+            M& m = static_cast<T*>(self)->*member;
+            // A list is decoded afresh whatever the member held, so a kept copy is the same.
+            if constexpr (ListClass<M> && std::is_copy_assignable_v<M>) {
+                if (DecodedLists* kept = ctx ? ctx->Decoded() : nullptr) {
+                    if (const M* list = kept->Find<M>(&j)) {
+                        m = *list;
+                        return;
+                    }
+                    const std::uint64_t resolved = ctx->ResolveCount();
+                    Codec<M>::From(j, m, ctx);
+                    if (ctx->ResolveCount() == resolved) kept->Keep(&j, m);
+                    return;
+                }
+            }
+            Codec<M>::From(j, m, ctx);
         };
         Replace(info_.fields, std::move(f));
         return *this;

@@ -6,9 +6,15 @@
 #include "engine/render/Mesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -383,13 +389,52 @@ std::unique_ptr<Mesh> Mesh::Primitive(PrimitiveType type, Vector3 s) {
     return std::make_unique<Mesh>();
 }
 
+namespace {
+
+// The primitives merged meshes are made of, built once a process: content repeats a few
+// (a unit sphere in most of the body parts). A handful of shapes at most is kept.
+std::shared_ptr<const Mesh> SharedPrimitive(PrimitiveType type, Vector3 size) {
+    struct Key {
+        PrimitiveType type;
+        std::uint32_t x, y, z;  // the size's bits: equal sizes, equal meshes
+        bool operator==(const Key&) const = default;
+    };
+    auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    const Key key{type, bits(size.x), bits(size.y), bits(size.z)};
+    static std::mutex mutex;
+    static std::vector<std::pair<Key, std::shared_ptr<const Mesh>>> built;
+    std::lock_guard lock(mutex);
+    for (const auto& [k, mesh] : built)
+        if (k == key) return mesh;
+    std::shared_ptr<const Mesh> mesh = Mesh::Primitive(type, size);
+    if (built.size() < 32) built.emplace_back(key, mesh);
+    return mesh;
+}
+
+}  // namespace
+
 std::unique_ptr<Mesh> Mesh::Merge(const std::vector<MeshPiece>& pieces) {
     std::vector<Vector3> vs, ns;
     std::vector<Vector2> uv;
     std::vector<Color> cs;
     std::vector<std::uint32_t> tris;
+    // Sized once: a grown array would touch its memory twice over.
+    std::vector<std::shared_ptr<const Mesh>> made;
+    made.reserve(pieces.size());
+    std::size_t vertices = 0, indices = 0;
     for (const MeshPiece& p : pieces) {
-        const auto m = Primitive(p.primitive, p.size);
+        const auto& m = made.emplace_back(SharedPrimitive(p.primitive, p.size));
+        vertices += m->vertices().size();
+        indices += m->triangles().size();
+    }
+    vs.reserve(vertices);
+    ns.reserve(vertices);
+    uv.reserve(vertices);
+    cs.reserve(vertices);
+    tris.reserve(indices);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const MeshPiece& p = pieces[k];
+        const auto& m = made[k];
         const auto base = static_cast<std::uint32_t>(vs.size());
         const std::vector<Vector3>& pv = m->vertices();
         const std::vector<Vector3>& pn = m->normals();

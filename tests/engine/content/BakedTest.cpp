@@ -84,6 +84,37 @@ TEST(BakedDocument, HashFollowsEveryByte) {
     EXPECT_NE(ContentHash(text.substr(1)), h);
 }
 
+// Pieces of any sizes hash as the bytes whole: a source checked piece by piece against its
+// baked hash must not look changed.
+TEST(BakedDocument, HashInPiecesIsTheHashOfTheWhole) {
+    std::string bytes;
+    for (std::size_t i = 0; i < 70001; ++i) bytes.push_back(static_cast<char>((i * 131 + 7) % 251));
+    for (std::size_t size : {0u, 1u, 7u, 8u, 31u, 32u, 33u, 64u, 65u, 1000u, 70001u}) {
+        const std::string_view whole(bytes.data(), size);
+        for (std::size_t piece : {1u, 3u, 8u, 31u, 32u, 33u, 4096u}) {
+            ContentHasher h;
+            for (std::size_t at = 0; at < size; at += piece)
+                h.Update(whole.substr(at, std::min(piece, size - at)));
+            EXPECT_EQ(h.Finish(), ContentHash(whole)) << size << " bytes in pieces of " << piece;
+        }
+    }
+}
+
+TEST(BakedDocument, AFileHashesAsItsBytes) {
+    testing::TempDir dir;
+    const std::string file = dir.path() + "/big.json";
+    std::string bytes;
+    for (std::size_t i = 0; i < 100003; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
+    std::ofstream(file, std::ios::binary) << bytes;
+    std::uint64_t hash = 0;
+    std::string why;
+    ASSERT_EQ(ContentHashOfFile(file, hash, why), ReadOutcome::Read) << why;
+    EXPECT_EQ(hash, ContentHash(bytes));
+    EXPECT_EQ(ContentHashOfFile(dir.path() + "/none.json", hash, why), ReadOutcome::Missing);
+    EXPECT_EQ(ContentHashOfFile(dir.path(), hash, why), ReadOutcome::Unreadable);
+    EXPECT_EQ(why, "is a directory");
+}
+
 class Tagged : public Behaviour {
   public:
     int count = 0;

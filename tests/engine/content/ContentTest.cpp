@@ -49,6 +49,7 @@ class Probe : public Behaviour {
     Ref<Profile> profile;
     Ref<GameObject> prefab;
     std::vector<Step> steps;
+    std::vector<Ref<GameObject>> targets;
     Gait gait = Gait::Walk;
     EventList onPoke;
     bool awokeWithTarget = false;
@@ -77,6 +78,7 @@ class Probe : public Behaviour {
             .Field("profile", &T::profile)
             .Field("prefab", &T::prefab)
             .Field("steps", &T::steps)
+            .Field("targets", &T::targets)
             .Field("gait", &T::gait)
             .Field("onPoke", &T::onPoke)
             .Method("Hit", &T::Hit)
@@ -199,6 +201,8 @@ TEST_F(ContentTest, BrokenInputsNameFileJsonPathAndProblem) {
          "[0]: -1 is not one of the values 0 to 1 (\"Walk\", \"Run\")"},
         {R"({"objects": [{"components": [{"type": "tests.Probe", "fields": {"profile": {"asset": "Missing"}}}]}]})",
          "$.objects[0].components[0].fields.profile", "no asset named \"Missing\""},
+        {R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"name": "C"}, {"name": "D", "components": [{"type": "tests.Probe"}, {"type": "tests.Probe", "fields": {"nope": 1}}]}]}]})",
+         "$.objects[1].children[1].components[1].fields.nope", "unknown field \"nope\""},
         {R"({"objects": [{"template": "Absent"}]})", "$.objects[0].template", "no template named"},
         {R"({"objects": [{"template": "Loop"}]})", "$.children[0].template", "contains itself"},
         {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "$.objects[0].position",
@@ -478,6 +482,60 @@ TEST_F(ContentTest, ASceneReloadBuildsFromTheFirstReadOfItsFile) {
     EXPECT_TRUE(GameObject::Find("B"));
 }
 
+// A restart builds from the scene's kept description, where a list decoded before may be
+// copied; either way every list is as authored, and its references are this build's objects.
+TEST_F(ContentTest, ARestartGivesEveryListAsAuthoredWithThisBuildsObjects) {
+    Write("scene.json", R"({"objects": [{"name": "A", "components": [{"type": "tests.Probe",
+        "fields": {"steps": [{"label": "one", "weight": 1}, {"label": "two", "weight": 2}],
+                   "targets": ["B", "B/C"]}}]},
+        {"name": "B", "children": [{"name": "C"}]}]})");
+    const std::string file = root + "/scene.json";
+    tw.world().SetSceneBuilder(
+        [file](World& w, int, Scene& s) { ContentLoader::LoadScene(w, file, &s); });
+    tw.world().LoadSceneNow(0);
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        Probe* p = GameObject::Find("A")->GetComponent<Probe>();
+        ASSERT_EQ(p->steps.size(), 2u);
+        EXPECT_EQ(p->steps[0].label, "one");
+        EXPECT_EQ(p->steps[1].weight, 2);
+        GameObject* b = GameObject::Find("B");
+        ASSERT_EQ(p->targets.size(), 2u);
+        EXPECT_EQ(p->targets[0].get(), b);
+        EXPECT_EQ(p->targets[1].get(), &b->transform().GetChild(0)->gameObject());
+        // Game state, not content: the next build does not see it.
+        p->steps[0].label = "changed";
+        p->steps.push_back({"three", 3});
+        tw.world().LoadSceneNow(0);
+    }
+}
+
+// Handed to the process at its end, the parsed documents are gone from the store; a load
+// after that reads the file again, and the world still goes down cleanly.
+TEST_F(ContentTest, DocumentsLeftToTheExitAreReadAgainWhenAskedFor) {
+    Write("scene.json", R"({"assets": [{"name": "P", "type": "tests.Profile",
+                            "fields": {"speed": 2}}],
+                            "objects": [{"name": "A", "components": [{"type": "tests.Probe",
+                            "fields": {"count": 3, "profile": {"asset": "P"}}}]}]})");
+    const std::string file = root + "/scene.json";
+    tw.world().SetSceneBuilder(
+        [file](World& w, int, Scene& s) { ContentLoader::LoadScene(w, file, &s); });
+    tw.world().LoadSceneNow(0);
+    auto& store = tw.world().GetSystem<ContentStore>();
+    store.LeaveDocumentsToExit();
+    Write("scene.json", R"({"assets": [{"name": "P", "type": "tests.Profile",
+                            "fields": {"speed": 2}}],
+                            "objects": [{"name": "B", "components": [{"type": "tests.Probe",
+                            "fields": {"count": 4, "profile": {"asset": "P"}}}]}]})");
+    tw.world().LoadSceneNow(0);
+    EXPECT_FALSE(GameObject::Find("A"));
+    GameObject* b = GameObject::Find("B");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->GetComponent<Probe>()->count, 4);
+    EXPECT_EQ(b->GetComponent<Probe>()->profile.get(), store.FindAsset<Profile>("P"));
+    tw.Restart();
+}
+
 FieldOverride Override(const std::string& text) {
     std::string error;
     auto o = FieldOverride::Parse(text, error);
@@ -544,7 +602,7 @@ TEST_F(ContentTest, OverridesAreSetBeforeAwakeOnEveryLoadAndRefusedWhenTheyDoNot
         {"A/B:tests.Probe.cuont=1",
          "tests.Probe has no field \"cuont\" that content sets (its "
          "fields: count, scale, text, offset, tint, target, peer, "
-         "profile, prefab, steps, gait, onPoke)"},
+         "profile, prefab, steps, targets, gait, onPoke)"},
         {"A/B:tests.Probe.count=many", "the value many does not fit tests.Probe.count (int): "},
         {"A/B:tests.Probe.count=2.5", "the value 2.5 does not fit tests.Probe.count (int): "},
         {"A/B:tests.Probe.gait=Fly", "the value Fly does not fit tests.Probe.gait"},

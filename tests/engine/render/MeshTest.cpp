@@ -114,6 +114,20 @@ TEST(MeshTest, PiecesMergeIntoOneMeshThatCarriesEachPiecesColourWhereItWasPlaced
     EXPECT_TRUE(plain.colors().empty());
 }
 
+// Merged meshes share the primitives they are made of; each piece still has its own size.
+TEST(MeshTest, PiecesOfOnePrimitiveMergeEachAtItsOwnSize) {
+    const Vector3 sizes[] = {{1, 1, 1}, {1, 2, 1}, {1, 1, 3}, {4, 1, 1}, {1, 1, 1}};
+    for (const Vector3& size : sizes) {
+        Mesh merged;
+        MeshPiece piece;
+        piece.size = size;
+        merged.pieces = {piece};
+        SCOPED_TRACE(testing::Message() << size.x << " " << size.y << " " << size.z);
+        EXPECT_EQ(merged.bounds().max(), size * 0.5f);
+        EXPECT_EQ(merged.vertices(), Mesh::Box(size)->vertices());
+    }
+}
+
 TEST(MeshTest, TrianglesAreChecked) {
     Mesh m;
     m.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
