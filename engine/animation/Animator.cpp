@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/animation/AnimatorSystem.h"
 #include "engine/core/Assert.h"
@@ -136,7 +137,7 @@ void Animator::Rebuild() {
         mostCurves = std::max(mostCurves, states[i].curves.size());
         CheckCurves(states[i]);
     }
-    targets_.assign(curves, Ref<Transform>());
+    targets_.assign(curves, CurveTarget{});
     targetsResolved_ = false;
     blendStart_.assign(mostCurves, BlendStart{});
     anyState_.firstTransition = static_cast<std::uint32_t>(transitions_.size());
@@ -474,7 +475,7 @@ void Animator::ResolveTargets() {
                 Debug::LogWarning(std::string("Animator '") + gameObject().name + "': state '" +
                                   states[s].name + "' animates '" + path +
                                   "', which is not a child of it");
-            targets_[first + i] = t;
+            targets_[first + i].transform = t;
         }
     }
 }
@@ -493,7 +494,8 @@ void Animator::Sample() {
     const std::uint32_t first = links_[static_cast<std::size_t>(current_)].firstCurve;
     for (std::size_t i = 0; i < s.curves.size(); ++i) {
         const AnimationCurve& c = s.curves[i];
-        Transform* target = targets_[first + i].get();
+        CurveTarget& slot = targets_[first + i];
+        Transform* target = slot.get();
         if (!target || c.keys.empty()) continue;
         Vector3 v = Evaluate(c, seconds);
         switch (c.property) {
@@ -502,7 +504,12 @@ void Animator::Sample() {
                 target->SetLocalPosition(v);
                 break;
             case AnimatedProperty::LocalRotation: {
-                Quaternion q = Quaternion::Euler(v);
+                if (!slot.turned || std::memcmp(&slot.euler, &v, sizeof v) != 0) {
+                    slot.euler = v;
+                    slot.turn = Quaternion::Euler(v);
+                    slot.turned = true;
+                }
+                Quaternion q = slot.turn;
                 if (weight < 1) q = Quaternion::Slerp(blendStart_[i].rotation, q, weight);
                 target->SetLocalRotation(q);
                 break;

@@ -297,7 +297,16 @@ class Animator : public Behaviour {
     StateLinks anyState_;
     // One per curve of every state, in state order; found on first use after a rebuild,
     // so content may add the children after the animator.
-    std::vector<Ref<Transform>> targets_;
+    struct CurveTarget {
+        Ref<Transform> transform;
+        // The last rotation curve value and its rotation: constant curves (a still leg)
+        // and repeated samples turn the same way again.
+        Vector3 euler;
+        Quaternion turn;
+        bool turned = false;
+        Transform* get() const { return transform.get(); }
+    };
+    std::vector<CurveTarget> targets_;
     bool targetsResolved_ = false;
     std::vector<BlendStart> blendStart_;  // as many as the most curves of one state
     float blendTime_ = 0, blendElapsed_ = 0;

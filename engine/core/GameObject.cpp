@@ -15,7 +15,7 @@ ComponentTypeId NewComponentTypeId() {
 }
 }  // namespace detail
 
-GameObject::GameObject(World& w, std::string n, bool isTemplate)
+GameObject::GameObject(World& w, std::string n, bool isTemplate, std::size_t componentRoom)
     : name(std::move(n)), world_(&w), template_(isTemplate) {
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
@@ -23,7 +23,7 @@ GameObject::GameObject(World& w, std::string n, bool isTemplate)
     t->traits_ = TraitsOf<Transform>();
     t->awoken_ = true;
     // The transform and the few components most objects carry, in one allocation.
-    components_.reserve(4);
+    components_.reserve(componentRoom);
     components_.push_back(std::move(t));
     activeInHierarchy_ = !isTemplate;
     ComponentsChanged();

@@ -9,6 +9,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameObjectBlock.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -17,6 +18,10 @@ class World;
 
 class GameObject final : public Object {
   public:
+    // In the object's own block when it is a copy (see GameObjectBlock).
+    using ComponentList =
+        std::vector<std::unique_ptr<Component>, detail::PieceAllocator<std::unique_ptr<Component>>>;
+
     ~GameObject() override;
 
     std::string name;
@@ -84,7 +89,7 @@ class GameObject final : public Object {
             if (T* c = t->gameObject().GetComponent<T>()) return c;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
     // Changes whenever a component is added to or removed from this object; no two objects
     // (and no two states of one) ever share a value, so it names the list as it stands.
     std::uint64_t componentsStamp() const { return componentsStamp_; }
@@ -99,14 +104,14 @@ class GameObject final : public Object {
   private:
     friend class World;
     friend class Transform;
-    GameObject(World& w, std::string name, bool isTemplate);
+    GameObject(World& w, std::string name, bool isTemplate, std::size_t componentRoom = 4);
     void OnParentChanged(bool wasActiveInHierarchy);
     int RootIndex() const;
     void ComponentsChanged();
 
     World* world_;
     Transform* transform_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool template_ = false;
@@ -114,6 +119,8 @@ class GameObject final : public Object {
     bool survivesLoad_ = false;
     std::size_t slot_ = 0;  // position in the world's object list (scene objects)
     std::uint64_t componentsStamp_ = 0;
+    // What the last copy of this hierarchy took of its block: the size of the next one's.
+    mutable std::size_t copyBytes_ = 0;
 };
 
 // The component of type T on an object, searched for only when that object's component

@@ -112,26 +112,30 @@ CloneScope::~CloneScope() {
     tSpareLists.push_back({std::move(refs_), std::move(map_)});
 }
 
-void CloneScope::Map(ObjectId from, ObjectId to) {
-    map_.push_back({from, to});
-}
+namespace {
+// The copy of each original, by the original's slot in the object table: filled for one
+// remap and emptied after it (generation 0 is never a live object's), so a look-up is one
+// read instead of a search.
+thread_local std::vector<std::pair<std::uint32_t, ObjectId>> tCopyOf;
+}  // namespace
 
 void CloneScope::Remap() {
-    // Sorted by the original's id for a binary search; ids are unique, so the order is total.
-    auto byFrom = [](const std::pair<ObjectId, ObjectId>& a, std::uint64_t b) {
-        return a.first.Packed() < b;
-    };
-    std::sort(map_.begin(), map_.end(),
-              [](const auto& a, const auto& b) { return a.first.Packed() < b.first.Packed(); });
+    auto& copyOf = tCopyOf;
+    std::uint32_t last = 0;
+    for (const auto& [from, to] : map_) last = std::max(last, from.index);
+    if (copyOf.size() <= last) copyOf.resize(std::size_t{last} + 1);
+    for (const auto& [from, to] : map_) copyOf[from.index] = {from.generation, to};
     // Stop tracking before writing, so the writes below record nothing.
     std::vector<RefBase*> refs;
     refs.swap(refs_);
     for (RefBase* r : refs) {
         if (!r) continue;
-        const std::uint64_t from = r->id().Packed();
-        auto it = std::lower_bound(map_.begin(), map_.end(), from, byFrom);
-        if (it != map_.end() && it->first.Packed() == from) r->SetId(it->second);
+        const ObjectId id = r->id();
+        if (id.generation != 0 && id.index < copyOf.size() &&
+            copyOf[id.index].first == id.generation)
+            r->SetId(copyOf[id.index].second);
     }
+    for (const auto& [from, to] : map_) copyOf[from.index].first = 0;
     refs.clear();
     refs_.swap(refs);
 }

@@ -3,7 +3,9 @@
 // object is gone, so "empty or destroyed" is a single test.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +108,15 @@ class Object {
     ObjectId GetInstanceID() const { return id_; }
     virtual std::string_view Name() const { return {}; }
 
+    // Objects come from the piece allocator (GameObjectBlock.h), so a copied hierarchy can
+    // share one block.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* p, std::align_val_t align) noexcept;
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
+
     // Deferred to the end of the current frame (GameObject or Component).
     static void Destroy(Object* o);
     // Keeps a scene object (and its hierarchy) alive across scene loads.
@@ -127,7 +138,7 @@ class CloneScope {
     ~CloneScope();
     CloneScope(const CloneScope&) = delete;
     CloneScope& operator=(const CloneScope&) = delete;
-    void Map(ObjectId from, ObjectId to);
+    void Map(ObjectId from, ObjectId to) { map_.push_back({from, to}); }
     // Re-points every recorded reference whose target was copied.
     void Remap();
 

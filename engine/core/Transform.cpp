@@ -2,6 +2,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/Assert.h"
@@ -51,8 +52,8 @@ void Transform::MarkDirty() {
 }
 
 void Transform::MarkSubtreeDirty() {
-    if (dirty_) return;  // its subtree is stale already
-    dirty_ = true;
+    if (dirty_ && positionStale_ && rotationStale_) return;  // its subtree is stale already
+    dirty_ = positionStale_ = rotationStale_ = true;
     if (watcher_) watcher_->PoseChanged(*this);
     for (Transform* c : children_) c->MarkSubtreeDirty();
 }
@@ -67,8 +68,38 @@ void Transform::Recompute() const {
         world_ = local;
     }
     worldPosition_ = {world_.m[3][0], world_.m[3][1], world_.m[3][2]};
-    rotationStale_ = true;  // most readers want only the matrix: the rotation when asked
+    positionStale_ = false;
     dirty_ = false;
+}
+
+namespace {
+bool Finite(Vector3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool Finite(Quaternion q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+}  // namespace
+
+void Transform::ComputePosition() const {
+    // The local matrix's last column is (position + 0, 1): rotation and scale reach it only
+    // through products with zero, so with finite values the world position needs neither
+    // this matrix nor its rotation. The sums run in the order of the matrix product, so the
+    // bits are those of the matrix's column.
+    if (!dirty_ || !Finite(localPosition_) || !Finite(localRotation_)) {
+        Recompute();
+        return;
+    }
+    const Vector3 p{localPosition_.x + 0.0f, localPosition_.y + 0.0f, localPosition_.z + 0.0f};
+    if (parent_) {
+        const Matrix4x4& m = parent_->localToWorldMatrix();
+        worldPosition_ = {((m.m[0][0] * p.x + m.m[1][0] * p.y) + m.m[2][0] * p.z) + m.m[3][0],
+                          ((m.m[0][1] * p.x + m.m[1][1] * p.y) + m.m[2][1] * p.z) + m.m[3][1],
+                          ((m.m[0][2] * p.x + m.m[1][2] * p.y) + m.m[2][2] * p.z) + m.m[3][2]};
+    } else {
+        worldPosition_ = p;
+    }
+    positionStale_ = false;
 }
 
 namespace {
@@ -113,12 +144,13 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
 }
 
 Vector3 Transform::position() const {
-    Recompute();
+    SettleChain();
+    if (positionStale_) ComputePosition();
     return worldPosition_;
 }
 
 Quaternion Transform::rotation() const {
-    Recompute();
+    SettleChain();
     if (rotationStale_) {
         worldRotation_ =
             parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;

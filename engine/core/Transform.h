@@ -145,6 +145,7 @@ class Transform final : public Component {
     void MarkSubtreeDirty();
     static std::uint64_t NextStamp();
     void Recompute() const;
+    void ComputePosition() const;
     void DetachFromParent();
 
     Vector3 localPosition_;
@@ -153,10 +154,13 @@ class Transform final : public Component {
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
-    // Stale world pose; a stale transform's whole subtree is stale too, since a pose is
-    // recomputed only after its parent's.
+    // Stale world values, each computed when first asked: the matrix, the position (which
+    // needs only the parent's matrix) and the rotation (which needs no matrix). A transform
+    // with all three stale has its whole subtree stale too, since a value is computed only
+    // after its parent's.
     mutable bool dirty_ = true;
-    mutable bool rotationStale_ = true;  // worldRotation_ is computed when first asked
+    mutable bool positionStale_ = true;
+    mutable bool rotationStale_ = true;
     mutable Matrix4x4 world_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldPosition_;

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -52,6 +53,7 @@ World::~World() {
     routines_.StopAll();
     for (auto& phase : phases_) phase.clear();
     systemIndex_.clear();
+    systemBySlot_.clear();
     systems_.clear();
     objects_.clear();
     templates_.clear();
@@ -83,8 +85,10 @@ void World::LogEscaped(const std::exception* e) {
 
 // ---------------------------------------------------------------- objects
 
-GameObject* World::NewObject(std::string name, Transform* parent, bool isTemplate) {
-    std::unique_ptr<GameObject> go(new GameObject(*this, std::move(name), isTemplate));
+GameObject* World::NewObject(std::string name, Transform* parent, bool isTemplate,
+                             std::size_t componentRoom) {
+    std::unique_ptr<GameObject> go(
+        new GameObject(*this, std::move(name), isTemplate, componentRoom));
     GameObject* raw = go.get();
     if (isTemplate) {
         templates_.push_back(std::move(go));
@@ -288,7 +292,7 @@ void World::EndBatch() {
 
 GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScope& scope,
                              bool asTemplate) {
-    GameObject* go = NewObject(src.name, nullptr, asTemplate);
+    GameObject* go = NewObject(src.name, nullptr, asTemplate, src.components_.size());
     go->tag = src.tag;
     go->layer = src.layer;
     go->activeSelf_ = src.activeSelf_;
@@ -302,7 +306,6 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScop
     t.MarkDirty();
     scope.Map(src.GetInstanceID(), go->GetInstanceID());
     scope.Map(st.GetInstanceID(), t.GetInstanceID());
-    go->components_.reserve(src.components_.size());
     t.children_.reserve(st.children_.size());
     for (std::size_t i = 1; i < src.components_.size(); ++i) {
         const Component& sc = *src.components_[i];
@@ -315,10 +318,11 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScop
         c->gameObject_ = go;
         c->traits_ = sc.traits_;
         go->components_.emplace_back(c);
-        go->ComponentsChanged();
         if (!asTemplate) batch_.push_back(c->GetInstanceID());
         scope.Map(sc.GetInstanceID(), c->GetInstanceID());
     }
+    // Nothing reads the list while it is copied: one new stamp for all of it.
+    if (go->components_.size() > 1) go->ComponentsChanged();
     for (Transform* child : st.children_) CloneTree(child->gameObject(), &t, scope, asTemplate);
     // Attached only now: `parent` may lie inside `src`, whose child list must not grow
     // while it is being copied.
@@ -334,11 +338,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
     GameObject* root;
     {
         WorldBatch batch(*this);
-        {
-            CloneScope scope;
-            root = CloneTree(original, parent, scope, false);
-            scope.Remap();
-        }
+        root = CopyTree(original, parent, false);
         // Active flags of the copy follow its new place in the hierarchy.
         struct Flags {
             static void Set(GameObject& go, bool parentActive) {
@@ -365,9 +365,22 @@ GameObject* World::Instantiate(const GameObject& original, Vector3 position, Qua
 }
 
 GameObject* World::CopyAsTemplate(const GameObject& original, Transform* parent) {
-    CloneScope scope;
-    GameObject* root = CloneTree(original, parent, scope, true);
-    scope.Remap();
+    return CopyTree(original, parent, true);
+}
+
+GameObject* World::CopyTree(const GameObject& original, Transform* parent, bool asTemplate) {
+    GameObject* root;
+    std::size_t asked;
+    {
+        // The first copy of a hierarchy learns what its pieces take; later copies get them
+        // in one block of that size.
+        GameObjectBlock block(original.copyBytes_);
+        CloneScope scope;
+        root = CloneTree(original, parent, scope, asTemplate);
+        scope.Remap();
+        asked = block.bytesAsked();
+    }
+    original.copyBytes_ = asked;
     return root;
 }
 
@@ -512,6 +525,13 @@ void World::ProcessDestroyQueue() {
 }
 
 // ---------------------------------------------------------------- systems
+
+namespace detail {
+std::size_t NewSystemSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace detail
 
 void World::AddSystem(std::unique_ptr<WorldSystem> system, std::type_index type, SystemPhase phase,
                       int order) {

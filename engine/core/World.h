@@ -67,6 +67,15 @@ constexpr bool SystemHooksFitPhase() {
            after == (T::kPhase == SystemPhase::AfterRoutines) &&
            late == (T::kPhase == SystemPhase::LateUpdate);
 }
+
+// A small number per system class, so a world finds its system by index: systems are
+// asked for whenever a component wakes, and hashing a type's name each time adds up.
+std::size_t NewSystemSlot();
+template <class T>
+std::size_t SystemSlotOf() {
+    static const std::size_t slot = NewSystemSlot();
+    return slot;
+}
 }  // namespace detail
 
 struct Scene {
@@ -176,17 +185,20 @@ class World {
                       "a system names its place in the frame: kPhase and kOrder");
         static_assert(detail::SystemHooksFitPhase<T>(),
                       "a system overrides the hook of its kPhase and no other");
-        auto it = systemIndex_.find(typeid(T));
-        if (it != systemIndex_.end()) return static_cast<T&>(*it->second);
+        const std::size_t slot = detail::SystemSlotOf<T>();
+        if (slot < systemBySlot_.size() && systemBySlot_[slot])
+            return static_cast<T&>(*systemBySlot_[slot]);
         auto owned = std::make_unique<T>(*this);
         T& system = *owned;
         AddSystem(std::move(owned), typeid(T), T::kPhase, T::kOrder);
+        if (systemBySlot_.size() <= slot) systemBySlot_.resize(slot + 1);
+        systemBySlot_[slot] = &system;
         return system;
     }
     template <class T>
     T* FindSystem() const {
-        auto it = systemIndex_.find(typeid(T));
-        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+        const std::size_t slot = detail::SystemSlotOf<T>();
+        return slot < systemBySlot_.size() ? static_cast<T*>(systemBySlot_[slot]) : nullptr;
     }
     // The systems of one phase in the order the frame runs them.
     std::vector<const WorldSystem*> SystemsOf(SystemPhase phase) const;
@@ -218,7 +230,8 @@ class World {
     friend class Behaviour;
     enum ListKind { kFixed = 0, kUpdate = 1, kLate = 2 };
 
-    GameObject* NewObject(std::string name, Transform* parent, bool isTemplate);
+    GameObject* NewObject(std::string name, Transform* parent, bool isTemplate,
+                          std::size_t componentRoom = 4);
     Component* Attach(GameObject& go, std::unique_ptr<Component> c, const ComponentTraits& t);
     void Wake(Component& c);
     void Sleep(Component& c);
@@ -232,6 +245,7 @@ class World {
     void CompactLists();
     GameObject* CloneTree(const GameObject& src, Transform* parent, class CloneScope& scope,
                           bool asTemplate);
+    GameObject* CopyTree(const GameObject& original, Transform* parent, bool asTemplate);
     void ProcessDestroyQueue();
     void DestroyObjectNow(GameObject& go);
     void DestroyComponentNow(Component& c);
@@ -267,6 +281,7 @@ class World {
     };
     std::vector<std::unique_ptr<WorldSystem>> systems_;  // owned, in creation order
     std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
+    std::vector<WorldSystem*> systemBySlot_;               // by detail::SystemSlotOf
     std::vector<PlacedSystem> phases_[kSystemPhaseCount];  // each sorted by order
     std::uint64_t systemsAdded_ = 0;
     RoutineScheduler routines_;

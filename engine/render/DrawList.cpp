@@ -47,6 +47,10 @@ bool Mirrors(const Matrix4x4& model) {
     return det < 0;
 }
 
+bool Emits(const DrawItem& it) {
+    return it.emission.r != 0 || it.emission.g != 0 || it.emission.b != 0;
+}
+
 bool SameBatch(const DrawBatch& b, const DrawItem& it) {
     return b.mesh == it.mesh && b.texture == it.texture && b.mirrored == it.mirrored;
 }
@@ -66,6 +70,7 @@ void BatchOpaque(const std::vector<DrawItem>& in, std::vector<std::uint32_t>& ba
             b = std::prev(batches.end());
         }
         b->nearest = std::min(b->nearest, it.distance);
+        b->emissive = b->emissive || Emits(it);
         ++b->count;
         batchOf[i] = std::uint32_t(b - batches.begin());
     }
@@ -98,6 +103,7 @@ void BatchTransparent(std::vector<DrawItem>& in, DrawList& out) {
         }
         DrawBatch& b = out.transparent.back();
         b.nearest = std::min(b.nearest, it.distance);
+        b.emissive = b.emissive || Emits(it);
         ++b.count;
         out.items.push_back(it);
     }

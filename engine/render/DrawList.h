@@ -69,6 +69,8 @@ struct DrawBatch {
     bool mirrored = false;
     float nearest = 0;  // the nearest item's squared distance
     std::uint32_t first = 0, count = 0;
+    // Some item has an emission colour; without one a back end can leave emission out.
+    bool emissive = false;
 };
 
 struct DrawList {

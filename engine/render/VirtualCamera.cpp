@@ -1,6 +1,9 @@
 // Virtual camera poses, their noise and the brain's cuts and blends.
 #include "engine/render/VirtualCamera.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
@@ -43,20 +46,63 @@ Vector3 CameraNoise::OrientationOffset() const {
     return p ? p->OrientationAt(time_) * amplitudeGain : Vector3::zero();
 }
 
+bool CameraNoise::OffsetsAreZero() const {
+    const NoiseProfile* p = profile.get();
+    if (!p) return true;
+    if (amplitudeGain != 0.0f) return false;
+    // Each noise value is in [-1, 1] for a finite input, so the sums stay within the
+    // summed amplitudes: finite bounds mean finite sums, and a finite sum times 0 is a zero.
+    for (const auto* channels : {&p->position, &p->orientation}) {
+        Vector3 bound;
+        for (const NoiseChannel& c : *channels) {
+            for (int a = 0; a < 3; ++a) {
+                if (!std::isfinite(time_ * c.frequency[a])) return false;
+                bound[a] += std::fabs(c.amplitude[a]);
+            }
+        }
+        if (!std::isfinite(bound.x) || !std::isfinite(bound.y) || !std::isfinite(bound.z))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+// A zero of either sign added to these values gives them back bit for bit.
+bool NoZeroIn(Vector3 v) {
+    return v.x != 0.0f && v.y != 0.0f && v.z != 0.0f && std::isfinite(v.x) && std::isfinite(v.y) &&
+           std::isfinite(v.z);
+}
+bool NoZeroIn(Quaternion q) {
+    return q.x != 0.0f && q.y != 0.0f && q.z != 0.0f && q.w != 0.0f && std::isfinite(q.x) &&
+           std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+}  // namespace
+
 void VirtualCamera::UpdateState() {
     Transform& t = transform();
     if (const Transform* f = follow.get())
         t.SetPosition(f->position() + f->rotation() * followOffset);
     if (const Transform* l = lookAt.get()) {
         Vector3 d = l->position() - t.position();
-        if (d.sqrMagnitude() > 1e-10f) t.SetRotation(Quaternion::LookRotation(d));
+        if (d.sqrMagnitude() > 1e-10f) {
+            if (!looked_ || std::memcmp(&d, &lookDirection_, sizeof d) != 0) {
+                lookDirection_ = d;
+                lookRotation_ = Quaternion::LookRotation(d);
+                looked_ = true;
+            }
+            t.SetRotation(lookRotation_);
+        }
     }
     state_.position = t.position();
     state_.rotation = t.rotation();
     state_.fieldOfView = fieldOfView;
     if (const CameraNoise* n = noise(); n && n->isActiveAndEnabled()) {
-        state_.position += state_.rotation * n->PositionOffset();
-        state_.rotation = state_.rotation * Quaternion::Euler(n->OrientationOffset());
+        // A silent stage (turned down to 0) adds signed zeros: a rotation without a zero
+        // turns them into zeros, and those change only values that are themselves zero.
+        const bool silent = n->OffsetsAreZero() && NoZeroIn(state_.rotation);
+        if (!silent || !NoZeroIn(state_.position))
+            state_.position += state_.rotation * n->PositionOffset();
+        if (!silent) state_.rotation = state_.rotation * Quaternion::Euler(n->OrientationOffset());
     }
 }
 

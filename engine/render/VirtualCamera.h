@@ -66,6 +66,9 @@ class CameraNoise final : public Behaviour {
     void Advance(float dt) { time_ += dt * frequencyGain; }
     Vector3 PositionOffset() const;
     Vector3 OrientationOffset() const;
+    // Both offsets are zeros of some sign right now: no profile, or a gain of 0 on a profile
+    // whose sums stay finite. Added to a pose with no zero in it they change no bit.
+    bool OffsetsAreZero() const;
 
     template <class T>
     static void Reflect(TypeBuilder<T>& t) {
@@ -123,6 +126,11 @@ class VirtualCamera final : public Behaviour {
     CachedComponent<CameraNoise> noise_;
     CameraState state_;
     std::uint64_t activation_ = 0;
+    // The last look direction and its rotation: a camera whose target keeps its bearing
+    // (a still camera on a still target) turns the same way again.
+    Vector3 lookDirection_;
+    Quaternion lookRotation_;
+    bool looked_ = false;
 };
 
 enum class CameraBlendStyle { Linear, EaseInOut };

@@ -15,13 +15,20 @@ void SplineFollower::Awake() {
 void SplineFollower::SetPercent(double percent) {
     percent_ = std::clamp(percent, 0.0, 1.0);
     if (percent_ < 1.0) arrived_ = false;
-    if (SplineComputer* s = spline.get()) Place(*s);
+    if (SplineComputer* s = spline.get()) Place(*s, true);
 }
 
-void SplineFollower::Place(const SplineComputer& s) {
+void SplineFollower::Place(const SplineComputer& s, bool still) {
     if (s.pointCount() == 0) return;
+    Transform& t = transform();
+    if (placed_.pose != 0 && placed_.percent == percent_ && placed_.spline == s.GetInstanceID() &&
+        placed_.shape == s.version() && placed_.pose == t.version())
+        return;
     s.Evaluate(percent_, result_);
-    transform().SetPositionAndRotation(result_.position, result_.rotation());
+    t.SetPositionAndRotation(result_.position, result_.rotation());
+    // A rider in motion places itself anew each frame: what it read is kept only at rest.
+    placed_.pose = 0;
+    if (still) placed_ = {s.GetInstanceID(), s.version(), t.version(), percent_};
 }
 
 void SplineFollower::Update() {
@@ -29,7 +36,7 @@ void SplineFollower::Update() {
     if (!s) return;
     const bool moving = follow && followSpeed != 0.0f && s->pointCount() > 1;
     if (moving) percent_ = s->Travel(percent_, static_cast<double>(followSpeed) * Time::deltaTime);
-    Place(*s);
+    Place(*s, !moving);
     if (percent_ < 1.0) {
         arrived_ = false;
     } else if (moving && followSpeed > 0.0f && !arrived_) {

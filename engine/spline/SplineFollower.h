@@ -45,11 +45,19 @@ class SplineFollower final : public Behaviour {
     }
 
   private:
-    void Place(const SplineComputer& s);
+    void Place(const SplineComputer& s, bool still);
 
     double percent_ = 0.0;
     bool arrived_ = false;
     SplineSample result_;
+    // What the last placing read: while none of it changes, placing again would write the
+    // same pose, so a follower standing still costs a few comparisons a frame.
+    struct Placed {
+        ObjectId spline;
+        std::uint64_t shape = 0;  // the spline's version
+        std::uint64_t pose = 0;   // the transform's version right after the write
+        double percent = 0.0;
+    } placed_;
 };
 
 }  // namespace engine

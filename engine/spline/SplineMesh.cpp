@@ -57,6 +57,16 @@ const Mesh& SplineMesh::mesh() {
     return *out_;
 }
 
+namespace {
+// toLocal.MultiplyPoint3x4(p) term for term, inlined: (column 0 x + column 1 y) +
+// (column 2 z + column 3), each component rounded as the matrix product rounds it.
+inline Vector3 MultiplyPoint(const Matrix4x4& m, float x, float y, float z) {
+    return {(m(0, 0) * x + m(0, 1) * y) + (m(0, 2) * z + m(0, 3)),
+            (m(1, 0) * x + m(1, 1) * y) + (m(1, 2) * z + m(1, 3)),
+            (m(2, 0) * x + m(2, 1) * y) + (m(2, 2) * z + m(2, 3))};
+}
+}  // namespace
+
 void SplineMesh::Rebuild() {
     forced_ = false;
     SplineComputer* s = Source();
@@ -64,22 +74,41 @@ void SplineMesh::Rebuild() {
     builtSplineVersion_ = s ? s->version() : 0;
     built_.resize(channels.size());
 
-    vertices_.clear();
-    normals_.clear();
-    uv_.clear();
-    triangles_.clear();
     const Transform& self = transform();
     // Into this object's space, worked out once for every vertex.
     const Matrix4x4 toLocal = self.worldToLocalMatrix();
     const Quaternion toLocalRotation = Quaternion::Inverse(self.rotation());
     const double length = s && s->pointCount() > 1 ? s->CalculateLength() : 0.0;
 
+    auto extruded = [&](const Channel& c) -> const Mesh* {
+        const Mesh* piece = c.mesh.get();
+        if (!piece || c.count <= 0 || length <= 0.0 || piece->vertexCount() == 0) return nullptr;
+        return piece;
+    };
+    // The lists are sized once and written in place: a rebuild of the same size (the usual
+    // case, the lists being the mesh's previous ones) writes every element and grows nothing.
+    std::size_t vertexCount = 0, indexCount = 0;
+    for (const Channel& c : channels) {
+        if (const Mesh* piece = extruded(c)) {
+            vertexCount += piece->vertices().size() * static_cast<std::size_t>(c.count);
+            indexCount += piece->triangles().size() * static_cast<std::size_t>(c.count);
+        }
+    }
+    vertices_.resize(vertexCount);
+    normals_.resize(vertexCount);
+    uv_.resize(vertexCount);
+    triangles_.resize(indexCount);
+    Vector3* outVertex = vertices_.data();
+    Vector3* outNormal = normals_.data();
+    Vector2* outUV = uv_.data();
+    std::uint32_t* outIndex = triangles_.data();
+
     for (std::size_t ci = 0; ci < channels.size(); ++ci) {
         const Channel& c = channels[ci];
         Mesh* piece = c.mesh.get();
         built_[ci] = {piece ? piece->GetInstanceID() : ObjectId{}, piece ? piece->version() : 0,
                       c.count, c.scale};
-        if (!piece || c.count <= 0 || length <= 0.0 || piece->vertexCount() == 0) continue;
+        if (!extruded(c)) continue;
 
         const auto& pv = piece->vertices();
         const auto& pn = piece->normals();
@@ -90,32 +119,43 @@ void SplineMesh::Rebuild() {
         const bool hasNormals = pn.size() == pv.size();
         const bool hasUV = puv.size() == pv.size();
 
-        // Where along one repetition each vertex lies: the same for every repetition.
+        // What does not change between repetitions, worked out once: where along one
+        // repetition each vertex lies, and its scaled offsets across and up.
         along_.resize(pv.size());
-        for (std::size_t j = 0; j < pv.size(); ++j)
+        across_.resize(pv.size());
+        for (std::size_t j = 0; j < pv.size(); ++j) {
             along_[j] = depth > 0.0f ? (pv[j].z - zMin) / depth : 0.0;
+            across_[j] = {pv[j].x * c.scale.x, pv[j].y * c.scale.y};
+        }
 
+        // The last row of one repetition and the first of the next lie at one distance.
+        double sampledDistance = -1.0;
+        SplineSample smp;
+        Vector3 right;
         for (int rep = 0; rep < c.count; ++rep) {
-            const auto base = static_cast<std::uint32_t>(vertices_.size());
+            const auto base = static_cast<std::uint32_t>(outVertex - vertices_.data());
+            const auto repUV = static_cast<float>(rep);
             // A piece's vertices come in rows across the path: one sample serves a row.
             double sampledAlong = -1.0;
-            SplineSample smp;
-            Vector3 right;
             // So is a normal: vertices of one row that share the piece's normal share it.
             bool turned = false;
             Vector3 lastNormal, turnedNormal;
             for (std::size_t j = 0; j < pv.size(); ++j) {
-                const Vector3 v = pv[j];
                 const double along = along_[j];
                 if (along != sampledAlong) {
-                    smp = s->EvaluateAtDistance(length * (rep + along) / c.count);
-                    right = smp.right();
+                    const double distance = length * (rep + along) / c.count;
+                    if (distance != sampledDistance) {
+                        smp = s->EvaluateAtDistance(distance);
+                        right = smp.right();
+                        sampledDistance = distance;
+                    }
                     sampledAlong = along;
                     turned = false;
                 }
-                const Vector3 world = smp.position + right * (v.x * c.scale.x * smp.size) +
-                                      smp.up * (v.y * c.scale.y * smp.size);
-                vertices_.push_back(toLocal.MultiplyPoint3x4(world));
+                const float a = across_[j].x * smp.size, b = across_[j].y * smp.size;
+                *outVertex++ = MultiplyPoint(toLocal, (smp.position.x + right.x * a) + smp.up.x * b,
+                                             (smp.position.y + right.y * a) + smp.up.y * b,
+                                             (smp.position.z + right.z * a) + smp.up.z * b);
                 const Vector3 n = hasNormals ? pn[j] : Vector3::up();
                 if (!turned || std::memcmp(&n, &lastNormal, sizeof n) != 0) {
                     turnedNormal = toLocalRotation *
@@ -123,15 +163,12 @@ void SplineMesh::Rebuild() {
                     lastNormal = n;
                     turned = true;
                 }
-                normals_.push_back(turnedNormal);
+                *outNormal++ = turnedNormal;
                 // Each repetition continues the texture along the path.
-                Vector2 uv = hasUV ? puv[j] : Vector2{0.5f, static_cast<float>(along)};
-                uv_.push_back({uv.x, uv.y + static_cast<float>(rep)});
+                const Vector2 uv = hasUV ? puv[j] : Vector2{0.5f, static_cast<float>(along)};
+                *outUV++ = {uv.x, uv.y + repUV};
             }
-            const std::size_t at = triangles_.size();
-            triangles_.resize(at + pt.size());
-            std::uint32_t* out = triangles_.data() + at;
-            for (std::size_t k = 0; k < pt.size(); ++k) out[k] = base + pt[k];
+            for (std::size_t k = 0; k < pt.size(); ++k) *outIndex++ = base + pt[k];
         }
     }
 

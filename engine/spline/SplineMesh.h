@@ -77,6 +77,7 @@ class SplineMesh final : public Behaviour {
     std::vector<Vector2> uv_;
     std::vector<std::uint32_t> triangles_;
     std::vector<double> along_;
+    std::vector<Vector2> across_;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
@@ -16,8 +17,23 @@ bool Canvas::isRootCanvas() const {
     return !p || !p->gameObject().GetComponentInParent<Canvas>();
 }
 
+namespace {
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+}  // namespace
+
+bool Canvas::SameFit(const Fit& a, const Fit& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+           a.scaled == b.scaled && a.mode == b.mode && a.match == b.match &&
+           SameBits(a.factor, b.factor) && SameBits(a.referenceX, b.referenceX) &&
+           SameBits(a.referenceY, b.referenceY) &&
+           SameBits(a.matchWidthOrHeight, b.matchWidthOrHeight);
+}
+
 void Canvas::FitScreen() {
     if (!isRootCanvas()) {
+        fit_.pose = 0;
         if (Canvas* up = transform().parent()->gameObject().GetComponentInParent<Canvas>())
             scale_ = up->scaleFactor();
         return;
@@ -26,20 +42,40 @@ void Canvas::FitScreen() {
     const ScreenArea area = Screen::safeArea();
     const float w = float(area.width), h = float(area.height);
     const CanvasScaler* scaler = scaler_.Get(gameObject());
-    float s = scaler && scaler->isActiveAndEnabled() ? scaler->ScaleFor(w, h) : 1.0f;
-    if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f;
-    scale_ = s;
+    Fit now;
+    now.x = area.x, now.y = area.y, now.width = area.width, now.height = area.height;
+    now.scaled = scaler && scaler->isActiveAndEnabled();
+    if (now.scaled) {
+        now.mode = static_cast<int>(scaler->uiScaleMode);
+        now.match = static_cast<int>(scaler->screenMatchMode);
+        now.factor = scaler->scaleFactor;
+        now.referenceX = scaler->referenceResolution.x;
+        now.referenceY = scaler->referenceResolution.y;
+        now.matchWidthOrHeight = scaler->matchWidthOrHeight;
+    }
     Transform& t = transform();
-    Vector3 centre{float(area.x) + w * 0.5f, float(area.y) + h * 0.5f, 0.0f};
-    if (t.position() != centre) t.SetPosition(centre);
-    if (t.rotation() != Quaternion::identity()) t.SetRotation(Quaternion::identity());
-    if (t.localScale() != Vector3{s, s, s}) t.SetLocalScale({s, s, s});
+    // The same screen and scaler, and no move of the canvas since: the scale and the pose
+    // it would set are those it has.
+    const bool same = fit_.pose != 0 && SameFit(now, fit_) && t.version() == fit_.pose;
+    float s = scale_;
+    if (!same) {
+        s = now.scaled ? scaler->ScaleFor(w, h) : 1.0f;
+        if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f;
+        scale_ = s;
+        Vector3 centre{float(area.x) + w * 0.5f, float(area.y) + h * 0.5f, 0.0f};
+        if (t.position() != centre) t.SetPosition(centre);
+        if (t.rotation() != Quaternion::identity()) t.SetRotation(Quaternion::identity());
+        if (t.localScale() != Vector3{s, s, s}) t.SetLocalScale({s, s, s});
+    }
+    // Taken before the rectangle's sync: a sync that moves the canvas calls for a fit again.
+    now.pose = t.version();
     if (RectTransform* rt = rect_.Get(gameObject())) {
         rt->anchorMin = rt->anchorMax = Vector2{0.5f, 0.5f};
         rt->pivot = {0.5f, 0.5f};
         rt->sizeDelta = {w / s, h / s};
         rt->Sync();
     }
+    fit_ = now;
 }
 
 RectTransform& Canvas::rectTransform() {

@@ -3,6 +3,7 @@
 // up to date and walks the UI in drawing order.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -56,6 +57,16 @@ class Canvas final : public Behaviour {
     float scale_ = 1.0f;
     CachedComponent<CanvasScaler> scaler_;
     CachedComponent<RectTransform> rect_;
+    // What the last fit of a root canvas read: while none of it changes, the scale and the
+    // pose it set stand.
+    struct Fit {
+        std::uint64_t pose = 0;  // the transform's version after the fit; 0: none yet
+        int x = 0, y = 0, width = 0, height = 0;
+        bool scaled = false;  // a scaler, enabled
+        int mode = 0, match = 0;
+        float factor = 0, referenceX = 0, referenceY = 0, matchWidthOrHeight = 0;
+    } fit_;
+    static bool SameFit(const Fit& a, const Fit& b);
 };
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };

@@ -73,14 +73,17 @@ void GlRenderer::Draw(World& world, int width, int height) {
         lists_.Build(*rs);
     else
         lists_.Clear();
+    LayOutLabels(height);
     // A first camera that clears paints the whole frame; only without one is it cleared here,
     // a second full clear being most of an empty frame's cost under a software rasteriser.
     if (!FirstCameraClears(lists_.lists())) {
+        if (watcher_) watcher_->Before();
         glDepthMask(GL_TRUE);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (watcher_) watcher_->After("clear");
     }
-    for (const DrawList& list : lists_.lists()) DrawCamera(list, height);
+    for (const DrawList& list : lists_.lists()) DrawCamera(list);
 
     // Under a strip only the canvases not meant to cover it; the others come with it.
     const ScreenOverlays* overlays = world.FindSystem<ScreenOverlays>();
@@ -146,7 +149,9 @@ void GlRenderer::FlushFlat() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(FlatVertex, u)));
+    if (watcher_) watcher_->Before();
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(flatBatch_.size()));
+    if (watcher_) watcher_->After("flat, " + std::to_string(flatBatch_.size() / 3) + " triangles");
     ++drawCalls_;
     glBindVertexArray(0);
     flatBatch_.clear();

@@ -56,6 +56,15 @@ class GlRenderer {
     // Draw calls the last frame made, for the benchmark.
     std::size_t drawCalls() const { return drawCalls_; }
 
+    // Told before and after each clear and draw call of a frame, with what it drew: how the
+    // benchmark times and counts the pixels of each on its own. None in the game.
+    struct DrawWatcher {
+        virtual ~DrawWatcher() = default;
+        virtual void Before() = 0;
+        virtual void After(const std::string& what) = 0;
+    };
+    void Watch(DrawWatcher* watcher) { watcher_ = watcher; }
+
     // GPU copies held now (meshes and textures), for checking that the caches let go.
     std::size_t cachedMeshes() const { return meshes_.size(); }
     std::size_t cachedTextures() const { return textures_.size(); }
@@ -74,15 +83,18 @@ class GlRenderer {
     };
 
     // --- the world pass (GlWorldPass.cpp)
-    void DrawCamera(const DrawList& list, int height);
+    void DrawCamera(const DrawList& list);
     void ClearFor(const DrawView& view);
     void BeginLit(const DrawList& list);
     // Every item's instance data in one upload, then one instanced draw per batch in order.
     void UploadInstances(const DrawList& list);
-    void DrawBatches(const std::vector<DrawBatch>& batches);
-    void DrawLinesAndLabels(const DrawList& list, int height);
+    void DrawBatches(const std::vector<DrawBatch>& batches, const std::vector<DrawItem>& items);
+    void DrawLinesAndLabels(const DrawList& list);
     void DrawLine(const LineRenderer& line, const DrawList& list);
-    void DrawLabel(const TextLabel& label, const DrawList& list, float pixelsPerUnitAtOne);
+    // Every camera's labels laid out before anything of the frame is drawn: a text put into
+    // the atlas while queued draws still use it makes a software GL finish them first.
+    void LayOutLabels(int height);
+    void DrawLabel(const TextLabel& label, const DrawList& list, const TextBlock& block, float px);
 
     // --- the UI and overlay pass (GlUiPass.cpp)
     // The UI of canvases drawn under the screen overlays' strip, over it, or all of it.
@@ -141,6 +153,9 @@ class GlRenderer {
     FrameDrawLists lists_;
     std::vector<float> instances_;
     std::vector<FlatVertex> flatBatch_;
+    std::vector<TextBlock> labelBlocks_;  // this frame's labels, camera by camera, in order
+    std::vector<float> labelSizes_;       // the pixel size each was laid out at
+    std::size_t labelNext_ = 0;
     GLuint flatTexture_ = 0;
     bool flatActive_ = false;  // the flat program is bound with the space below
     const DrawLighting* flatFog_ = nullptr;
@@ -151,6 +166,7 @@ class GlRenderer {
     std::unique_ptr<TextRenderer> text_;
     std::uint64_t frame_ = 0;
     std::size_t drawCalls_ = 0;
+    DrawWatcher* watcher_ = nullptr;
 };
 
 }  // namespace gl

@@ -1,8 +1,9 @@
 // The shader sources of the GL back end and the programs built from them.
 //
 //   Sources ......... the lit program (instanced meshes), the shared fog, the flat program
-//   LitProgram ...... variants (textured or not, one fog mode), the view, lights and fog
-//   FlatProgram ..... building, the space and fog
+//   LitProgram ...... variants (textured or not, glowing or not, one fog mode), the view,
+//                     lights and fog
+//   FlatProgram ..... variants (fogged or not), the space and fog
 #include "engine/platform/sdl/GlShaders.h"
 
 #include "engine/core/Debug.h"
@@ -74,7 +75,7 @@ void main() {
     "    return mix(uFogColor, c, clamp(f, 0.0, 1.0));\n"                                       \
     "}\n"
 
-// After the version line and the variant's defines (TEXTURED, FOG_MODE).
+// After the version line and the variant's defines (TEXTURED, EMISSIVE, FOG_MODE).
 const char* kLitFragmentBody = RUNNER_FOG_GLSL R"(
 in vec3 vNormal;
 in vec2 vUv;
@@ -97,7 +98,13 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 light = uAmbient;
     for (int i = 0; i < 2; ++i) light += uLightColor[i] * max(dot(n, -uLightDir[i]), 0.0);
+    // Most meshes do not glow: their variant skips interpolating an emission of zero, which
+    // would add nothing.
+#if EMISSIVE
     vec3 c = albedo.rgb * light + vEmission;
+#else
+    vec3 c = albedo.rgb * light;
+#endif
     outColor = vec4(Fog(c, vDepth), albedo.a);
 }
 )";
@@ -119,7 +126,8 @@ void main() {
 }
 )";
 
-const char* kFlatFragment = "#version 330 core\n#define FOG_MODE 0\n" RUNNER_FOG_GLSL R"(
+// After the version line and the variant's define (FOGGED).
+const char* kFlatFragmentBody = "#define FOG_MODE 0\n" RUNNER_FOG_GLSL R"(
 in vec4 vColor;
 in vec2 vUv;
 in float vDepth;
@@ -127,7 +135,13 @@ uniform sampler2D uTex;
 out vec4 outColor;
 void main() {
     vec4 c = vColor * texture(uTex, vUv);
+    // Screen-space pieces have no fog: their variant leaves out the fog's per-pixel choice,
+    // which with fog off and a black fog colour gives back the colour unchanged.
+#if FOGGED
     outColor = vec4(Fog(c.rgb, vDepth), c.a);
+#else
+    outColor = c;
+#endif
 }
 )";
 
@@ -147,12 +161,14 @@ void SetFog(GLint mode, GLint colour, GLint params, const DrawLighting* l) {
 
 bool LitProgram::Build(std::string& error) {
     // The variant for plain meshes without fog, so faults in the sources show at once.
-    return Compile(variants_[0][0], false, 0, error);
+    return Compile(variants_[0][0][0], false, false, 0, error);
 }
 
-bool LitProgram::Compile(Variant& v, bool textured, int fogMode, std::string& error) {
+bool LitProgram::Compile(Variant& v, bool textured, bool emissive, int fogMode,
+                         std::string& error) {
     const std::string fragment = "#version 330 core\n#define TEXTURED " +
-                                 std::to_string(textured ? 1 : 0) + "\n#define FOG_MODE " +
+                                 std::to_string(textured ? 1 : 0) + "\n#define EMISSIVE " +
+                                 std::to_string(emissive ? 1 : 0) + "\n#define FOG_MODE " +
                                  std::to_string(fogMode) + "\n" + kLitFragmentBody;
     v.id = BuildProgram(kLitVertex, fragment.c_str(), error);
     if (!v.id) {
@@ -172,11 +188,12 @@ bool LitProgram::Compile(Variant& v, bool textured, int fogMode, std::string& er
 }
 
 void LitProgram::Release() {
-    for (auto& row : variants_)
-        for (Variant& v : row) {
-            if (v.id) glDeleteProgram(v.id);
-            v = {};
-        }
+    for (auto& byTexture : variants_)
+        for (auto& byEmission : byTexture)
+            for (Variant& v : byEmission) {
+                if (v.id) glDeleteProgram(v.id);
+                v = {};
+            }
 }
 
 void LitProgram::Begin(const Matrix4x4& view, const Matrix4x4& viewProj,
@@ -187,12 +204,12 @@ void LitProgram::Begin(const Matrix4x4& view, const Matrix4x4& viewProj,
     lighting_ = lighting;
 }
 
-bool LitProgram::Use(bool textured) {
+bool LitProgram::Use(bool textured, bool emissive) {
     const int fog = lighting_.fog ? 1 + static_cast<int>(lighting_.fogMode) : 0;
-    Variant& v = variants_[textured ? 1 : 0][fog];
+    Variant& v = variants_[textured ? 1 : 0][emissive ? 1 : 0][fog];
     if (!v.id && !v.failed) {
         std::string error;
-        if (!Compile(v, textured, fog, error))
+        if (!Compile(v, textured, emissive, fog, error))
             Debug::LogError("A shader variant cannot be built: " + error);
     }
     if (!v.id) return false;
@@ -228,29 +245,40 @@ void LitProgram::Upload(const Variant& v) const {
 // ---------------------------------------------------------------- flat program
 
 bool FlatProgram::Build(std::string& error) {
-    id_ = BuildProgram(kFlatVertex, kFlatFragment, error);
-    if (!id_) return false;
-    view_ = glGetUniformLocation(id_, "uView");
-    viewProj_ = glGetUniformLocation(id_, "uViewProj");
-    tex_ = glGetUniformLocation(id_, "uTex");
-    fogMode_ = glGetUniformLocation(id_, "uFogMode");
-    fogColor_ = glGetUniformLocation(id_, "uFogColor");
-    fogParams_ = glGetUniformLocation(id_, "uFogParams");
+    return Compile(fogged_, true, error) && Compile(plain_, false, error);
+}
+
+bool FlatProgram::Compile(Variant& v, bool fogged, std::string& error) {
+    const std::string fragment = std::string("#version 330 core\n#define FOGGED ") +
+                                 (fogged ? "1" : "0") + "\n" + kFlatFragmentBody;
+    v.id = BuildProgram(kFlatVertex, fragment.c_str(), error);
+    if (!v.id) return false;
+    v.view = glGetUniformLocation(v.id, "uView");
+    v.viewProj = glGetUniformLocation(v.id, "uViewProj");
+    v.tex = glGetUniformLocation(v.id, "uTex");
+    v.fogMode = glGetUniformLocation(v.id, "uFogMode");
+    v.fogColor = glGetUniformLocation(v.id, "uFogColor");
+    v.fogParams = glGetUniformLocation(v.id, "uFogParams");
     return true;
 }
 
 void FlatProgram::Release() {
-    if (id_) glDeleteProgram(id_);
-    id_ = 0;
+    for (Variant* v : {&fogged_, &plain_}) {
+        if (v->id) glDeleteProgram(v->id);
+        *v = {};
+    }
 }
 
 void FlatProgram::Use(const Matrix4x4& viewProj, const Matrix4x4& view,
                       const DrawLighting* lighting) const {
-    glUseProgram(id_);
-    glUniformMatrix4fv(viewProj_, 1, GL_FALSE, viewProj.data());
-    glUniformMatrix4fv(view_, 1, GL_FALSE, view.data());
-    glUniform1i(tex_, 0);
-    SetFog(fogMode_, fogColor_, fogParams_, lighting);
+    // Without a camera's lighting nothing is fogged; a camera's pieces keep the fog's
+    // uniforms, fog on or off, as the lit meshes beside them do.
+    const Variant& v = lighting ? fogged_ : plain_;
+    glUseProgram(v.id);
+    glUniformMatrix4fv(v.viewProj, 1, GL_FALSE, viewProj.data());
+    glUniformMatrix4fv(v.view, 1, GL_FALSE, view.data());
+    glUniform1i(v.tex, 0);
+    if (lighting) SetFog(v.fogMode, v.fogColor, v.fogParams, lighting);
 }
 
 }  // namespace engine::gl

@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/sdl/GlRenderer.h"
 #include "engine/platform/sdl/TextRenderer.h"
@@ -29,17 +30,17 @@ float PixelsPerUnitAtOne(const DrawView& v, int height) {
 
 // ---------------------------------------------------------------- a camera
 
-void GlRenderer::DrawCamera(const DrawList& list, int height) {
+void GlRenderer::DrawCamera(const DrawList& list) {
     ClearFor(list.view);
     BeginLit(list);
     UploadInstances(list);
-    DrawBatches(list.opaque);
+    DrawBatches(list.opaque, list.items);
     // Blended pieces over the solid ones, reading depth but not writing it.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawBatches(list.transparent);
-    DrawLinesAndLabels(list, height);
+    DrawBatches(list.transparent, list.items);
+    DrawLinesAndLabels(list);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
@@ -47,6 +48,7 @@ void GlRenderer::DrawCamera(const DrawList& list, int height) {
 // ---------------------------------------------------------------- clearing and state
 
 void GlRenderer::ClearFor(const DrawView& v) {
+    if (watcher_ && v.clearFlags != CameraClearFlags::Nothing) watcher_->Before();
     switch (v.clearFlags) {
         case CameraClearFlags::Skybox:
         case CameraClearFlags::SolidColor:
@@ -59,8 +61,9 @@ void GlRenderer::ClearFor(const DrawView& v) {
             glClear(GL_DEPTH_BUFFER_BIT);
             break;
         case CameraClearFlags::Nothing:
-            break;
+            return;
     }
+    if (watcher_) watcher_->After("camera clear");
 }
 
 void GlRenderer::BeginLit(const DrawList& list) {
@@ -96,7 +99,8 @@ void GlRenderer::UploadInstances(const DrawList& list) {
                  GL_STREAM_DRAW);
 }
 
-void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches) {
+void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches,
+                             const std::vector<DrawItem>& items) {
     if (batches.empty()) return;
     FlushFlat();
     flatActive_ = false;
@@ -106,13 +110,19 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches) {
         if (!gm || gm->indices == 0 || b.count == 0) continue;
         // A mirrored object turns its faces inside out.
         const GLuint tex = TextureOf(b.texture);
-        if (!lit_.Use(tex != 0)) continue;
+        if (!lit_.Use(tex != 0, b.emissive)) continue;
         glFrontFace(b.mirrored ? GL_CCW : GL_CW);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : white_);
         glBindVertexArray(gm->vao);
         PointInstances(b.first);
+        if (watcher_) watcher_->Before();
         glDrawElementsInstanced(GL_TRIANGLES, gm->indices, GL_UNSIGNED_INT, nullptr,
                                 GLsizei(b.count));
+        if (watcher_)
+            watcher_->After(std::string(items[b.first].renderer->gameObject().name) + " x" +
+                            std::to_string(b.count) + ", " + std::to_string(gm->indices / 3) +
+                            " triangles" + (tex ? ", textured" : "") +
+                            (b.emissive ? ", glowing" : ""));
         ++drawCalls_;
         glBindVertexArray(0);
     }
@@ -121,11 +131,14 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches) {
 
 // ---------------------------------------------------------------- lines and labels
 
-void GlRenderer::DrawLinesAndLabels(const DrawList& list, int height) {
+void GlRenderer::DrawLinesAndLabels(const DrawList& list) {
     glDisable(GL_CULL_FACE);
     for (const LineRenderer* l : list.lines) DrawLine(*l, list);
-    const float ppu = PixelsPerUnitAtOne(list.view, height);
-    for (const TextLabel* label : list.labels) DrawLabel(*label, list, ppu);
+    for (const TextLabel* label : list.labels) {
+        if (labelNext_ >= labelBlocks_.size()) break;
+        DrawLabel(*label, list, labelBlocks_[labelNext_], labelSizes_[labelNext_]);
+        ++labelNext_;
+    }
     FlushFlat();
 }
 
@@ -163,22 +176,39 @@ void GlRenderer::DrawLine(const LineRenderer& line, const DrawList& list) {
     DrawFlat(strip, GL_TRIANGLE_STRIP, 0);
 }
 
-void GlRenderer::DrawLabel(const TextLabel& label, const DrawList& list, float pixelsPerUnitAtOne) {
-    if (label.text.empty() || !text_ || !text_->ok()) return;
-    // Drawn at about the size it takes on screen, in steps of 8 pixels so that a moving
-    // label does not make a new texture every frame.
-    const float lineUnits =
-        kLabelUnitsPerPoint * label.fontSize * std::fabs(label.transform().lossyScale().y);
-    const float distance = std::max(
-        0.1f, Vector3::Dot(label.transform().position() - list.view.eye, list.view.forward));
-    float px = lineUnits * pixelsPerUnitAtOne / distance;
-    px = std::clamp(std::ceil(px / 8.0f) * 8.0f, 8.0f, 256.0f);
-    TextStyle style;
-    style.font = label.font.get();
-    style.color = label.color;
-    style.size = px;
-    std::vector<TextRun> runs{{label.text, false, {}, 0}};
-    TextBlock block = text_->Layout(runs, style);
+void GlRenderer::LayOutLabels(int height) {
+    labelBlocks_.clear();
+    labelSizes_.clear();
+    labelNext_ = 0;
+    for (const DrawList& list : lists_.lists()) {
+        const float ppu = PixelsPerUnitAtOne(list.view, height);
+        for (const TextLabel* label : list.labels) {
+            labelBlocks_.emplace_back();
+            labelSizes_.push_back(0);
+            if (label->text.empty() || !text_ || !text_->ok()) continue;
+            // Drawn at about the size it takes on screen, in steps of 8 pixels so that a
+            // moving label does not make a new texture every frame.
+            const float lineUnits = kLabelUnitsPerPoint * label->fontSize *
+                                    std::fabs(label->transform().lossyScale().y);
+            const float distance = std::max(
+                0.1f,
+                Vector3::Dot(label->transform().position() - list.view.eye, list.view.forward));
+            float px = lineUnits * ppu / distance;
+            px = std::clamp(std::ceil(px / 8.0f) * 8.0f, 8.0f, 256.0f);
+            TextStyle style;
+            style.font = label->font.get();
+            style.color = label->color;
+            style.size = px;
+            std::vector<TextRun> runs{{label->text, false, {}, 0}};
+            labelBlocks_.back() = text_->Layout(runs, style);
+            labelSizes_.back() = px;
+        }
+    }
+}
+
+void GlRenderer::DrawLabel(const TextLabel& label, const DrawList& list, const TextBlock& block,
+                           float px) {
+    if (px <= 0) return;  // not laid out: nothing to show
     // World units a pixel of the block spans, before the label's own scale.
     const float unit = kLabelUnitsPerPoint * label.fontSize / px;
     const float align = label.alignment == TextAlignment::Left     ? 0.0f

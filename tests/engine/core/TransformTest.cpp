@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
+#include "engine/math/Mathf.h"
 #include "tests/support/EngineTest.h"
 
 namespace engine {
@@ -209,6 +212,86 @@ TEST_F(TransformTest, WorldRotationFollowsEveryTurnAboveWhetherReadOrNot) {
             EXPECT_EQ(got.w, expected.w);
             ExpectNear(leaf.forward(), expected * Vector3::forward(), "leaf forward");
         }
+    }
+}
+
+bool SameBits(Vector3 a, Vector3 b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The world position is read without the matrix where it can be; it must be the matrix's
+// own column bit for bit, signed zeros and values that are not finite included.
+TEST_F(TransformTest, WorldPositionIsTheMatrixColumnBitForBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Vector3 parentPosition;
+        Quaternion parentRotation;
+        Vector3 parentScale;
+        Vector3 position;
+        Quaternion rotation;
+    };
+    const Quaternion turn = Quaternion::Euler(31, -117, 7);
+    const Case cases[] = {
+        {{0, 0, 0}, Quaternion::identity(), {1, 1, 1}, {-0.0f, -0.0f, -0.0f}, turn},
+        {{1.5f, -2.25f, 1e7f}, turn, {0.3f, -2, 7}, {0.1f, -0.0f, 3e-7f}, turn},
+        {{-0.0f, 4, -0.0f}, Quaternion::Euler(0, 90, 0), {1, 1, 1}, {-0.0f, 1, 0}, turn},
+        {{3, 4, 5}, turn, {2, 2, 2}, {inf, 1, 2}, turn},
+        {{3, 4, 5}, turn, {1, nan, 1}, {1, 2, 3}, turn},
+        {{inf, 0, 0}, turn, {1, 1, 1}, {1, 0, -0.0f}, Quaternion::identity()},
+        {{1, 2, 3}, turn, {1, 1, 1}, {1, 2, 3}, {inf, 0, 0, 1}},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        for (bool parented : {false, true}) {
+            Transform& parent = Make("Parent");
+            parent.SetLocalPosition(c.parentPosition);
+            parent.SetLocalRotation(c.parentRotation);
+            parent.SetLocalScale(c.parentScale);
+            Transform* p = parented ? &parent : nullptr;
+            Transform& a = Make("A", p);
+            Transform& b = Make("B", p);
+            for (Transform* t : {&a, &b}) {
+                t->SetLocalPosition(c.position);
+                t->SetLocalRotation(Quaternion::identity());
+                t->SetLocalScale({2, -3, 0.5f});
+            }
+            (void)a.position();
+            for (const Quaternion& r : {c.rotation, Quaternion::Euler(-3, 50, 8), c.rotation}) {
+                // A turn on the spot after the read: the position is kept or read again.
+                a.SetLocalRotation(r);
+                b.SetLocalRotation(r);
+                const Matrix4x4& m = b.localToWorldMatrix();
+                const Vector3 column{m.m[3][0], m.m[3][1], m.m[3][2]};
+                EXPECT_TRUE(SameBits(a.position(), column))
+                    << "case " << i << (parented ? " parented: " : ": ") << a.position()
+                    << " against " << column;
+            }
+            ++i;
+        }
+    }
+}
+
+// Reading only the rotation or only the position leaves the other values stale; a move
+// above must still reach every value below.
+TEST_F(TransformTest, AMoveAboveReachesWhatWasReadOnlyInPart) {
+    Transform& root = Make("Root");
+    Transform& child = Make("Child", &root);
+    Transform& leaf = Make("Leaf", &child);
+    leaf.SetLocalPosition({0, 0, 1});
+    for (int step = 1; step <= 4; ++step) {
+        if (step % 2) {
+            (void)leaf.rotation();
+        } else {
+            (void)leaf.position();
+        }
+        root.SetLocalRotation(Quaternion::Euler(0, 90.0f * float(step), 0));
+        root.SetLocalPosition({float(step), 0, 0});
+        const float yaw = 90.0f * float(step) * Mathf::Deg2Rad;
+        ExpectNear(leaf.position(), {float(step) + std::sin(yaw), 0, std::cos(yaw)}, "leaf");
+        ExpectNear(leaf.forward(), {std::sin(yaw), 0, std::cos(yaw)}, "leaf forward");
+        ExpectNear(leaf.localToWorldMatrix().MultiplyPoint3x4({0, 0, 0}), leaf.position(),
+                   "leaf matrix");
     }
 }
 

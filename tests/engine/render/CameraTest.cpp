@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 #include "engine/input/Input.h"
@@ -124,6 +126,82 @@ TEST_F(BrainTest, NoiseShakesByAmplitudeGain) {
     noise->frequencyGain = 3;
     tw.Step();
     EXPECT_NEAR(noise->noiseTime() - t0, 3 * 0.02f, 1e-5f);
+}
+
+// A stage turned down to 0 still adds its zeros of either sign, and the pose shows them
+// wherever they tell (a zero in the pose; sums that are not finite): bit for bit the full sum.
+TEST_F(BrainTest, ASilentNoiseStageGivesThePoseOfTheFullSum) {
+    const float inf = std::numeric_limits<float>::infinity();
+    NoiseProfile profile;
+    profile.position.push_back({{3, 3, 1}, {1, 1, 1}});
+    profile.position.push_back({{0.7f, 5, 2}, {-2, 0.5f, 3}});
+    profile.orientation.push_back({{2, 2, 2}, {5, 5, 5}});
+    NoiseProfile unbounded = profile;
+    unbounded.orientation.push_back({{1, 1, 1}, {inf, 0, 0}});
+    const Quaternion turn = Quaternion::Euler(10, 20, 30);
+    const Quaternion signedZeros{-0.0f, 0.6f, -0.0f, 0.8f};
+    struct Case {
+        Vector3 position;
+        Quaternion rotation;
+        NoiseProfile* profile;
+        float gain;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, turn, &profile, 0.0f},
+        {{0, 2, 3}, turn, &profile, -0.0f},
+        {{1, 2, 3}, signedZeros, &profile, 0.0f},
+        {{1, 2, 3}, {-0.0f, -0.0f, -0.0f, 1}, &profile, 0.0f},
+        {{0, 2, 3}, signedZeros, nullptr, 1.0f},
+        {{1, 2, 3}, turn, &unbounded, 0.0f},
+        {{1, 2, 3}, signedZeros, &profile, 1.0f},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        auto* v = MakeVcam("Cam", 10, c.position);
+        v->transform().SetRotation(c.rotation);
+        auto* noise = v->gameObject().AddComponent<CameraNoise>();
+        noise->profile = c.profile;
+        noise->amplitudeGain = c.gain;
+        for (int frame = 0; frame < 3; ++frame) {
+            noise->Advance(0.37f);
+            v->UpdateState();
+            const Quaternion r = v->transform().rotation();
+            const Vector3 p = v->transform().position() + r * noise->PositionOffset();
+            const Quaternion q = r * Quaternion::Euler(noise->OrientationOffset());
+            const CameraState& got = v->state();
+            EXPECT_EQ(std::memcmp(&got.position, &p, sizeof p), 0)
+                << "case " << i << ": " << got.position << " against " << p;
+            EXPECT_EQ(std::memcmp(&got.rotation, &q, sizeof q), 0)
+                << "case " << i << ": " << got.rotation << " against " << q;
+        }
+        Object::Destroy(&v->gameObject());
+        tw.Step();
+        ++i;
+    }
+}
+
+// A camera that follows and looks: its state is its transform's pose after the move and the
+// turn, bit for bit, signed zeros included.
+TEST_F(BrainTest, AFollowingLookingCameraStatesItsTransformsPose) {
+    auto* rig = tw.world().CreateGameObject("Rig");
+    auto* look = tw.world().CreateGameObject("Look", &rig->transform());
+    look->transform().SetLocalPosition({0, 1, 4});
+    auto* v = MakeVcam("Cam", 10, {0, 0, 0});
+    v->follow = &rig->transform();
+    v->followOffset = {-0.0f, 11, -15};
+    v->lookAt = &look->transform();
+    const Vector3 places[] = {{0, 0, 0}, {-0.0f, 0, 3}, {2.5f, -0.0f, 7}, {2.5f, -0.0f, 7}};
+    for (const Vector3& at : places) {
+        rig->transform().SetPosition(at);
+        rig->transform().SetRotation(Quaternion::Euler(0, at.x * 10.0f, 0));
+        v->UpdateState();
+        const Vector3 p = v->transform().position();
+        const Quaternion q = v->transform().rotation();
+        EXPECT_EQ(std::memcmp(&v->state().position, &p, sizeof p), 0) << v->state().position;
+        EXPECT_EQ(std::memcmp(&v->state().rotation, &q, sizeof q), 0) << v->state().rotation;
+        const Vector3 toTarget = look->transform().position() - p;
+        EXPECT_NEAR(Vector3::Dot(v->transform().forward(), toTarget.normalized()), 1.0f, 1e-5f);
+    }
 }
 
 TEST(CameraTest, DepthFlagsCombine) {

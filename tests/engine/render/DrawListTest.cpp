@@ -164,6 +164,51 @@ TEST_F(DrawListTest, TheItemsCarryTheBlocksColoursOverTheMaterials) {
     EXPECT_EQ(l.items[1].emission, (Color{0.1f, 0.2f, 0.3f, 1}));
 }
 
+TEST_F(DrawListTest, ABatchGlowsWhenAnyOfItsItemsHasAnEmissionColour) {
+    // Back ends leave emission out of batches that do not glow, so one glowing item among
+    // plain ones, first or last, solid or blended, must mark its whole batch. Each case has
+    // a mesh of its own and a stretch of distance of its own, so it is one batch.
+    Material glass;
+    glass.shader = "Legacy Shaders/Transparent/Diffuse";
+    struct Case {
+        const char* name;
+        bool blended;
+        std::vector<Color> emissions;  // of the batch's items, near to far
+        bool emissive;
+    } cases[] = {
+        {"solid, none glows", false, {Color::black(), Color::black()}, false},
+        {"solid, the far one glows", false, {Color::black(), {0, 0, 0.2f, 1}}, true},
+        {"solid, the near one glows", false, {{0.3f, 0, 0, 0}, Color::black()}, true},
+        {"blended, none glows", true, {Color::black(), Color::black()}, false},
+        {"blended, the near one glows", true, {{0, 0.1f, 0, 1}, Color::black()}, true},
+    };
+    cam->fieldOfView = 120.0f;
+    std::vector<std::unique_ptr<Mesh>> meshes;
+    float z = 3.0f;
+    for (const Case& c : cases) {
+        meshes.push_back(Mesh::Box());
+        for (const Color& e : c.emissions) {
+            MeshRenderer* r =
+                MakeBox(c.name, {0, 0, z}, c.blended ? &glass : nullptr, meshes.back().get());
+            z += 1.0f;
+            MaterialPropertyBlock block;
+            block.SetColor("_EmissionColor", e);
+            r->SetPropertyBlock(block);
+        }
+    }
+    const DrawList& l = Build().lists()[0];
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::vector<DrawBatch>& batches = c.blended ? l.transparent : l.opaque;
+        auto b = std::find_if(batches.begin(), batches.end(),
+                              [&](const DrawBatch& x) { return x.mesh == meshes[i].get(); });
+        ASSERT_NE(b, batches.end());
+        EXPECT_EQ(b->count, 2u);
+        EXPECT_EQ(b->emissive, c.emissive);
+    }
+}
+
 TEST_F(DrawListTest, TheTwoBrightestEnabledDirectionalLightsLightTheList) {
     struct L {
         LightType type;

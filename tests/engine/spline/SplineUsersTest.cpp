@@ -1,6 +1,9 @@
 // What rides on a spline: the follower, the positioner and the extruded mesh.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "engine/core/Time.h"
 #include "engine/render/Renderer.h"
 #include "engine/spline/SplineFollower.h"
@@ -111,6 +114,37 @@ TEST_F(SplineUsersTest, FollowerSwitchedOffStaysButIsStillPlaced) {
     EXPECT_EQ(arrivals, 1);
 }
 
+// A follower standing still is placed again only when something it reads has changed: its
+// path, its percent, its own pose or a pose above it.
+TEST_F(SplineUsersTest, AStillFollowerIsPlacedAgainWhenWhatItReadsChanges) {
+    auto* holder = tw.world().CreateGameObject("Holder");
+    SplineFollower* f = nullptr;
+    {
+        WorldBatch authored(tw.world());
+        f = tw.world()
+                .CreateGameObject("Rig", &holder->transform())
+                ->AddComponent<SplineFollower>();
+        f->spline = path;
+        f->startPercent = 0.5;
+    }
+    tw.Step(2);
+    ExpectNear(f->transform().position(), path->EvaluatePosition(0.5), 1e-4f);
+    path->SetPoints({SplinePoint({0, 0, 0}), SplinePoint({0, 0, 100})});
+    tw.Step();
+    ExpectNear(f->transform().position(), {0, 0, 50}, 1e-3f);
+    holder->transform().SetPosition({7, 0, 0});  // the holder carries it off the path
+    tw.Step();
+    ExpectNear(f->transform().position(), {0, 0, 50}, 1e-3f);
+    f->transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    tw.Step();
+    ExpectNear(f->transform().forward(), {0, 0, 1}, 1e-4f);
+    auto* other = tw.world().CreateGameObject("Other")->AddComponent<SplineComputer>();
+    other->SetPoints({SplinePoint({0, 5, 0}), SplinePoint({100, 5, 0})});
+    f->SetSpline(other);
+    tw.Step();
+    ExpectNear(f->transform().position(), {50, 5, 0}, 1e-3f);
+}
+
 TEST_F(SplineUsersTest, PositionerPlacesAtADistanceAlignedAndFollowsChanges) {
     auto* item = tw.world().CreateGameObject("Item");
     auto* child = tw.world().CreateGameObject("Model", &item->transform());
@@ -201,6 +235,75 @@ TEST_F(SplineUsersTest, ExtrudedMeshRepeatsItsPieceAlongThePath) {
     road->GetChannel(0).mesh = nullptr;
     tw.Step();
     EXPECT_EQ(m.vertexCount(), 0);
+}
+
+// The road of a level of `corners` corners, as the level generator lays it: straights of
+// four points, corners swerving to +X and back, some points wider than others.
+std::vector<SplinePoint> LevelPath(int corners) {
+    std::vector<SplinePoint> pts{SplinePoint({0, 0, 0})};
+    Vector3 pos, dir = Vector3::forward();
+    for (int c = 0; c <= corners; ++c) {
+        for (int i = 0; i < 4; ++i) {
+            pos += dir * 8.0f;
+            pts.emplace_back(pos, 1.0f + 0.25f * static_cast<float>(i % 2));
+        }
+        if (c == corners) break;
+        pos += dir * 24.0f;
+        pts.emplace_back(pos);
+        dir = c % 2 == 0 ? Vector3::right() : Vector3::forward();
+        pos += dir * 24.0f;
+        pts.emplace_back(pos);
+    }
+    return pts;
+}
+
+// Every bit of a mesh's geometry and bounds, folded into one number.
+std::uint64_t Fingerprint(const Mesh& m) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto fold = [&h](const void* data, std::size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    fold(m.vertices().data(), m.vertices().size() * sizeof(Vector3));
+    fold(m.normals().data(), m.normals().size() * sizeof(Vector3));
+    fold(m.uv().data(), m.uv().size() * sizeof(Vector2));
+    fold(m.triangles().data(), m.triangles().size() * sizeof(std::uint32_t));
+    const Bounds b = m.bounds();
+    fold(&b, sizeof b);
+    return h;
+}
+
+// The road is drawn, collided with and compared between builds: its geometry must come out
+// the same to the bit however it is computed. A moved and turned road object, a second
+// channel whose piece (a box) has no rows across the path and six normals, and a scaled one.
+TEST_F(SplineUsersTest, ExtrudedRoadKeepsEveryBitAtEveryPathLength) {
+    struct Case {
+        int corners;
+        std::uint64_t fingerprint;
+    };
+    const Case cases[] = {{4, 3497346172530424991ull},
+                          {8, 7676105399439602247ull},
+                          {12, 13850823915363795232ull},
+                          {16, 151775924962480665ull}};
+    auto road = Mesh::Plane(9.0f, 1.0f, 10);
+    auto box = Mesh::Box({1.0f, 0.5f, 2.0f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.corners);
+        path->SetPoints(LevelPath(c.corners));
+        path->transform().SetPositionAndRotation({3.5f, -0.25f, 7.0f},
+                                                 Quaternion::Euler(0.0f, 30.0f, 0.0f));
+        auto* mesh = path->GetComponent<SplineMesh>();
+        if (!mesh) mesh = path->gameObject().AddComponent<SplineMesh>();
+        mesh->GetChannel(0).mesh = road.get();
+        mesh->GetChannel(0).count = 4 * c.corners + 3;
+        mesh->GetChannel(1).mesh = box.get();
+        mesh->GetChannel(1).count = c.corners;
+        mesh->GetChannel(1).scale = {1.5f, 0.75f};
+        const Mesh& m = mesh->mesh();
+        ASSERT_EQ(m.vertexCount(),
+                  (4 * c.corners + 3) * road->vertexCount() + c.corners * box->vertexCount());
+        EXPECT_EQ(Fingerprint(m), c.fingerprint);
+    }
 }
 
 }  // namespace

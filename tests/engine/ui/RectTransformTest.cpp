@@ -82,6 +82,50 @@ TEST_F(UiTest, CanvasScalerFitsTheReferenceResolution) {
     EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2.0f);
 }
 
+// A refresh that finds the screen, the scaler and the canvas as it left them changes
+// nothing; any of them changed, the canvas is fitted again.
+TEST_F(UiTest, TheCanvasIsFittedAgainWhateverChanged) {
+    auto* scaler = canvas->gameObject().AddComponent<CanvasScaler>();
+    scaler->referenceResolution = {800, 600};
+    Transform& t = canvas->transform();
+    Canvas::ForceUpdateCanvases();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 1.35f);
+    const std::uint64_t fitted = t.version();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(t.version(), fitted);
+
+    t.SetPosition({5, 5, 5});  // moved by hand
+    t.SetLocalScale({2, 2, 2});
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(t.position(), (Vector3{540, 960, 0}));
+    EXPECT_EQ(t.localScale(), (Vector3{1.35f, 1.35f, 1.35f}));
+    scaler->SetEnabled(false);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 1.0f);
+    scaler->SetEnabled(true);
+    scaler->referenceResolution = {540, 600};
+    Canvas::ForceUpdateCanvases();
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2.0f);
+    EXPECT_NEAR(RectTransform::Of(canvas->gameObject()).rect().width, 540.0f, 1e-3f);
+    // Under another canvas it takes that one's scale; back on its own, its own again, though
+    // nothing about it moved.
+    auto* holder = tw.world().CreateGameObject("Holder");
+    holder->transform().SetPosition({540, 960, 0});
+    t.SetParent(&holder->transform());
+    Canvas::ForceUpdateCanvases();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2.0f);
+    auto* outer = holder->AddComponent<Canvas>();
+    outer->SetEnabled(false);  // found above it, but fitting nothing
+    Canvas::ForceUpdateCanvases();
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), outer->scaleFactor());
+    Object::Destroy(outer);
+    tw.Step();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2.0f);
+}
+
 TEST_F(UiTest, AnchoredPositionHoldsWhenTheScreenChanges) {
     // A panel just above the top edge, anchored at the top.
     RectTransform& panel = MakeRect("Panel", root(), {0, 0}, {300, 200});

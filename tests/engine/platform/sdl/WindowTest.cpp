@@ -14,6 +14,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/haptics/Haptics.h"
+#include "engine/platform/sdl/GlRenderer.h"
+#include "engine/platform/sdl/GlUtil.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -169,6 +171,59 @@ TEST_F(WindowTest, LightingFogAndEmissionShadeTheSurface) {
     }
 }
 
+TEST_F(WindowTest, LinesAreFoggedAsTheSceneSaysAndTheUiNever) {
+    // A red line across the view 5 units away, a white image in the corner, a cyan fog.
+    struct Case {
+        const char* name;
+        bool fog;
+        FogMode mode;
+        float start, end, density;
+        Pixel line;
+    };
+    const Pixel red{255, 0, 0}, cyan{0, 255, 255};
+    const Case cases[] = {
+        {"fog off", false, FogMode::Linear, 0.5f, 1.0f, 10.0f, red},
+        {"linear, past its end", true, FogMode::Linear, 0.5f, 1.0f, 0.0f, cyan},
+        {"linear, before its start", true, FogMode::Linear, 100.0f, 200.0f, 0.0f, red},
+        {"exponential, dense", true, FogMode::Exponential, 0.0f, 300.0f, 10.0f, cyan},
+        {"exponential, thin", true, FogMode::Exponential, 0.0f, 300.0f, 0.0f, red},
+        {"squared, dense", true, FogMode::ExponentialSquared, 0.0f, 300.0f, 10.0f, cyan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TestWorld local{1, 60};
+        RenderSettings::Reset();
+        RenderSettings::ambientLight = Color::black();
+        RenderSettings::fog = c.fog;
+        RenderSettings::fogMode = c.mode;
+        RenderSettings::fogColor = {0, 1, 1};
+        RenderSettings::fogStartDistance = c.start;
+        RenderSettings::fogEndDistance = c.end;
+        RenderSettings::fogDensity = c.density;
+        World& wd = local.world();
+        GameObject* cam = wd.CreateGameObject("Camera");
+        cam->transform().SetPosition({0, 0, -5});
+        cam->AddComponent<Camera>()->backgroundColor = Color::black();
+        auto* line = wd.CreateGameObject("Line")->AddComponent<LineRenderer>();
+        line->SetPositions({{-3, 0, 0}, {3, 0, 0}});
+        line->startWidth = line->endWidth = 1.0f;
+        line->startColor = line->endColor = Color::red();
+        GameObject* canvas = wd.CreateGameObject("Canvas");
+        RectTransform::Of(*canvas);
+        canvas->AddComponent<Canvas>();
+        GameObject* ui = wd.CreateGameObject("UI", &canvas->transform());
+        RectTransform& rt = RectTransform::Of(*ui);
+        rt.anchorMin = {0, 0};
+        rt.anchorMax = {0.25f, 0.25f};
+        rt.sizeDelta = {0, 0};
+        ui->AddComponent<Image>()->color = Color::white();
+        RunFrames(wd, *platform, 2);
+        const RgbImage frame = platform->ReadFrame();
+        ExpectNear(At(frame, 0.5f, 0.5f), c.line);
+        ExpectNear(At(frame, 0.1f, 0.1f), {255, 255, 255});
+    }
+}
+
 TEST_F(WindowTest, SharedMeshesDrawTogetherEachWithItsOwnColourAndTexture) {
     AddCamera({0, 0, -5}, {0, 0, 0, 0});
     AddSun();
@@ -240,6 +295,43 @@ TEST_F(WindowTest, UiImagesFillAndFadeOverTheScene) {
     ExpectNear(At(frame, 0.1f, 0.5f), {0, 255, 0});
     ExpectNear(At(frame, 0.4f, 0.5f), {0, 0, 0});
     ExpectNear(At(frame, 0.75f, 0.5f), {128, 128, 128});
+}
+
+TEST_F(WindowTest, AWatcherIsToldOfEachClearAndDrawOnceBeforeAndOnceAfter) {
+    // What the benchmark's draw-by-draw table stands on: every GL clear and draw of the
+    // frame is bracketed, in order, and described.
+    struct Log final : gl::GlRenderer::DrawWatcher {
+        std::vector<std::string> seen;
+        void Before() override { seen.push_back("before"); }
+        void After(const std::string& what) override { seen.push_back(what); }
+    } log;
+    AddCamera({0, 0, -5}, {0, 0, 0, 0});
+    AddSun();
+    AddBox({-1, 0, 0}, Color::red());
+    AddBox({1, 0, 0}, Color::green());
+    AddUi(AddCanvas(), {0, 0}, {0.5f, 0.5f})->AddComponent<Image>()->color = Color::white();
+    tw.Step();
+
+    gl::GlRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Init(error)) << error;
+    gl::FrameTarget target;
+    ASSERT_TRUE(target.Ensure(64, 64));
+    target.Bind();
+    renderer.Watch(&log);
+    renderer.Draw(world(), 64, 64);
+    renderer.Watch(nullptr);
+    renderer.Draw(world(), 64, 64);  // unwatched: nothing more is told
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    // A clear, the two boxes (each its own mesh) and the image.
+    ASSERT_EQ(log.seen.size(), 2 * (1 + renderer.drawCalls()));
+    ASSERT_EQ(renderer.drawCalls(), 3u);
+    for (std::size_t i = 0; i < log.seen.size(); i += 2) EXPECT_EQ(log.seen[i], "before");
+    EXPECT_EQ(log.seen[1], "camera clear");
+    EXPECT_EQ(log.seen[3], "Box x1, 12 triangles");
+    EXPECT_EQ(log.seen[5], "Box x1, 12 triangles");
+    EXPECT_EQ(log.seen[7], "flat, 2 triangles");
 }
 
 TEST_F(WindowTest, AMaskClipsItsBranch) {
