@@ -8,13 +8,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "bench/support/AllocCounter.h"
 #include "bench/support/ShippedScene.h"
+#include "devtools/Console.h"
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/content/Content.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
@@ -162,12 +165,23 @@ BENCHMARK(BM_GameplayFrameCorners)
 struct QuietAudio final : engine::AudioBackend {
     bool pullsSamples() const override { return false; }
 };
-void GameplayFrameAllocsByKind(benchmark::State& state, bool quietAudio) {
+void GameplayFrameAllocsByKind(benchmark::State& state, bool quietAudio, bool consoleFull = false) {
     QuietAudio quiet;
     if (quietAudio) engine::Audio::SetBackend(&quiet);
     auto world = bench::ShippedMainScene();
     engine::InputFrame input;
     bench::StartPlay(*world, 60);
+    const std::string logFile =
+        (std::filesystem::temp_directory_path() / "bench-world-runner.log").string();
+    if (consoleFull) {
+        // As the runner logs: to a file too.
+        engine::Debug::SetLogFile(logFile);
+        // Each clip of the scene played until every entry of the console has been written
+        // over with its line: from then on, as in a long run, an entry is reused as it is.
+        for (engine::AudioSource* s : world->FindObjectsOfType<engine::AudioSource>(true))
+            for (std::size_t i = 0; s->clip && i < Tolvi::Console::kMaxEntries; ++i) s->Play();
+        world->Frame(kFrame);
+    }
     auto* walk = world->FindObjectOfType<game::PlayerSplineMovement>();
     engine::SplineFollower* follower = walk->follower.get();
     const double from = follower->GetPercent(), to = from + 0.25;
@@ -231,6 +245,10 @@ void GameplayFrameAllocsByKind(benchmark::State& state, bool quietAudio) {
     }
     state.counters["run_out_allocs"] = static_cast<double>(bench::AllocCount() - before);
     if (quietAudio) engine::Audio::SetBackend(nullptr);
+    if (consoleFull) {
+        engine::Debug::SetLogFile("");
+        std::filesystem::remove(logFile);
+    }
 }
 void BM_GameplayFrameAllocsByKind(benchmark::State& state) {
     GameplayFrameAllocsByKind(state, state.range(0) != 0);
@@ -239,6 +257,15 @@ BENCHMARK(BM_GameplayFrameAllocsByKind)
     ->ArgName("quiet_audio")
     ->Arg(1)
     ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20000);
+
+// The same with the headless sounds logged, once the console is full (a long run): a log
+// line then reaches the console, standard error and the log file without allocating.
+void BM_GameplayFrameAllocsByKindConsoleFull(benchmark::State& state) {
+    GameplayFrameAllocsByKind(state, false, true);
+}
+BENCHMARK(BM_GameplayFrameAllocsByKindConsoleFull)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(20000);
 

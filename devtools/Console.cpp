@@ -193,16 +193,35 @@ void Console::Command_GetGlobalVariable(const std::vector<std::string>& paramete
 // ---------------------------------------------------------------- entries
 
 std::string Console::SourceLocation(const std::string& stackTrace) {
-    for (const std::string& line : Split(stackTrace, '\n')) {
-        if (!HasSourceReference(line)) continue;
-        // "Type::Function(args) (at path/file.cpp:42)": the piece after the last "(".
-        for (const std::string& piece : Split(line, '(')) {
-            if (piece.size() < 4 || piece.rfind("at ", 0) != 0 || piece.back() != ')') continue;
-            return "<size=18>\n(" + piece.substr(3, piece.size() - 4) + ")</size>";
+    std::string out;
+    AppendSourceLocation(stackTrace, out);
+    return out;
+}
+
+void Console::AppendSourceLocation(std::string_view stackTrace, std::string& out) {
+    // Every piece between separators, empty ones included, without copying them.
+    auto pieces = [](std::string_view text, char separator, auto&& each) {
+        for (std::size_t start = 0;;) {
+            const std::size_t at = text.find(separator, start);
+            if (each(text.substr(start, at == std::string_view::npos ? at : at - start)) ||
+                at == std::string_view::npos)
+                return;
+            start = at + 1;
         }
-        return "";  // only the first line with a source reference is looked at
-    }
-    return "";
+    };
+    pieces(stackTrace, '\n', [&](std::string_view line) {
+        if (!HasSourceReference(line)) return false;
+        // "Type::Function(args) (at path/file.cpp:42)": the piece after the last "(".
+        pieces(line, '(', [&](std::string_view piece) {
+            if (piece.size() < 4 || piece.substr(0, 3) != "at " || piece.back() != ')')
+                return false;
+            out.append("<size=18>\n(");
+            out.append(piece.substr(3, piece.size() - 4));
+            out.append(")</size>");
+            return true;
+        });
+        return true;  // only the first line with a source reference is looked at
+    });
 }
 
 void Console::LogMessageReceived(const std::string& logString, const std::string& stackTrace,
@@ -235,11 +254,11 @@ void Console::LogMessageReceived(const std::string& logString, const std::string
     building_ = true;
     queuedForMessage_ = 0;
     leftOut_ = 0;
-    AddEntry({logString, stackTrace, type});
+    AddEntry(logString, stackTrace, type);
     while (!queue_.empty()) {
         Message next = std::move(queue_.front());
         queue_.pop_front();
-        AddEntry(next);
+        AddEntry(next.text, next.trace, next.type);
     }
     if (leftOut_ > 0) {
         // Logged as usual (standard error, the log file), and given an entry of its own here.
@@ -250,11 +269,11 @@ void Console::LogMessageReceived(const std::string& logString, const std::string
                           (n == 1 ? "was" : "were") + " left out of the console");
         takingNotice_ = false;
         dropping_ = true;
-        for (const Message& m : std::vector<Message>(notice_)) AddEntry(m);
+        for (const Message& m : std::vector<Message>(notice_)) AddEntry(m.text, m.trace, m.type);
     }
 }
 
-void Console::AddEntry(const Message& m) {
+void Console::AddEntry(const std::string& text, const std::string& trace, LogType type) {
     if (!logElementObj) return ReportMissing(1u << 0, "logElementObj");
     if (!viewport) return ReportMissing(1u << 1, "viewport");
     LogElement* entry = ReuseOldest();
@@ -268,13 +287,16 @@ void Console::AddEntry(const Message& m) {
         engine::Object::Destroy(go);
         return ReportMissing(1u << 2, "LogElement");
     }
-    const std::string shown = m.text + SourceLocation(m.trace);
-    entry->InitializeLog(shown, showLogBackground, m.trace, m.type);
+    // Formatted in kept storage: an entry written over allocates nothing.
+    std::string& shown = shown_;
+    shown.assign(text);
+    AppendSourceLocation(trace, shown);
+    entry->InitializeLog(shown, showLogBackground, trace, type);
     showLogBackground = !showLogBackground;
     bool visible;
-    if (m.type == LogType::Warning) {
+    if (type == LogType::Warning) {
         visible = showingWarnings;
-    } else if (m.type == LogType::Log) {
+    } else if (type == LogType::Log) {
         visible = showingLogs;
     } else {
         if (ErrorNotification* n = errorNotification.get())
@@ -301,7 +323,10 @@ LogElement* Console::ReuseOldest() {
     if (!oldest || !freshBackground || !background ||
         oldest->transform().parent() != viewport.get())
         return nullptr;
-    elements.erase(elements.begin());
+    // Moved up by id, without the bookkeeping of moving references: this list is never part
+    // of a copy being made.
+    for (std::size_t i = 1; i < elements.size(); ++i) elements[i - 1].SetId(elements[i].id());
+    elements.pop_back();
     background->color = freshBackground->color;
     oldest->gameObject().SetActive(logElementObj->activeSelf());
     return oldest;

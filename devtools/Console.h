@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -82,6 +83,8 @@ class Console final : public engine::Behaviour {
     // The smaller second line naming where a message was logged, from its trace:
     // "<size=18>\n(path:line)</size>", or nothing when the trace names no source line.
     static std::string SourceLocation(const std::string& stackTrace);
+    // The same, appended to `out`.
+    static void AppendSourceLocation(std::string_view stackTrace, std::string& out);
 
     template <class T>
     static void Reflect(engine::TypeBuilder<T>& t) {
@@ -109,7 +112,7 @@ class Console final : public engine::Behaviour {
         std::string text, trace;
         engine::LogType type;
     };
-    void AddEntry(const Message& m);
+    void AddEntry(const std::string& text, const std::string& trace, engine::LogType type);
     LogElement* ReuseOldest();
     void Trim();
     // Says once per console that an authored part is missing (saying it again would only
@@ -138,6 +141,7 @@ class Console final : public engine::Behaviour {
     std::vector<Message> notice_;
     bool dropping_ = false;  // its own entry is being built: what it logs is left out
     std::uint32_t reported_ = 0;
+    std::string shown_;  // the entry's text being built
 };
 
 }  // namespace Tolvi

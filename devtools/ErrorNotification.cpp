@@ -22,7 +22,7 @@ void ErrorNotification::Start() {
 void ErrorNotification::ShowError(const std::string& errorTxt) {
     const TolviDebugger* d = tolviDebugger.get();
     if (d && d->showing && d->currentWindow == 0) return;  // the console is in view
-    if (engine::Text* t = text.get()) t->SetText(errorTxt);
+    if (engine::Text* t = text.get()) t->AssignText(errorTxt);
     if (engine::RectTransform* c = container.get())
         engine::UiTween::Move(c, engine::Vector3{0, 0, 0}, 0.12f).SetUseUnscaledTime();
 }

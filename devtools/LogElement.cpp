@@ -13,7 +13,7 @@ void LogElement::InitializeLog(const std::string& log, bool applyBackground,
                                const std::string& stacktrace, engine::LogType type) {
     trace = stacktrace;
     logType = type;
-    if (engine::Text* t = text.get()) t->SetText(log);
+    if (engine::Text* t = text.get()) t->AssignText(log);
     if (applyBackground)
         if (engine::Image* b = background.get()) b->color = {0.13f, 0.13f, 0.13f, 1.0f};
     if (engine::Image* icon = image.get()) {

@@ -28,6 +28,8 @@ game::PlayerEnergy* Test::Energy() const {
 }
 
 void Test::Update() {
+    // Most frames have no key down: nothing to look up.
+    if (!Input::anyKeyDown()) return;
     // Typing "sum 2 3" into the console must not add two legs.
     if (wasEditing_ || engine::EventSystem::IsEditingText()) return;
     struct Leg {

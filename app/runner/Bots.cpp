@@ -41,7 +41,12 @@ class TappingBot : public Bot {
             releaseAt_.reset();
             return;
         }
-        const std::string& state = manager->CurrentStateName();
+        // Its name where the state keeps it: a copy every frame is work for nothing.
+        static const std::string kNoState;
+        const auto* current = manager->CurrentState();
+        const std::string& state = current ? current->Name() : kNoState;
+        // The states of play first: most frames are theirs.
+        if (state == "Gameplay" || state == "EndAnimation") return Play(world, state, in);
         const engine::Vector2 middle{engine::Screen::width() * 0.5f,
                                      engine::Screen::height() * 0.4f};
         if (!started_ && state == "Start" && manager->CanInteract()) {
@@ -50,9 +55,7 @@ class TappingBot : public Bot {
         }
         if (state == "EndScreen") {
             if (auto point = RestartPoint()) return Press(*point, in, true);
-            return;
         }
-        if (state == "Gameplay" || state == "EndAnimation") Play(world, state, in);
     }
 
   protected:
@@ -135,6 +138,7 @@ class SteerBot final : public TappingBot {
         energy_ = energy;
         grabbable_ = grabbable;
         items_.clear();
+        rig_.Reset();
     }
 
     void Play(engine::World& world, const std::string& state, engine::InputFrame& in) override {
@@ -153,9 +157,18 @@ class SteerBot final : public TappingBot {
     }
 
   private:
+    // How far outside the lanes' reach an item's offset (rig space) may be before it counts
+    // for none of them: lanes go to 3.5 either side, an item reaches kReach from its own.
+    static constexpr float kSideReach = 3.5f + kReach + 1e-2f;
+
+    // An item far from where it could count is not looked at again until the rig has moved
+    // or turned enough to bring it there: pick-ups and spikes stay where the level put them
+    // (their models bob and spin, not they).
     struct Item {
         engine::Ref<engine::GameObject> object;
         enum Kind { Energy, Part, Spikes } kind;
+        bool far = false;
+        FrameMotion::Seen seen;
     };
 
     // The active energies, then parts, then spikes, each kind in scene order: one walk over
@@ -166,11 +179,11 @@ class SteerBot final : public TappingBot {
             if (!go.activeInHierarchy()) return;
             for (auto& c : go.components()) {
                 if (engine::ComponentAs<game::PickUpEnergy>(c.get()))
-                    items_.push_back({&go, Item::Energy});
+                    items_.push_back({&go, Item::Energy, false, {}});
                 if (engine::ComponentAs<game::PickUpPart>(c.get()))
-                    parts.push_back({&go, Item::Part});
+                    parts.push_back({&go, Item::Part, false, {}});
                 if (engine::ComponentAs<game::ObstacleSpikes>(c.get()))
-                    spikes.push_back({&go, Item::Spikes});
+                    spikes.push_back({&go, Item::Spikes, false, {}});
             }
         });
         items_.insert(items_.end(), parts.begin(), parts.end());
@@ -185,10 +198,22 @@ class SteerBot final : public TappingBot {
         ahead_.clear();
         // InverseTransformPoint's matrix, inverted once for every item.
         const engine::Matrix4x4 toRig = rig.localToWorldMatrix().inverse();
-        for (const Item& item : items_) {
+        rig_.Follow(toRig, rig.position());
+        for (Item& item : items_) {
+            if (item.far && !rig_.MayHaveCome(item.seen)) continue;
             engine::GameObject* go = item.object.get();
             if (!go || !go->activeInHierarchy()) continue;
-            const engine::Vector3 p = toRig.MultiplyPoint3x4(go->transform().position());
+            const engine::Vector3 world = go->transform().position();
+            const engine::Vector3 p = toRig.MultiplyPoint3x4(world);
+            // Out of every lane's reach: too far ahead or not ahead, or too far aside.
+            const double gap = std::max({0.5 - p.z, p.z - static_cast<double>(kLookAhead),
+                                         std::fabs(static_cast<double>(p.x)) - kSideReach});
+            if (gap > 0) {
+                item.far = true;
+                item.seen = rig_.Note(gap, world);
+                continue;
+            }
+            item.far = false;
             if (p.z <= 0.5f || p.z >= kLookAhead) continue;
             // Nearer items matter more: they must be met first.
             const float nearness = 1.0f - p.z / (kLookAhead * 1.5f);
@@ -223,9 +248,29 @@ class SteerBot final : public TappingBot {
     engine::Ref<game::RandomNPC> grabbable_;
     std::vector<Item> items_;
     std::vector<std::pair<float, float>> ahead_;  // sideways offset and weight
+    FrameMotion rig_;
 };
 
 }  // namespace
+
+void FrameMotion::Follow(const engine::Matrix4x4& toLocal, engine::Vector3 origin) {
+    const engine::Vector3 side{toLocal.m[0][0], toLocal.m[1][0], toLocal.m[2][0]};
+    const engine::Vector3 forward{toLocal.m[0][2], toLocal.m[1][2], toLocal.m[2][2]};
+    if (sampled_) {
+        // A local offset is row . (world - origin): between two samples it changes by
+        // (row' - row) . (world - origin) + row' . (origin - origin').
+        const double step = (origin - origin_).magnitude();
+        turned_ += std::max((side - side_).magnitude(), (forward - forward_).magnitude());
+        moved_ += step;
+        carried_ += std::max(side.magnitude(), forward.magnitude()) * step;
+    }
+    sampled_ = true;
+    origin_ = origin, side_ = side, forward_ = forward;
+}
+
+FrameMotion::Seen FrameMotion::Note(double gap, engine::Vector3 world) const {
+    return {gap, (world - origin_).magnitude(), turned_, moved_, carried_};
+}
 
 std::unique_ptr<Bot> MakeBot(BotKind kind) {
     if (kind == BotKind::Idle) return std::make_unique<IdleBot>();

@@ -4,6 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
 #include "game/flow/GameManager.h"
 #include "game/level/LevelManager.h"
@@ -27,10 +28,18 @@ class LevelWatcher {
         game::GameManager* gm = game::GameManager::Instance.get();
         if (!gm) return;
         if (gm != scene_.get()) Cache(*gm);
-        const std::string state = gm->CurrentStateName();
+        static const std::string kNoState;
+        const auto* current = gm->CurrentState();
+        const std::string& state = current ? current->Name() : kNoState;
         if (!open_ && !endedHere_ && state == "Gameplay" && previous_ != "Gameplay") Open(*gm);
         if (open_) {
-            const int level = gm->Level(), tries = gm->Tries();
+            // The stored level and tries are read again only once the stored settings moved.
+            if (engine::PlayerPrefs::Changes() != prefsSeen_) {
+                level_ = gm->Level();
+                tries_ = gm->Tries();
+                prefsSeen_ = engine::PlayerPrefs::Changes();
+            }
+            const int level = level_, tries = tries_;
             if (level != level0_)
                 Close(Grabbed() ? LevelOutcome::Grabbed : LevelOutcome::Won, worn_);
             else if (tries != tries0_)
@@ -107,8 +116,9 @@ class LevelWatcher {
         // Without --levels only the first level has a seed of its own.
         if (setup_.levels || records_.empty()) current_.seed = setup_.seed + records_.size();
         start_ = world_.gameTime();
-        level0_ = gm.Level();
-        tries0_ = gm.Tries();
+        level_ = level0_ = gm.Level();
+        tries_ = tries0_ = gm.Tries();
+        prefsSeen_ = engine::PlayerPrefs::Changes();
         Wear(worn_);
     }
 
@@ -167,6 +177,8 @@ class LevelWatcher {
     std::string previous_;
     double start_ = 0;
     int level0_ = 0, tries0_ = 0;
+    int level_ = 0, tries_ = 0;  // as last read
+    std::uint64_t prefsSeen_ = 0;
     std::size_t outcomes_ = 0;
     std::uint64_t sceneSeed_ = setup_.seed;
     bool open_ = false;

@@ -170,8 +170,8 @@ int AudioSystem::Play(const AudioClip& clip, std::uint64_t owner, float volume, 
     }
     if (voice < 0) return -1;
     Audio::record().Add(clip.name, channel, !on);
-    if (Audio::backend().logsSounds())
-        Debug::Log("Sound: " + clip.name + (on ? std::string() : std::string(" (muted)")));
+    // Without a device the log says what would have played.
+    if (Audio::backend().logsSounds()) Debug::Log(SoundLine(clip, on));
     return voice;
 }
 
@@ -217,6 +217,13 @@ void AudioSystem::LateUpdate() {
     }
     AudioLock lock;
     mixer_.StopOrphansBefore(static_cast<std::int64_t>(world_.frameCount()));
+}
+
+// "Sound: <clip>", in storage that is kept.
+const std::string& AudioSystem::SoundLine(const AudioClip& clip, bool on) {
+    logLine_.assign("Sound: ").append(clip.name);
+    if (!on) logLine_.append(" (muted)");
+    return logLine_;
 }
 
 }  // namespace engine

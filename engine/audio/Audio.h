@@ -129,10 +129,12 @@ class AudioSystem final : public WorldSystem {
     void LoadSettings();
     void SaveSettings() const;
     void ApplyPause(bool paused);
+    const std::string& SoundLine(const AudioClip& clip, bool on);
 
     World& world_;
     Mixer mixer_;
-    double owed_ = 0;  // output samples not yet moved on, between frames
+    double owed_ = 0;      // output samples not yet moved on, between frames
+    std::string logLine_;  // "Sound: <clip>", kept so that logging a sound allocates nothing
 };
 
 // Locks the back end for a scope.

@@ -1,13 +1,17 @@
-// The engine log. One mutex guards subscribers, the pending queue and the file.
+// The engine log. One mutex guards subscribers, the pending queue and the file. A message
+// on the main thread allocates nothing once the buffers it is formatted in have grown.
 #include "engine/core/Debug.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <deque>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,10 +31,17 @@ struct Pending {
     LogType type;
 };
 
+// Subscribers are read by every message and changed rarely: a message takes the list as it
+// is (a shared copy), so handlers may subscribe and unsubscribe while it is delivered.
+using SubList = std::shared_ptr<const std::vector<Sub>>;
+
 struct LogState {
     std::recursive_mutex mutex;
-    std::vector<Sub> main, threaded;
+    SubList main = std::make_shared<const std::vector<Sub>>();
+    SubList threaded = std::make_shared<const std::vector<Sub>>();
     std::deque<Pending> pending;
+    // Set with the first pending message, so a frame with none takes no lock.
+    std::atomic<bool> anyPending{false};
     std::thread::id mainThread = std::this_thread::get_id();
     // The log file: appended through one descriptor, opened again when the file (or its
     // directory) went away or a write failed, so logging resumes once it can.
@@ -62,20 +73,73 @@ std::vector<std::string>& SourceFolders() {
     return f;
 }
 
-std::string ShortFile(const char* path) {
+// A tail of `path`, which outlives it (source locations are static).
+std::string_view ShortFile(const char* path) {
     std::string_view p(path);
     // Keep the path from the source root on, so traces read "engine/core/Scene.cpp:42"
     // (and "tests/engine/core/SceneTest.cpp:7", not a shorter tail of it).
     std::string_view root = SourceRoot();
-    if (!root.empty() && p.substr(0, root.size()) == root)
-        return std::string(p.substr(root.size()));
+    if (!root.empty() && p.substr(0, root.size()) == root) return p.substr(root.size());
     // Built elsewhere: the leftmost top-level folder of the layout starts the path.
     std::size_t best = std::string_view::npos;
     for (const std::string& top : SourceFolders()) best = std::min(best, p.find(top));
-    if (best != std::string_view::npos) return std::string(p.substr(best + 1));
+    if (best != std::string_view::npos) return p.substr(best + 1);
     auto slash = p.rfind('/');
-    return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
+    return slash == std::string_view::npos ? p : p.substr(slash + 1);
 }
+
+// "Function (at file:line)\n", into storage that is kept.
+void FormatTraceInto(const std::source_location& loc, std::string& out) {
+    char line[16];
+    const auto end = std::to_chars(line, line + sizeof line, loc.line()).ptr;
+    out.assign(loc.function_name());
+    out.append(" (at ");
+    out.append(ShortFile(loc.file_name()));
+    out.push_back(':');
+    out.append(line, end);
+    out.append(")\n");
+}
+
+// What one message is formatted in. A handler may log while a message is delivered, so each
+// nesting depth of a thread has its own.
+struct LogScratch {
+    std::string message, trace, line;
+};
+
+// A thread's scratch, one for each depth. Messages logged as the thread (or the process)
+// ends, once it is gone, are formatted in scratch of their own.
+thread_local bool tScratchGone = false;
+struct LogScratchStack {
+    std::vector<std::unique_ptr<LogScratch>> levels;
+    std::size_t depth = 0;
+    ~LogScratchStack() { tScratchGone = true; }
+};
+thread_local LogScratchStack tScratch;
+
+class LogScratchLease {
+  public:
+    LogScratchLease() {
+        if (tScratchGone) {
+            own_ = std::make_unique<LogScratch>();
+            scratch_ = own_.get();
+            return;
+        }
+        LogScratchStack& stack = tScratch;
+        if (stack.levels.size() <= stack.depth)
+            stack.levels.push_back(std::make_unique<LogScratch>());
+        scratch_ = stack.levels[stack.depth++].get();
+    }
+    ~LogScratchLease() {
+        if (!own_) --tScratch.depth;
+    }
+    LogScratchLease(const LogScratchLease&) = delete;
+    LogScratchLease& operator=(const LogScratchLease&) = delete;
+    LogScratch& operator*() const { return *scratch_; }
+
+  private:
+    std::unique_ptr<LogScratch> own_;
+    LogScratch* scratch_;
+};
 
 void CloseFile(LogState& s) {
     if (s.fd >= 0) ::close(s.fd);
@@ -122,7 +186,8 @@ FileNote AppendToLogFile(LogState& s, const std::string& entry) {
                 "tried again with each message"};
 }
 
-void Deliver(std::vector<Sub> subs, const std::string& m, const std::string& t, LogType type) {
+void Deliver(const std::vector<Sub>& subs, const std::string& m, const std::string& t,
+             LogType type) {
     for (auto& s : subs) {
         if (!s.handler) continue;
         try {
@@ -160,25 +225,37 @@ void Debug::SetSourceFolders(std::vector<std::string> folders) {
 }
 
 std::string Debug::TraceFor(const Loc& loc) {
-    return std::string(loc.function_name()) + " (at " + ShortFile(loc.file_name()) + ":" +
-           std::to_string(loc.line()) + ")\n";
+    std::string trace;
+    FormatTraceInto(loc, trace);
+    return trace;
 }
 
 void Debug::Write(LogType type, std::string_view message, Loc loc) {
     auto& s = State();
-    std::string msg(message);
-    std::string trace = TraceFor(loc);
-    std::vector<Sub> threaded, mainSubs;
+    const LogScratchLease lease;
+    LogScratch& b = *lease;
+    const std::string& msg = b.message.assign(message);
+    const std::string& trace = b.trace;
+    FormatTraceInto(loc, b.trace);
+    SubList threaded, mainSubs;
     FileNote fileNote;
     bool onMain;
     {
         std::lock_guard lock(s.mutex);
-        if (s.echo) std::cerr << '[' << LogTypeName(type) << "] " << msg << '\n';
+        // "[Type] message\n" is the standard error line and the start of the file's entry.
+        std::string& line = b.line;
+        line.assign(1, '[');
+        line.append(LogTypeName(type));
+        line.append("] ");
+        line.append(msg);
+        line.push_back('\n');
+        // One write: standard error is unbuffered, each piece would be a call of its own.
+        if (s.echo) std::cerr.write(line.data(), static_cast<std::streamsize>(line.size()));
         if (!s.filePath.empty()) {
             // One write per entry, so a kill never splits an entry short of a torn write.
-            std::string entry = std::string("[") + LogTypeName(type) + "] " + msg + '\n' + trace;
-            if (entry.back() != '\n') entry += '\n';
-            fileNote = AppendToLogFile(s, entry);
+            line.append(trace);
+            if (line.back() != '\n') line.push_back('\n');
+            fileNote = AppendToLogFile(s, line);
         }
         threaded = s.threaded;
         onMain = std::this_thread::get_id() == s.mainThread;
@@ -186,10 +263,11 @@ void Debug::Write(LogType type, std::string_view message, Loc loc) {
             mainSubs = s.main;
         } else {
             s.pending.push_back({msg, trace, type});
+            s.anyPending.store(true, std::memory_order_release);
         }
     }
-    Deliver(std::move(threaded), msg, trace, type);
-    if (onMain) Deliver(std::move(mainSubs), msg, trace, type);
+    Deliver(*threaded, msg, trace, type);
+    if (onMain) Deliver(*mainSubs, msg, trace, type);
     // After the message itself; while the file keeps failing this note is not repeated.
     if (!fileNote.text.empty()) Write(fileNote.type, fileNote.text, loc);
 }
@@ -213,30 +291,49 @@ void Debug::LogException(const std::exception& e, Loc loc) {
     Write(LogType::Exception, std::string("Exception: ") + e.what(), loc);
 }
 
+namespace {
+
+// A new list: messages under way keep delivering to the one they took.
+Debug::Token AddSub(SubList& subs, Debug::Handler h) {
+    auto& s = State();
+    auto next = std::make_shared<std::vector<Sub>>(*subs);
+    next->push_back({++s.lastToken, std::move(h)});
+    subs = std::move(next);
+    return s.lastToken;
+}
+
+void RemoveSub(SubList& subs, Debug::Token t) {
+    if (std::none_of(subs->begin(), subs->end(), [t](const Sub& x) { return x.token == t; }))
+        return;
+    auto next = std::make_shared<std::vector<Sub>>(*subs);
+    std::erase_if(*next, [t](const Sub& x) { return x.token == t; });
+    subs = std::move(next);
+}
+
+}  // namespace
+
 Debug::Token Debug::SubscribeMessage(Handler h) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    s.main.push_back({++s.lastToken, std::move(h)});
-    return s.lastToken;
+    return AddSub(s.main, std::move(h));
 }
 
 void Debug::UnsubscribeMessage(Token t) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    std::erase_if(s.main, [t](const Sub& x) { return x.token == t; });
+    RemoveSub(s.main, t);
 }
 
 Debug::Token Debug::SubscribeMessageThreaded(Handler h) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    s.threaded.push_back({++s.lastToken, std::move(h)});
-    return s.lastToken;
+    return AddSub(s.threaded, std::move(h));
 }
 
 void Debug::UnsubscribeMessageThreaded(Token t) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    std::erase_if(s.threaded, [t](const Sub& x) { return x.token == t; });
+    RemoveSub(s.threaded, t);
 }
 
 void Debug::SetMainThread() {
@@ -248,13 +345,15 @@ void Debug::SetMainThread() {
 void Debug::DispatchPending() {
     auto& s = State();
     // Called every frame: the common case, nothing pending, must not allocate.
+    if (!s.anyPending.load(std::memory_order_acquire)) return;
     std::unique_lock lock(s.mutex);
     if (s.pending.empty() || std::this_thread::get_id() != s.mainThread) return;
     std::deque<Pending> batch;
     batch.swap(s.pending);
-    std::vector<Sub> subs = s.main;
+    s.anyPending.store(false, std::memory_order_relaxed);
+    const SubList subs = s.main;
     lock.unlock();
-    for (auto& p : batch) Deliver(subs, p.message, p.trace, p.type);
+    for (auto& p : batch) Deliver(*subs, p.message, p.trace, p.type);
 }
 
 void Debug::SetLogFile(const std::string& path) {

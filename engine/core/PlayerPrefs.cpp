@@ -78,6 +78,9 @@ Store& S() {
     return s;
 }
 
+// Kept apart from the store, which a reload starts afresh.
+std::uint64_t gChanges = 0;
+
 // The engine's unscaled clock, at full precision while a frame runs.
 double Now() {
     if (const World* w = World::CurrentOrNull()) return w->realTime();
@@ -325,6 +328,7 @@ Store& Loaded() {
     // Compare the directory, not a freshly built path: gets and sets must not allocate.
     const std::string& dir = Application::persistentDataPath();
     if (s.loaded && s.dir == dir) return s;
+    ++gChanges;
     s = Store{};
     s.loaded = true;
     s.dir = dir;
@@ -384,6 +388,7 @@ void Write(Store& s) {
 
 void Set(const std::string& key, Value v) {
     Store& s = Loaded();
+    ++gChanges;
     s.values[key] = std::move(v);
     s.asRead.erase(key);
     s.dirty = true;
@@ -438,12 +443,14 @@ bool PlayerPrefs::HasKey(const std::string& key) {
 }
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
+    ++gChanges;
     if (Loaded().values.erase(key)) S().dirty = true;
     S().asRead.erase(key);
 }
 
 void PlayerPrefs::DeleteAll() {
     Store& s = Loaded();
+    ++gChanges;
     s.values.clear();
     s.asRead.clear();
     s.dirty = true;
@@ -466,7 +473,15 @@ const std::string& PlayerPrefs::WriteFailure() {
 }
 
 void PlayerPrefs::Reload() {
+    ++gChanges;
     S() = Store{};
+}
+
+std::uint64_t PlayerPrefs::Changes() {
+    // Not read yet, or read from another data directory: the next access reads again.
+    const Store& s = S();
+    if (!s.loaded || s.dir != Application::persistentDataPath()) ++gChanges;
+    return gChanges;
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // file is damaged or cannot be read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -36,6 +37,9 @@ class PlayerPrefs {
 
     // Forgets what is in memory; the next access reads the file again (a restart).
     static void Reload();
+    // Moves on whenever a value may have changed (set, deleted, read again, another data
+    // directory): a value polled every frame is read again only when this moved.
+    static std::uint64_t Changes();
     static std::string FilePath();
 };
 

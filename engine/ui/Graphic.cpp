@@ -211,6 +211,12 @@ void Text::SetText(std::string t) {
     parsed_ = false;
 }
 
+void Text::AssignText(std::string_view t) {
+    if (t == text_) return;
+    text_.assign(t);
+    parsed_ = false;
+}
+
 void Text::SetSupportRichText(bool on) {
     if (on == rich_) return;
     rich_ = on;

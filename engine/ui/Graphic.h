@@ -129,6 +129,9 @@ class Text final : public Graphic {
 
     const std::string& text() const { return text_; }
     void SetText(std::string t);
+    // As SetText, copied into the storage the text already has: a text rewritten often (a
+    // console entry) allocates only when it outgrows it.
+    void AssignText(std::string_view t);
     bool supportRichText() const { return rich_; }
     void SetSupportRichText(bool on);
 

@@ -134,5 +134,70 @@ TEST(Log, MessagesGoToTheLogFile) {
     EXPECT_NE(text.find("LogTest.cpp:"), std::string::npos);
 }
 
+// A handler may log while a message is delivered: its message arrives whole, and the message
+// under way reaches the handlers after it unchanged, text and trace.
+TEST(Log, AMessageLoggedByAHandlerLeavesTheOneUnderWayAsItWas) {
+    testing::TestWorld tw;
+    const Debug::Loc outerAt = Debug::Loc::current();
+    const Debug::Loc innerAt = Debug::Loc::current();
+    const std::string inner = "logged by a handler, longer than the message it answers";
+    auto answer = Debug::SubscribeMessage([&](const std::string& m, const std::string&, LogType) {
+        if (m == "outer") Debug::Write(LogType::Warning, inner, innerAt);
+    });
+    std::vector<std::pair<std::string, std::string>> seen;
+    auto later = Debug::SubscribeMessage(
+        [&](const std::string& m, const std::string& t, LogType) { seen.emplace_back(m, t); });
+    Debug::Write(LogType::Log, "outer", outerAt);
+    Debug::UnsubscribeMessage(answer);
+    Debug::UnsubscribeMessage(later);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(inner, Debug::TraceFor(innerAt)));
+    EXPECT_EQ(seen[1], std::make_pair(std::string("outer"), Debug::TraceFor(outerAt)));
+}
+
+// A message is delivered to the handlers there were when it was logged: one unsubscribed
+// meanwhile still gets it, and only later messages pass it by.
+TEST(Log, AHandlerUnsubscribedDuringAMessageStillGetsThatMessage) {
+    testing::TestWorld tw;
+    Debug::Token second = 0;
+    int firstSeen = 0, secondSeen = 0;
+    auto first = Debug::SubscribeMessage([&](const std::string&, const std::string&, LogType) {
+        ++firstSeen;
+        Debug::UnsubscribeMessage(second);
+    });
+    second = Debug::SubscribeMessage(
+        [&](const std::string&, const std::string&, LogType) { ++secondSeen; });
+    Debug::Log("taken by both");
+    Debug::Log("only the first");
+    Debug::UnsubscribeMessage(first);
+    EXPECT_EQ(firstSeen, 2);
+    EXPECT_EQ(secondSeen, 1);
+}
+
+// Standard error gets "[Type] text" on one line, the file that line and the caller's trace,
+// one entry after another.
+TEST(Log, StandardErrorGetsTheLineAndTheFileTheLineAndItsTrace) {
+    testing::TestWorld tw;
+    const std::string file = tw.dataDir() + "/runner.log";
+    Debug::SetLogFile(file);
+    Debug::SetEchoToStderr(true);
+    ::testing::internal::CaptureStderr();
+    const Debug::Loc firstAt = Debug::Loc::current();
+    Debug::Write(LogType::Warning, "first", firstAt);
+    const Debug::Loc secondAt = Debug::Loc::current();
+    Debug::Write(LogType::Error, "second, a little longer", secondAt);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    Debug::SetEchoToStderr(false);
+    Debug::SetLogFile("");
+    EXPECT_EQ(err, "[Warning] first\n[Error] second, a little longer\n");
+    EXPECT_EQ(testing::ReadFile(file), "[Warning] first\n" + Debug::TraceFor(firstAt) +
+                                           "[Error] second, a little longer\n" +
+                                           Debug::TraceFor(secondAt));
+    const std::string trace = Debug::TraceFor(firstAt);
+    EXPECT_EQ(trace.rfind(std::string(firstAt.function_name()) + " (at ", 0), 0u) << trace;
+    const std::string line = ":" + std::to_string(firstAt.line()) + ")\n";
+    EXPECT_TRUE(trace.ends_with("LogTest.cpp" + line)) << trace;
+}
+
 }  // namespace
 }  // namespace engine

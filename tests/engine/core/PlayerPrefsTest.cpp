@@ -75,6 +75,50 @@ TEST(PlayerPrefs, DeleteAndOverwriteAreStoredToo) {
     EXPECT_FALSE(PlayerPrefs::HasKey("C"));
 }
 
+// A reader that polls a value every frame reads it again only when Changes() moved: every
+// way a value can change moves it, and reading moves nothing.
+TEST(PlayerPrefs, ChangesMovesWithEveryChangeAndNotWithReads) {
+    testing::TestWorld tw;
+    PlayerPrefs::SetInt("Level", 3);
+    struct Case {
+        const char* what;
+        void (*act)();
+        bool moves;
+    };
+    const Case cases[] = {
+        {"GetInt", [] { PlayerPrefs::GetInt("Level"); }, false},
+        {"GetFloat", [] { PlayerPrefs::GetFloat("Level"); }, false},
+        {"GetString", [] { PlayerPrefs::GetString("Level"); }, false},
+        {"HasKey", [] { PlayerPrefs::HasKey("Level"); }, false},
+        {"Save", [] { PlayerPrefs::Save(); }, false},
+        {"SetInt", [] { PlayerPrefs::SetInt("Level", 4); }, true},
+        {"SetInt of the same value", [] { PlayerPrefs::SetInt("Level", 4); }, true},
+        {"SetFloat", [] { PlayerPrefs::SetFloat("Volume", 0.5f); }, true},
+        {"SetString", [] { PlayerPrefs::SetString("Name", "x"); }, true},
+        {"DeleteKey", [] { PlayerPrefs::DeleteKey("Name"); }, true},
+        {"DeleteAll", [] { PlayerPrefs::DeleteAll(); }, true},
+        {"Reload", [] { PlayerPrefs::Reload(); }, true},
+    };
+    for (const Case& c : cases) {
+        PlayerPrefs::GetInt("Level");  // read, as a poller would
+        const std::uint64_t before = PlayerPrefs::Changes();
+        c.act();
+        EXPECT_EQ(PlayerPrefs::Changes() != before, c.moves) << c.what;
+    }
+    // Another data directory holds other values: the next reading must see them.
+    PlayerPrefs::SetInt("Level", 5);
+    tw.Step();
+    const std::uint64_t before = PlayerPrefs::Changes();
+    testing::TempDir other;
+    Application::SetPersistentDataPath(other.path());
+    EXPECT_NE(PlayerPrefs::Changes(), before);
+    EXPECT_EQ(PlayerPrefs::GetInt("Level", -1), -1);
+    const std::uint64_t read = PlayerPrefs::Changes();
+    EXPECT_EQ(PlayerPrefs::Changes(), read) << "settled once the new directory is read";
+    Application::SetPersistentDataPath(tw.dataDir());
+    EXPECT_EQ(PlayerPrefs::GetInt("Level", -1), 5);
+}
+
 TEST(PlayerPrefs, PauseAndQuitSave) {
     testing::TestWorld tw;
     PlayerPrefs::SetInt("Paused", 1);
