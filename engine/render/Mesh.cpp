@@ -6,9 +6,9 @@
 #include "engine/render/Mesh.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -399,7 +399,12 @@ std::shared_ptr<const Mesh> SharedPrimitive(PrimitiveType type, Vector3 size) {
         std::uint32_t x, y, z;  // the size's bits: equal sizes, equal meshes
         bool operator==(const Key&) const = default;
     };
-    auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    // memcpy, not std::bit_cast: the browser build's standard library has no bit_cast
+    auto bits = [](float f) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
     const Key key{type, bits(size.x), bits(size.y), bits(size.z)};
     static std::mutex mutex;
     static std::vector<std::pair<Key, std::shared_ptr<const Mesh>>> built;
