@@ -916,16 +916,26 @@ const Json& ContentStore::SceneDescription(const std::string& file) {
     return *SharedSceneDescription(file);
 }
 
-std::shared_ptr<const Json> ContentStore::SharedSceneDescription(const std::string& file) {
-    auto it = scenes_.find(file);
-    if (it == scenes_.end())
+namespace {
+
+// A file's description from `kept`, read and parsed the first time it is asked for.
+std::shared_ptr<const Json> KeptDocument(
+    std::unordered_map<std::string, std::shared_ptr<const Json>>& kept, const std::string& root,
+    const std::string& file) {
+    auto it = kept.find(file);
+    if (it == kept.end())
         it =
-            scenes_
-                .emplace(file,
+            kept.emplace(file,
                          ParsedOnce<Json>(
-                             file, [this](const std::string& f) { return ReadDocument(root_, f); }))
+                             file, [&root](const std::string& f) { return ReadDocument(root, f); }))
                 .first;
     return it->second;
+}
+
+}  // namespace
+
+std::shared_ptr<const Json> ContentStore::SharedSceneDescription(const std::string& file) {
+    return KeptDocument(scenes_, root_, file);
 }
 
 DecodedLists& ContentStore::DecodedListsOf(const std::string& file) {
@@ -937,15 +947,7 @@ const Json& ContentStore::FileDescription(const std::string& file) {
 }
 
 std::shared_ptr<const Json> ContentStore::SharedFileDescription(const std::string& file) {
-    auto it = files_.find(file);
-    if (it == files_.end())
-        it =
-            files_
-                .emplace(file,
-                         ParsedOnce<Json>(
-                             file, [this](const std::string& f) { return ReadDocument(root_, f); }))
-                .first;
-    return it->second;
+    return KeptDocument(files_, root_, file);
 }
 
 namespace {

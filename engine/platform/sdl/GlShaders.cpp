@@ -155,6 +155,17 @@ void SetFog(GLint mode, GLint colour, GLint params, const DrawLighting* l) {
     glUniform3f(params, f.fogStart, f.fogEnd, f.fogDensity);
 }
 
+// The uniforms both programs have: the camera, the texture and the fog.
+template <class Variant>
+void FindSharedUniforms(Variant& v) {
+    v.view = glGetUniformLocation(v.id, "uView");
+    v.viewProj = glGetUniformLocation(v.id, "uViewProj");
+    v.tex = glGetUniformLocation(v.id, "uTex");
+    v.fogMode = glGetUniformLocation(v.id, "uFogMode");
+    v.fogColor = glGetUniformLocation(v.id, "uFogColor");
+    v.fogParams = glGetUniformLocation(v.id, "uFogParams");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- lit program
@@ -175,15 +186,10 @@ bool LitProgram::Compile(Variant& v, bool textured, bool emissive, int fogMode,
         v.failed = true;
         return false;
     }
-    v.view = glGetUniformLocation(v.id, "uView");
-    v.viewProj = glGetUniformLocation(v.id, "uViewProj");
+    FindSharedUniforms(v);
     v.ambient = glGetUniformLocation(v.id, "uAmbient");
     v.lightDir = glGetUniformLocation(v.id, "uLightDir");
     v.lightColor = glGetUniformLocation(v.id, "uLightColor");
-    v.tex = glGetUniformLocation(v.id, "uTex");
-    v.fogMode = glGetUniformLocation(v.id, "uFogMode");
-    v.fogColor = glGetUniformLocation(v.id, "uFogColor");
-    v.fogParams = glGetUniformLocation(v.id, "uFogParams");
     return true;
 }
 
@@ -253,12 +259,7 @@ bool FlatProgram::Compile(Variant& v, bool fogged, std::string& error) {
                                  (fogged ? "1" : "0") + "\n" + kFlatFragmentBody;
     v.id = BuildProgram(kFlatVertex, fragment.c_str(), error);
     if (!v.id) return false;
-    v.view = glGetUniformLocation(v.id, "uView");
-    v.viewProj = glGetUniformLocation(v.id, "uViewProj");
-    v.tex = glGetUniformLocation(v.id, "uTex");
-    v.fogMode = glGetUniformLocation(v.id, "uFogMode");
-    v.fogColor = glGetUniformLocation(v.id, "uFogColor");
-    v.fogParams = glGetUniformLocation(v.id, "uFogParams");
+    FindSharedUniforms(v);
     return true;
 }
 
